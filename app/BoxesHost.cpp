@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "Dialogs.h"
+#include "codec/SysCall.h"
 #include "crypto/Wipe.h"
 #include "lang/MessageTexts.h"
 
@@ -32,15 +33,24 @@ void BoxesHost::ClearFileBoxes()
 }
 
 std::string BoxesHost::Text(MessageId id) { return MessageTexts[id].toStdString(); }
+std::string BoxesHost::Text(NoteId id) { return NoteTexts[id].toStdString(); }
 
 void BoxesHost::ShowInformation(const std::string& text)
 {
     ShowInformationBox(parent_, QString::fromStdString(text));
 }
 
-void BoxesHost::ShowMessage(const std::string& text)
+void BoxesHost::ShowMessage(const std::string& text, const std::string& detail)
 {
-    ShowPlainMessageBox(parent_, QString::fromStdString(text));
+    ShowPlainMessageBox(parent_, QString::fromStdString(text), QString::fromStdString(detail));
+}
+
+SafeOutput::Replace BoxesHost::BeforeReplace(const std::string& fullPath)
+{
+    const QString path = QFile::decodeName(QByteArray::fromStdString(fullPath));
+    if (sys::Inject(sys::Call::Trash) == 0 && QFile::moveToTrash(path)) return SafeOutput::Replace::MovedAside;
+    const QString question = NoteTexts[AskReplaceForGood].arg(path);
+    return AskYesNo(parent_, question) ? SafeOutput::Replace::ForGood : SafeOutput::Replace::Stop;
 }
 
 std::optional<std::string> BoxesHost::AskPassword(const std::string& prompt)

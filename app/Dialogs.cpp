@@ -27,11 +27,13 @@ public:
     }
 };
 
-void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text)
+void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text,
+             const QString& detail = {})
 {
     QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
     box.setObjectName(icon == QMessageBox::Information ? QStringLiteral("InformationBox")
                                                        : QStringLiteral("MessageBox"));
+    box.setInformativeText(detail);
     box.exec();
 }
 
@@ -42,9 +44,19 @@ void ShowInformationBox(QWidget* parent, const QString& text)
     ShowBox(parent, QMessageBox::Information, QApplication::translate("Zanfo", "Information"), text);
 }
 
-void ShowPlainMessageBox(QWidget* parent, const QString& text)
+void ShowPlainMessageBox(QWidget* parent, const QString& text, const QString& detail)
 {
-    ShowBox(parent, QMessageBox::NoIcon, QApplication::applicationDisplayName(), text);
+    ShowBox(parent, QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, detail);
+}
+
+bool AskYesNo(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setObjectName(QStringLiteral("QuestionBox"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 PasswordBox::PasswordBox(QWidget* parent, const QString& prompt) : QDialog(parent)

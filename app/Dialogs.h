@@ -10,8 +10,13 @@ namespace zanfo {
 // The information box: the information icon, the platform's caption for it, OK.
 void ShowInformationBox(QWidget* parent, const QString& text);
 
-// The plain message box: no icon, captioned with the application's title, OK.
-void ShowPlainMessageBox(QWidget* parent, const QString& text);
+// The plain message box: no icon, captioned with the application's title, OK;
+// `detail`, when given, is a smaller line under the text.
+void ShowPlainMessageBox(QWidget* parent, const QString& text, const QString& detail = {});
+
+// A question with Yes and No, No the default (and the answer to Escape or
+// closing); true for Yes.
+bool AskYesNo(QWidget* parent, const QString& text);
 
 // The password box: caption "Zanfo", the prompt, one unmasked line of at most
 // 255 characters that only takes what Windows-1252 can carry, OK and Cancel.

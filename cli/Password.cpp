@@ -5,42 +5,71 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <cstring>
 
 #include "codec/FileIo.h"
 #include "codec/Windows1252.h"
-#include "crypto/Wipe.h"
 
 namespace zanfo::cli {
 namespace {
 
-// Reads one line from fd; false on an interrupt or on end of input before any byte.
-bool ReadLine(int fd, std::string& line)
+// A typed line in UTF-8: every Windows-1252 character takes at most three bytes,
+// and one byte more tells a line that is too long.
+using Line = Secret<MaxPasswordLength * 3 + 1>;
+
+enum class LineEnd { Line, End, Interrupted, TooLong };
+
+// Reads one line from fd, a byte at a time so that nothing after it is taken.
+LineEnd ReadLine(int fd, Line& line)
 {
-    line.clear();
+    line.Clear();
     bool any = false;
     for (;;) {
         char c;
         const ssize_t n = ::read(fd, &c, 1);
         if (n < 0 && errno == EINTR) {
-            if (cancelRequested) return false;
+            if (cancelRequested) return LineEnd::Interrupted;
             continue;
         }
-        if (n <= 0) return any;
+        if (n <= 0) return any ? LineEnd::Line : LineEnd::End;
         any = true;
         if (c == '\n') break;
-        line.push_back(c);
+        if (!line.Push(c)) return LineEnd::TooLong;
+        c = 0;
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.Empty() && line.Back() == '\r') line.Pop();
+    return LineEnd::Line;
+}
+
+std::size_t Characters(std::string_view utf8)
+{
+    std::size_t count = 0;
+    for (const char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+}
+
+bool ToPassword(const Line& line, PasswordBytes& password, PasswordError& error)
+{
+    if (Characters(line.View()) > MaxPasswordLength) {
+        error = PasswordError::TooLong;
+        return false;
+    }
+    if (!Utf8ToWindows1252(line.View(), password)) {
+        error = PasswordError::NotWindows1252;
+        return false;
+    }
     return true;
 }
 
-std::optional<std::string> ToPassword(std::string& utf8, PasswordError& error)
+bool LineToPassword(LineEnd end, const Line& line, PasswordBytes& password, PasswordError& error)
 {
-    auto bytes = Utf8ToWindows1252(utf8);
-    SecureZero(utf8.data(), utf8.size());
-    if (!bytes) error = PasswordError::NotWindows1252;
-    return bytes;
+    switch (end) {
+    case LineEnd::Line: return ToPassword(line, password, error);
+    case LineEnd::End: error = PasswordError::Empty; return false;
+    case LineEnd::Interrupted: error = PasswordError::Interrupted; return false;
+    case LineEnd::TooLong: error = PasswordError::TooLong; return false;
+    }
+    return false;
 }
 
 // Echo off for as long as it lives.
@@ -66,55 +95,47 @@ private:
     termios saved_{};
 };
 
-bool Prompt(int tty, const char* text, std::string& line)
+LineEnd Prompt(int tty, const char* text, Line& line)
 {
-    (void)!::write(tty, text, std::char_traits<char>::length(text));
-    const bool ok = ReadLine(tty, line);
-    if (!ok) (void)!::write(tty, "\n", 1);
-    return ok;
+    (void)!::write(tty, text, std::strlen(text));
+    const LineEnd end = ReadLine(tty, line);
+    if (end != LineEnd::Line) (void)!::write(tty, "\n", 1);
+    return end;
 }
 
 }  // namespace
 
-std::optional<std::string> AskOnTerminal(bool confirm, PasswordError& error)
+bool AskOnTerminal(bool confirm, PasswordBytes& password, PasswordError& error)
 {
     error = PasswordError::None;
     const UniqueFd tty(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (!tty.Valid()) {
         error = PasswordError::NoTerminal;
-        return std::nullopt;
+        return false;
     }
     NoEcho noEcho(tty.Get());
     if (!noEcho.Apply()) {
         error = PasswordError::NoTerminal;
-        return std::nullopt;
+        return false;
     }
-    std::string first, second;
-    if (!Prompt(tty.Get(), "Password: ", first) ||
-        (confirm && !Prompt(tty.Get(), "Password again: ", second))) {
-        SecureZero(first.data(), first.size());
-        error = PasswordError::Interrupted;
-        return std::nullopt;
+    Line first, second;
+    LineEnd end = Prompt(tty.Get(), "Password: ", first);
+    if (end == LineEnd::Line && confirm) {
+        end = Prompt(tty.Get(), "Password again: ", second);
+        if (end == LineEnd::Line && first.View() != second.View()) {
+            error = PasswordError::Mismatch;
+            return false;
+        }
     }
-    const bool mismatch = confirm && first != second;
-    SecureZero(second.data(), second.size());
-    if (mismatch) {
-        SecureZero(first.data(), first.size());
-        error = PasswordError::Mismatch;
-        return std::nullopt;
-    }
-    return ToPassword(first, error);
+    return LineToPassword(end, first, password, error);
 }
 
-std::optional<std::string> ReadFromStdin(PasswordError& error)
+bool ReadFromStdin(PasswordBytes& password, PasswordError& error)
 {
     error = PasswordError::None;
-    std::string line;
-    if (!ReadLine(STDIN_FILENO, line)) {
-        error = cancelRequested ? PasswordError::Interrupted : PasswordError::Empty;
-        return std::nullopt;
-    }
-    return ToPassword(line, error);
+    Line line;
+    const LineEnd end = ReadLine(STDIN_FILENO, line);
+    return LineToPassword(end, line, password, error);
 }
 
 const char* Describe(PasswordError error)
@@ -129,6 +150,7 @@ const char* Describe(PasswordError error)
     case PasswordError::NotWindows1252:
         return "the password holds a character that Zanfo passwords cannot carry "
                "(only Windows-1252 letters and signs are allowed)";
+    case PasswordError::TooLong: return "the password is longer than 255 characters, which Zanfo does not take";
     }
     return "";
 }

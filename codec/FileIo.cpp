@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "IoError.h"
+#include "SysCall.h"
 #include "crypto/Wipe.h"
 
 namespace zanfo {
@@ -36,14 +37,16 @@ int UniqueFd::Release()
 int UniqueFd::Close()
 {
     if (fd_ < 0) return 0;
-    const int result = ::close(Release());
+    const int result = sys::Close(Release());
     return result == 0 ? 0 : errno;
 }
 
-UniqueFd OpenInput(const std::string& path, int& error)
+UniqueFd OpenInput(const std::string& path, int& error, InputKind kind)
 {
     error = 0;
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; once open, reads block again.
+    const int flags = O_RDONLY | O_NOCTTY | O_CLOEXEC | (kind == InputKind::RegularOnly ? O_NONBLOCK : 0);
+    UniqueFd fd(sys::OpenAt(AT_FDCWD, path.c_str(), flags));
     if (!fd.Valid()) {
         error = errno;
         return fd;
@@ -53,10 +56,11 @@ UniqueFd OpenInput(const std::string& path, int& error)
         error = errno;
         return UniqueFd();
     }
-    if (S_ISDIR(st.st_mode)) {
-        error = EISDIR;
+    if (S_ISDIR(st.st_mode) || (kind == InputKind::RegularOnly && !S_ISREG(st.st_mode))) {
+        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return UniqueFd();
     }
+    if (flags & O_NONBLOCK) ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 
@@ -84,7 +88,7 @@ std::size_t FileSource::Fill()
 {
     begin_ = end_ = 0;
     while (end_ < FileBufferSize && !atEnd_) {
-        const ssize_t n = ::read(fd_, buffer_.get() + end_, FileBufferSize - end_);
+        const ssize_t n = sys::Read(fd_, buffer_.get() + end_, FileBufferSize - end_);
         if (n > 0) {
             end_ += std::size_t(n);
         } else if (n == 0) {
@@ -140,7 +144,7 @@ bool FileSink::Drain()
 {
     std::size_t done = 0;
     while (done < used_) {
-        const ssize_t n = ::write(fd_, buffer_.get() + done, used_ - done);
+        const ssize_t n = sys::Write(fd_, buffer_.get() + done, used_ - done);
         if (n > 0) {
             done += std::size_t(n);
         } else if (n < 0 && errno == EINTR) {

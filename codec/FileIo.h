@@ -31,8 +31,15 @@ private:
     int fd_ = -1;
 };
 
-// Opens an existing file for reading only; a folder does not count. errno on failure.
-UniqueFd OpenInput(const std::string& path, int& error);
+// What an input may be besides a regular file.
+enum class InputKind {
+    RegularOnly,  // the window: a pipe or device would block it, and is refused
+    AnyStream,    // zanfo-cli: a pipe may feed it (a folder never does)
+};
+
+// Opens an existing file for reading only, without waiting for a writer at a
+// pipe while it opens. errno on failure (EINVAL for a kind that is not allowed).
+UniqueFd OpenInput(const std::string& path, int& error, InputKind kind = InputKind::RegularOnly);
 
 // True when both names lead to one file (same device and inode), however spelled.
 bool SameFile(const std::string& a, const std::string& b);

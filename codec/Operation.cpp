@@ -29,16 +29,21 @@ const Kind& KindOf(OperationKind kind)
     return kind == OperationKind::Codify ? codify : decodify;
 }
 
-// The password's bytes, wiped when they go.
-class Password {
-public:
-    explicit Password(std::string bytes) : bytes_(std::move(bytes)) {}
-    ~Password() { SecureZero(bytes_.data(), bytes_.size()); }
-    const std::string& Bytes() const { return bytes_; }
+std::string WithPath(std::string text, const std::string& path)
+{
+    if (const auto at = text.find("%1"); at != std::string::npos) text.replace(at, 2, path);
+    return text;
+}
 
-private:
-    std::string bytes_;
-};
+// The success box's detail: where the file went, and what became of the one
+// that stood there.
+std::string Detail(OperationHost& host, const SafeOutput& output, const SafeOutput::Outcome& outcome)
+{
+    std::string detail = WithPath(host.Text(NoteSavedAs), output.FullPath());
+    if (outcome.movedAside) detail += "\n" + host.Text(NoteInTrash);
+    if (outcome.otherLinks) detail += "\n" + host.Text(NoteOtherLinks);
+    return detail;
+}
 
 // Tells the host that the codec runs, and that it has ended, however it ends.
 class RunScope {
@@ -73,8 +78,9 @@ void RunOperation(OperationKind operation, OperationHost& host)
         return;
     }
 
+    // Anything but a regular file (a pipe, a device) could block the window.
     int error = 0;
-    UniqueFd input = OpenInput(in, error);
+    UniqueFd input = OpenInput(in, error, InputKind::RegularOnly);
     if (!input.Valid()) {
         host.ShowInformation(host.Text(kind.openFailed));
         return;
@@ -86,14 +92,13 @@ void RunOperation(OperationKind operation, OperationHost& host)
         return;
     }
 
-    // Cancel ends the run: the temporary file goes, the old output stays.
+    // Cancel ends the run: the new file goes, the old output stays.
     std::optional<std::string> typed = host.AskPassword(host.Text(kind.prompt));
     if (!typed) return;
-    std::optional<std::string> bytes = Utf8ToWindows1252(*typed);
+    PasswordBytes password;
+    const bool usable = Utf8ToWindows1252(*typed, password);
     SecureZero(typed->data(), typed->size());
-    if (!bytes) throw Error("The password holds a character that Zanfo passwords cannot carry");
-    const Password password(*bytes);
-    SecureZero(bytes->data(), bytes->size());
+    if (!usable) throw Error("The password holds a character that Zanfo passwords cannot carry");
 
     DecodeResult result = DecodeResult::Accepted;
     try {
@@ -101,9 +106,9 @@ void RunOperation(OperationKind operation, OperationHost& host)
         ProgressSource source(file, [&](std::uint64_t done) { host.Progress(done); });
         const RunScope scope(host, in, FileSize(input.Get()));
         if (operation == OperationKind::Codify)
-            EncodeFile(host.Cipher(), password.Bytes(), source, output.Sink());
+            EncodeFile(host.Cipher(), password.View(), source, output.Sink());
         else
-            result = DecodeFile(host.Cipher(), password.Bytes(), source, output.Sink());
+            result = DecodeFile(host.Cipher(), password.View(), source, output.Sink());
     } catch (const Cancelled&) {
         return;  // stopped by the user: nothing written, no message
     }
@@ -114,9 +119,11 @@ void RunOperation(OperationKind operation, OperationHost& host)
         host.ClearFileBoxes();
         return;
     }
-    output.Commit();
-    if (const int closeError = input.Close()) throw IoError::FromErrno(closeError);
-    host.ShowMessage(host.Text(kind.success));
+    const SafeOutput::Outcome outcome =
+        output.Commit([&](const std::string& path) { return host.BeforeReplace(path); });
+    if (!outcome.committed) return;  // the user kept the earlier file: as Cancel
+    input.Close();  // read to the end; a failing close loses nothing
+    host.ShowMessage(host.Text(kind.success), Detail(host, output, outcome));
     host.ClearFileBoxes();
 }
 

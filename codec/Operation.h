@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "SafeOutput.h"
 #include "crypto/BlockCipher.h"
 #include "lang/MessageId.h"
 
@@ -20,15 +21,24 @@ public:
     virtual void FocusOutFileBox() = 0;
     // Empties both boxes.
     virtual void ClearFileBoxes() = 0;
-    // A message text of the current language.
+    // A message text, and a note, of the current language.
     virtual std::string Text(MessageId id) = 0;
-    // The information box and the plain message box; both wait for OK.
+    virtual std::string Text(NoteId id) = 0;
+    // The information box, and the plain message box with an optional detail
+    // line under its text; both wait for OK.
     virtual void ShowInformation(const std::string& text) = 0;
-    virtual void ShowMessage(const std::string& text) = 0;
+    virtual void ShowMessage(const std::string& text, const std::string& detail = {}) = 0;
     // The password box: the typed text, or nothing when the user cancelled.
     virtual std::optional<std::string> AskPassword(const std::string& prompt) = 0;
     // The cipher of every run.
     virtual TDCP_blockcipher& Cipher() = 0;
+    // Just before the new file takes the name of an earlier one (its full path):
+    // the window moves that file to the Trash, or asks before it is lost; Stop
+    // ends the run as Cancel does.
+    virtual SafeOutput::Replace BeforeReplace(const std::string& /*fullPath*/)
+    {
+        return SafeOutput::Replace::ForGood;
+    }
     // The codec starts on the input (total: its size, 0 when unknown) and, on every
     // path, ends. In between, Progress after each chunk read, with the bytes read
     // so far; it may raise Cancelled to stop the run.
@@ -42,7 +52,8 @@ enum class OperationKind { Codify, Decodify };
 // Runs Codify or Decodify end to end against the host: checks the two names,
 // opens both files, asks for the password, runs the codec and reports. An I/O
 // error is raised (as IoError) once both files are closed and no partial output
-// is left; the boxes then keep their names.
+// is left; the boxes then keep their names. A file that stood at the output name
+// is as it was after every ending but success.
 void RunOperation(OperationKind kind, OperationHost& host);
 
 }  // namespace zanfo

@@ -38,7 +38,7 @@ struct RunStorage {
 // chaining value is back at the IV, ready for the body.
 void Keying(TDCP_blockcipher& cipher, std::string_view password, KeyCheck& check)
 {
-    check = DeriveKeyBlock(password);
+    DeriveKeyBlock(password, check);
     const int32_t keySize = cipher.MaxKeySize() >= 256 ? 256 : cipher.MaxKeySize();
     cipher.Init(check.data(), keySize, nullptr);
     cipher.EncryptCBC(check.data(), check.data(), int32_t(check.size()));
@@ -64,14 +64,19 @@ void ChunkLoop(ByteSource& source, ByteSink& target, std::uint8_t* chunk, Transf
 
 }  // namespace
 
-KeyBlock DeriveKeyBlock(std::string_view password)
+void DeriveKeyBlock(std::string_view password, KeyBlock& block)
 {
-    KeyBlock block;
     block.fill(0xFF);
     TDCP_sha1 hash(nullptr);
     hash.Init();
     hash.UpdateStr(password);
     hash.Final(block.data());  // writes bytes 0 to 19 only
+}
+
+KeyBlock DeriveKeyBlock(std::string_view password)
+{
+    KeyBlock block;
+    DeriveKeyBlock(password, block);
     return block;
 }
 

@@ -20,6 +20,8 @@ enum class DecodeResult { Accepted, Refused };
 
 // The KeyBlock of a password (its bytes in Windows-1252).
 KeyBlock DeriveKeyBlock(std::string_view password);
+// The same, written into `block`, so that no copy of the key is left on the way.
+void DeriveKeyBlock(std::string_view password, KeyBlock& block);
 
 // Writes the protected form of source to target: KeyCheck, then the CBC body.
 // Raises IoError on a failed read or write; the cipher is burned on every path.

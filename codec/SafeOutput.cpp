@@ -1,52 +1,47 @@
 #include "SafeOutput.h"
 
 #include <fcntl.h>
-#include <limits.h>
-#include <stdlib.h>
-#include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <random>
 
 #include "IoError.h"
+#include "KeepAttributes.h"
+#include "SysCall.h"
 
 namespace zanfo {
 namespace {
 
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// An output name that is a link to an existing file is written through: the
-// link stays, the file it points at is replaced.
-std::string ResolveLink(const std::string& path)
-{
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    char resolved[PATH_MAX];
-    if (!::realpath(path.c_str(), resolved)) return path;
-    return resolved;
-}
-
-std::string RandomSuffix()
+std::string HiddenName()
 {
     static std::random_device device;
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::uniform_int_distribution<int> pick(0, sizeof kChars - 2);
     std::string suffix(8, '0');
     for (char& c : suffix) c = kChars[pick(device)];
-    return suffix;
+    return ".zanfo-" + suffix + ".tmp";
 }
+
+// Holds off the signals that end a run politely while a name moves, so the
+// two steps of a replace are not torn apart by a Ctrl-C between them.
+class QuietSignals {
+public:
+    QuietSignals()
+    {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, sig);
+        ::pthread_sigmask(SIG_BLOCK, &set, &saved_);
+    }
+    ~QuietSignals() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+
+private:
+    sigset_t saved_;
+};
+
+void Throw() { throw IoError::FromErrno(errno); }
 
 }  // namespace
 
@@ -55,63 +50,127 @@ SafeOutput::~SafeOutput() { Discard(); }
 int SafeOutput::Open(const std::string& path, Access access)
 {
     Discard();
-    if (path.empty()) return ENOENT;
-    target_ = ResolveLink(path);
-    const std::string name = NameOf(target_);
-    if (name.empty() || name == "." || name == "..") return EISDIR;
-    if (target_.size() >= PATH_MAX || name.size() > NAME_MAX) return ENAMETOOLONG;
-
-    // What stands at the name must be a file we may replace; nothing is changed yet.
-    struct stat existing;
-    const bool exists = ::stat(target_.c_str(), &existing) == 0;
-    if (exists) {
-        if (S_ISDIR(existing.st_mode)) return EISDIR;
-        if (!S_ISREG(existing.st_mode)) return EINVAL;  // never rename over a device or pipe
-        if (::access(target_.c_str(), W_OK) != 0) return errno;
-    } else if (errno != ENOENT) {
-        return errno;
-    }
+    access_ = access;
+    if (const int error = FindOutputPlace(path, place_)) return error;
 
     // A plain file is readable by its owner only; a protected one gets the usual
-    // permissions (the umask applies), or keeps those of the file it replaces.
+    // permissions (the umask applies), or later those of the file it replaces.
     const mode_t mode = access == Access::OwnerOnly ? 0600 : 0666;
-    const std::string folder = FolderOf(target_);
+    int error = CreateUnnamed(mode);
+    if (error == EOPNOTSUPP || error == EISDIR || error == EINVAL) error = CreateNamed(mode);
+    if (error) return error;
+    sink_ = std::make_unique<FileSink>(fd_.Get());
+    return 0;
+}
+
+// An unnamed file has no name to leave behind: if the process dies, the kernel
+// frees it.
+int SafeOutput::CreateUnnamed(mode_t mode)
+{
+    const int fd = sys::OpenAt(place_.folder.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd < 0) return errno;
+    fd_ = UniqueFd(fd);
+    return 0;
+}
+
+int SafeOutput::CreateNamed(mode_t mode)
+{
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string candidate = folder + "/.zanfo-" + RandomSuffix() + ".tmp";
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        std::string name = HiddenName();
+        const int fd = sys::OpenAt(place_.folder.Get(), name.c_str(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             return errno;
         }
         fd_ = UniqueFd(fd);
-        temporary_ = std::move(candidate);
-        if (exists && access == Access::Default) ::fchmod(fd, existing.st_mode & 07777);
-        sink_ = std::make_unique<FileSink>(fd);
+        temporary_ = std::move(name);
         return 0;
     }
     return EEXIST;
 }
 
-void SafeOutput::Commit()
+void SafeOutput::KeepOldAttributes()
 {
+    const bool ownerOnly = access_ == Access::OwnerOnly;
+    if (!place_.exists) {
+        if (ownerOnly) KeepAttributes(-1, nullptr, fd_.Get(), true);
+        return;
+    }
+    // The earlier file, by its name in the checked folder, and only if it is still
+    // the file that was checked. One this process may not read keeps what stat tells.
+    const UniqueFd old(sys::OpenAt(place_.folder.Get(), place_.name.c_str(),
+                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st;
+    const bool same = old.Valid() && ::fstat(old.Get(), &st) == 0 && st.st_dev == place_.old.st_dev &&
+                      st.st_ino == place_.old.st_ino;
+    KeepAttributes(same ? old.Get() : -1, &place_.old, fd_.Get(), ownerOnly);
+}
+
+void SafeOutput::LinkAs(const std::string& name)
+{
+    const int folder = place_.folder.Get();
+    if (Named()) {
+        if (sys::RenameAt(folder, temporary_.c_str(), folder, name.c_str()) != 0) Throw();
+        temporary_.clear();
+        return;
+    }
+    // Linking a descriptor in needs CAP_DAC_READ_SEARCH; the /proc form does not.
+    if (sys::LinkAt(fd_.Get(), "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return;
+    if (errno != ENOENT && errno != EPERM) Throw();
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_.Get());
+    if (sys::LinkAt(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) != 0) Throw();
+}
+
+SafeOutput::Outcome SafeOutput::Commit(const BeforeReplace& beforeReplace)
+{
+    Outcome outcome;
     sink_->Flush();
+    KeepOldAttributes();
     // The data reach the disk before the name moves, so a crash leaves the old
     // file or the new one, never a hole.
-    if (::fsync(fd_.Get()) != 0 && errno != EINVAL) throw IoError::FromErrno(errno);
-    if (const int error = fd_.Close()) throw IoError::FromErrno(error);
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) throw IoError::FromErrno(errno);
-    temporary_.clear();
+    if (sys::Fsync(fd_.Get()) != 0 && errno != EINVAL) Throw();
+
+    outcome.replaced = place_.exists;
+    outcome.otherLinks = place_.exists && place_.old.st_nlink > 1;
+    Replace how = Replace::ForGood;
+    if (place_.exists && beforeReplace) how = beforeReplace(FullPath());
+    if (how == Replace::Stop) {
+        Discard();
+        return outcome;
+    }
+    {
+        const QuietSignals quiet;
+        if (!place_.exists || how == Replace::MovedAside) {
+            LinkAs(place_.name);
+        } else {
+            // No call links a file over an existing name: link it in under a hidden
+            // name, then rename that over the old file in one step.
+            if (!Named()) {
+                std::string hidden = HiddenName();
+                LinkAs(hidden);
+                temporary_ = std::move(hidden);
+            }
+            LinkAs(place_.name);
+        }
+    }
+    outcome.committed = true;
+    outcome.movedAside = how == Replace::MovedAside;
+
+    // The bytes are on the disk (fsync above): a failing close can no longer lose them.
     sink_.reset();
-    const UniqueFd folder(::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    sys::Close(fd_.Release());
+    const UniqueFd folder(::openat(place_.folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.Valid()) ::fsync(folder.Get());
+    return outcome;
 }
 
 void SafeOutput::Discard()
 {
     sink_.reset();
-    fd_.Close();
-    if (!temporary_.empty()) {
-        ::unlink(temporary_.c_str());
+    if (fd_.Valid()) sys::Close(fd_.Release());
+    if (Named()) {
+        sys::UnlinkAt(place_.folder.Get(), temporary_.c_str());
         temporary_.clear();
     }
 }

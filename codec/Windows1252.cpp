@@ -28,10 +28,13 @@ char32_t FromWindows1252(unsigned char byte)
     return c ? c : 0xFFFD;
 }
 
-std::optional<std::string> Utf8ToWindows1252(std::string_view utf8)
+namespace {
+
+// Decodes UTF-8 into Windows-1252 through `put`, which takes one byte and says
+// whether there was room for it.
+template <typename Put>
+bool Convert(std::string_view utf8, Put put)
 {
-    std::string out;
-    out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
         int extra;
@@ -45,23 +48,40 @@ std::optional<std::string> Utf8ToWindows1252(std::string_view utf8)
         } else if (lead >= 0xF0 && lead <= 0xF4) {
             extra = 3, c = lead & 0x07;
         } else {
-            return std::nullopt;
+            return false;
         }
-        if (i + extra >= utf8.size()) return std::nullopt;
+        if (i + extra >= utf8.size()) return false;
         for (int k = 1; k <= extra; ++k) {
             const auto next = static_cast<unsigned char>(utf8[i + k]);
-            if ((next & 0xC0) != 0x80) return std::nullopt;
+            if ((next & 0xC0) != 0x80) return false;
             c = (c << 6) | (next & 0x3F);
         }
         // Overlong forms and surrogates are not UTF-8.
         if ((extra == 2 && c < 0x800) || (extra == 3 && c < 0x10000) || (c >= 0xD800 && c <= 0xDFFF))
-            return std::nullopt;
+            return false;
         const auto byte = ToWindows1252(c);
-        if (!byte) return std::nullopt;
-        out.push_back(static_cast<char>(*byte));
+        if (!byte || !put(static_cast<char>(*byte))) return false;
         i += 1 + extra;
     }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> Utf8ToWindows1252(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    if (!Convert(utf8, [&](char byte) { return out.push_back(byte), true; })) return std::nullopt;
     return out;
+}
+
+bool Utf8ToWindows1252(std::string_view utf8, PasswordBytes& password)
+{
+    password.Clear();
+    if (Convert(utf8, [&](char byte) { return password.Push(byte); })) return true;
+    password.Clear();
+    return false;
 }
 
 }  // namespace zanfo

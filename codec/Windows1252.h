@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "crypto/Secret.h"
+
 namespace zanfo {
 
 // The Windows-1252 byte of a Unicode character, or nothing when it has none.
@@ -14,5 +16,9 @@ char32_t FromWindows1252(unsigned char byte);
 // UTF-8 text as Windows-1252 bytes; nothing when the text is not valid UTF-8 or
 // holds a character that Windows-1252 cannot carry.
 std::optional<std::string> Utf8ToWindows1252(std::string_view utf8);
+
+// The same for a password, into storage that wipes itself; false also when it
+// is longer than MaxPasswordLength characters.
+bool Utf8ToWindows1252(std::string_view utf8, PasswordBytes& password);
 
 }  // namespace zanfo

@@ -6,16 +6,18 @@ namespace zanfo {
 
 namespace {
 
-std::array<QString, MessageCount> EnglishMessages()
+template <std::size_t N>
+std::array<QString, N> Texts(const std::array<const char*, N>& utf8)
 {
-    std::array<QString, MessageCount> texts;
-    for (int i = 0; i < MessageCount; ++i) texts[i] = QString::fromUtf8(LanguageTable[0].messages[i]);
+    std::array<QString, N> texts;
+    for (std::size_t i = 0; i < N; ++i) texts[i] = QString::fromUtf8(utf8[i]);
     return texts;
 }
 
 }  // namespace
 
-std::array<QString, MessageCount> MessageTexts = EnglishMessages();
+std::array<QString, MessageCount> MessageTexts = Texts(LanguageTable[0].messages);
+std::array<QString, NoteCount> NoteTexts = Texts(LanguageTable[0].notes);
 
 void ApplyLanguage(Language language, LanguageTarget& target)
 {
@@ -37,7 +39,8 @@ void ApplyLanguage(Language language, LanguageTarget& target)
     target.SetCaption(I::Label2, text(t.outputLabel));
     target.SetLeft(I::OutFileBox, t.boxLeft);
     target.SetWidth(I::OutFileBox, t.boxWidth);
-    for (int i = 0; i < MessageCount; ++i) MessageTexts[i] = text(t.messages[i]);
+    MessageTexts = Texts(t.messages);
+    NoteTexts = Texts(t.notes);
 }
 
 }  // namespace zanfo

@@ -16,6 +16,12 @@ const std::array<LanguageTexts, 3> LanguageTable = {{
          "Type the Password",
          "              Password Incorrect             ",
          "             File Decoded             ",
+     },
+     {
+         "Saved as %1",
+         "The earlier file is in the Trash.",
+         "Other links to the earlier file keep its old content.",
+         "%1 cannot go to the Trash. Replace it for good?",
      }},
     {"2", "Seleccionar Archivo", "Abrir Archivo", "Archivo", "Idiomas", "Sobre", "Nuevo Archivo",
      "Abrir Archivo", "Codificar Archivo", "Decodificar Archivo", "Archivo de Entrada",
@@ -29,6 +35,12 @@ const std::array<LanguageTexts, 3> LanguageTable = {{
          "Digite la Seña",
          "              Seña Incorrecta             ",
          "              Archivo Decodificado             ",
+     },
+     {
+         "Guardado como %1",
+         "El archivo anterior está en la Papelera.",
+         "Otros enlaces al archivo anterior conservan su contenido antiguo.",
+         "%1 no puede ir a la Papelera. ¿Reemplazarlo para siempre?",
      }},
     {"3", "Selecionar Arquivo", "Abrir Arquivo", "Arquivo", "Idiomas", "Sobre", "Novo Arquivo",
      "Abrir Arquivo", "Codificar Arquivo", "Decodificar Arquivo", "Arquivo de Entrada",
@@ -42,6 +54,12 @@ const std::array<LanguageTexts, 3> LanguageTable = {{
          "Digite a Senha",
          "             Senha Incorreta             ",
          "               Arquivo Decodificado               ",
+     },
+     {
+         "Salvo como %1",
+         "O arquivo anterior está na Lixeira.",
+         "Outros links para o arquivo anterior mantêm o conteúdo antigo.",
+         "%1 não pode ir para a Lixeira. Substituí-lo para sempre?",
      }},
 }};
 

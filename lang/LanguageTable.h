@@ -25,6 +25,7 @@ struct LanguageTexts {
     int boxLeft;   // left edge of both file-name boxes; the right edge stays at 670
     int boxWidth;
     std::array<const char*, MessageCount> messages;
+    std::array<const char*, NoteCount> notes;
 };
 
 // One row per language, English first.

@@ -10,4 +10,7 @@ namespace zanfo {
 // ApplyLanguage; until then it holds the English texts, so no dialog comes up empty.
 extern std::array<QString, MessageCount> MessageTexts;
 
+// The notes of the current language, indexed by NoteId; set with MessageTexts.
+extern std::array<QString, NoteCount> NoteTexts;
+
 }  // namespace zanfo

@@ -9,6 +9,8 @@ packages=(
   xvfb xauth fonts-liberation2                     # a display for screenshots, the fonts the window asks for
   openssl desktop-file-utils dpkg-dev file         # benchmarks, desktop entry check, packaging
   libxml2-utils shared-mime-info groff-base bc
+  libacl1-dev acl attr gdb                         # ACL and xattr calls kept on replace; their tools; memory images
+  util-linux                                       # setpriv: tests run a step as another user
 )
 
 missing=()

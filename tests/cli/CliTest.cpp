@@ -64,6 +64,18 @@ public:
     }
 
     void Signal(int sig) { ::kill(pid_, sig); }
+    pid_t Pid() const { return pid_; }
+
+    // The process holds a file open for writing in `folder`, named or not.
+    bool WritesInto(const std::string& folder) const
+    {
+        std::error_code ignored;
+        for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/fd", ignored)) {
+            const std::string target = std::filesystem::read_symlink(fd.path(), ignored).string();
+            if (target.rfind(folder + "/", 0) == 0 && target.find("slow") == std::string::npos) return true;
+        }
+        return false;
+    }
 
     Result Wait()
     {
@@ -138,7 +150,7 @@ TEST(Cli, WrongPasswordLeavesTheExistingOutputAsItWas)
     TempDir dir;
     WriteFile(dir / "x.xxx", Protect("right", Pattern(100)));
     WriteFile(dir / "x", "precious");
-    const Result r = RunCli({"decodify", dir / "x.xxx", "--password-stdin"}, "wrong\n");
+    const Result r = RunCli({"decodify", dir / "x.xxx", "--password-stdin", "--force"}, "wrong\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("wrong password"), std::string::npos) << r.err;
     EXPECT_EQ(ReadFile(dir / "x"), "precious");
@@ -164,9 +176,9 @@ TEST(Cli, ErrorsAreReportedAndLoseNothing)
         {{"codify", dir / "plain", "-o", dir / "link"}, "pw\n", "same file"},
         {{"codify", dir / "plain", "-o", dir.Path() + "/./plain"}, "pw\n", "same file"},
         {{"codify", dir / "missing"}, "pw\n", "cannot open"},
-        {{"codify", dir / "plain", "-o", dir / "no/such/folder"}, "pw\n", "cannot create"},
-        {{"codify", dir / "plain", "-o", dir.Path()}, "pw\n", "cannot create"},
-        {{"decodify", dir / "short.xxx", "--password-stdin"}, "pw\n", "Read beyond end of file"},
+        {{"codify", dir / "plain", "-o", dir / "no/such/folder"}, "pw\n", "cannot write"},
+        {{"codify", dir / "plain", "-o", dir.Path()}, "pw\n", "cannot write"},
+        {{"decodify", dir / "short.xxx", "--password-stdin", "--force"}, "pw\n", "Read beyond end of file"},
         {{"codify", dir / "plain", "-o", dir / "p2", "--password-stdin"}, "日本\n", "Windows-1252"},
         {{"codify", dir / "plain", "-o", dir / "p2"}, "", "no terminal"},
         {{}, "", "say codify or decodify"},
@@ -219,15 +231,15 @@ TEST(Cli, InterruptLeavesNoPartialFile)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     WriteFile(dir / "slow.xxx", "precious");
 
-    Cli cli({"codify", fifo, "-o", dir / "slow.xxx", "--password-stdin"}, "pw\n");
+    Cli cli({"codify", fifo, "-o", dir / "slow.xxx", "--password-stdin", "--force"}, "pw\n");
     const int writer = ::open(fifo.c_str(), O_WRONLY);  // waits until zanfo-cli opens it
     ASSERT_GE(writer, 0);
     const std::string some = Pattern(20000);
     ASSERT_EQ(::write(writer, some.data(), some.size()), ssize_t(some.size()));
-    // Wait for the run to be under way: its temporary file exists.
-    for (int i = 0; i < 500 && dir.Listing().find(".zanfo-") == std::string::npos; ++i)
+    // Wait for the run to be under way: its new, unnamed file is open in the folder.
+    for (int i = 0; i < 500 && !cli.WritesInto(dir.Path()); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_NE(dir.Listing().find(".zanfo-"), std::string::npos);
+    ASSERT_TRUE(cli.WritesInto(dir.Path()));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
     cli.Signal(SIGINT);
@@ -246,7 +258,8 @@ TEST(Cli, FullDiskKeepsTheExistingOutput)
     TempDir dir;
     WriteFile(dir / "big", Pattern(200000));
     WriteFile(disk.Dir() / "big.xxx", "precious");
-    const Result r = RunCli({"codify", dir / "big", "-o", disk.Dir() / "big.xxx", "--password-stdin"}, "pw\n");
+    const Result r =
+        RunCli({"codify", dir / "big", "-o", disk.Dir() / "big.xxx", "--password-stdin", "--force"}, "pw\n");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("Disk full"), std::string::npos) << r.err;
     EXPECT_EQ(ReadFile(disk.Dir() / "big.xxx"), "precious");

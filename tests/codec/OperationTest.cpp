@@ -8,6 +8,7 @@
 
 #include "codec/IoError.h"
 #include "codec/ProtectedFile.h"
+#include "codec/SysCall.h"
 #include "crypto/Blowfish.h"
 #include "lang/LanguageTable.h"
 #include "support/Hex.h"
@@ -35,8 +36,23 @@ public:
         out_.clear();
     }
     std::string Text(MessageId id) override { return texts->messages[id]; }
+    std::string Text(NoteId id) override { return texts->notes[id]; }
     void ShowInformation(const std::string& text) override { log.push_back("information: " + text); }
-    void ShowMessage(const std::string& text) override { log.push_back("message: " + text); }
+    void ShowMessage(const std::string& text, const std::string& detail) override
+    {
+        log.push_back("message: " + text);
+        details.push_back(detail);
+    }
+    // A Trash of the test's own: a folder the earlier file is renamed into. With
+    // none, or when the move fails, the scripted answer decides.
+    SafeOutput::Replace BeforeReplace(const std::string& path) override
+    {
+        log.push_back("before replace");
+        if (!trash.empty() && sys::Inject(sys::Call::Trash) == 0 &&
+            ::rename(path.c_str(), (trash + "/" + std::filesystem::path(path).filename().string()).c_str()) == 0)
+            return SafeOutput::Replace::MovedAside;
+        return replaceForGood ? SafeOutput::Replace::ForGood : SafeOutput::Replace::Stop;
+    }
     std::optional<std::string> AskPassword(const std::string& prompt) override
     {
         log.push_back("password box: " + prompt);
@@ -63,6 +79,9 @@ public:
     const LanguageTexts* texts = &LanguageTable[0];
     std::deque<std::string> passwords;
     std::vector<std::string> log;
+    std::vector<std::string> details;
+    std::string trash;
+    bool replaceForGood = true;
     std::vector<std::uint64_t> progress;
     std::size_t cancelAfter = 0;
     TDCP_blowfish cipher;
@@ -158,8 +177,9 @@ TEST(Operation, CodifyAndDecodifyRoundTrip)
         ::stat((dir / "back").c_str(), &st);
         EXPECT_EQ(st.st_mode & 0777, 0600u) << "a restored file is its owner's alone";
         std::filesystem::remove(dir / "back");
+        EXPECT_EQ(dir.Listing(), "plain plain.xxx ");
+        std::filesystem::remove(dir / "plain.xxx");
     }
-    EXPECT_EQ(dir.Listing(), "plain plain.xxx ");
 }
 
 TEST(Operation, WrongPasswordLeavesAnExistingOutputByteForByte)

@@ -1,0 +1,54 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "Wipe.h"
+
+namespace zanfo {
+
+// Secret bytes (a password, a line that holds one) in storage of a fixed size
+// that wipes itself: it never grows, so no reallocation leaves a copy behind,
+// and it cannot be copied.
+template <std::size_t Capacity>
+class Secret {
+public:
+    Secret() = default;
+    Secret(const Secret&) = delete;
+    Secret& operator=(const Secret&) = delete;
+    ~Secret() { Clear(); }
+
+    // Appends one byte; false when the storage is full.
+    bool Push(char byte)
+    {
+        if (size_ == Capacity) return false;
+        bytes_[size_++] = byte;
+        return true;
+    }
+    // Drops the last byte.
+    void Pop()
+    {
+        if (size_) bytes_[--size_] = 0;
+    }
+    void Clear()
+    {
+        SecureZero(bytes_.data(), bytes_.size());
+        size_ = 0;
+    }
+    std::string_view View() const { return {bytes_.data(), size_}; }
+    std::size_t Size() const { return size_; }
+    bool Empty() const { return size_ == 0; }
+    char Back() const { return bytes_[size_ - 1]; }
+
+private:
+    std::array<char, Capacity> bytes_{};
+    std::size_t size_ = 0;
+};
+
+// The longest password, in characters, that the password box takes: every file
+// opens in both front ends.
+inline constexpr std::size_t MaxPasswordLength = 255;
+// A password as Windows-1252 bytes, one byte per character.
+using PasswordBytes = Secret<MaxPasswordLength>;
+
+}  // namespace zanfo
