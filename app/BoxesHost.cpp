@@ -1,6 +1,8 @@
 #include "BoxesHost.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 
 #include "Dialogs.h"
@@ -48,9 +50,23 @@ void BoxesHost::ShowMessage(const std::string& text, const std::string& detail)
 SafeOutput::Replace BoxesHost::BeforeReplace(const std::string& fullPath)
 {
     const QString path = QFile::decodeName(QByteArray::fromStdString(fullPath));
-    if (sys::Inject(sys::Call::Trash) == 0 && QFile::moveToTrash(path)) return SafeOutput::Replace::MovedAside;
+    pathInTrash_.clear();
+    if (sys::Inject(sys::Call::Trash) == 0 && QFile::moveToTrash(path, &pathInTrash_))
+        return SafeOutput::Replace::MovedAside;
     const QString question = NoteTexts[AskReplaceForGood].arg(path);
     return AskYesNo(parent_, question) ? SafeOutput::Replace::ForGood : SafeOutput::Replace::Stop;
+}
+
+// Undoes the move to the Trash: the file goes back, and its entry in the
+// Trash's info folder (Trash/info/NAME.trashinfo beside Trash/files/NAME) goes.
+void BoxesHost::PutBack(const std::string& fullPath)
+{
+    if (pathInTrash_.isEmpty()) return;
+    const QFileInfo trashed(pathInTrash_);
+    if (QFile::rename(pathInTrash_, QFile::decodeName(QByteArray::fromStdString(fullPath))))
+        QFile::remove(trashed.dir().filePath(QStringLiteral("../info/") + trashed.fileName() +
+                                             QStringLiteral(".trashinfo")));
+    pathInTrash_.clear();
 }
 
 std::optional<std::string> BoxesHost::AskPassword(const std::string& prompt)

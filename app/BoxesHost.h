@@ -1,4 +1,6 @@
 #pragma once
+#include <QString>
+
 #include "codec/Operation.h"
 
 class QLineEdit;
@@ -25,6 +27,7 @@ public:
     // Moves the earlier file to the desktop Trash; when the Trash cannot take
     // it, asks (No by default) before it is replaced for good.
     SafeOutput::Replace BeforeReplace(const std::string& fullPath) override;
+    void PutBack(const std::string& fullPath) override;
 
 protected:
     QWidget* parent_;
@@ -33,6 +36,7 @@ private:
     QLineEdit* inFileBox_;
     QLineEdit* outFileBox_;
     TDCP_blockcipher& cipher_;
+    QString pathInTrash_;  // where BeforeReplace put the earlier file
 };
 
 }  // namespace zanfo

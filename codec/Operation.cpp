@@ -120,7 +120,8 @@ void RunOperation(OperationKind operation, OperationHost& host)
         return;
     }
     const SafeOutput::Outcome outcome =
-        output.Commit([&](const std::string& path) { return host.BeforeReplace(path); });
+        output.Commit([&](const std::string& path) { return host.BeforeReplace(path); },
+                      [&](const std::string& path) { host.PutBack(path); });
     if (!outcome.committed) return;  // the user kept the earlier file: as Cancel
     input.Close();  // read to the end; a failing close loses nothing
     host.ShowMessage(host.Text(kind.success), Detail(host, output, outcome));

@@ -39,6 +39,9 @@ public:
     {
         return SafeOutput::Replace::ForGood;
     }
+    // After MovedAside, when the new file could not take the name after all:
+    // puts the earlier file back.
+    virtual void PutBack(const std::string& /*fullPath*/) {}
     // The codec starts on the input (total: its size, 0 when unknown) and, on every
     // path, ends. In between, Progress after each chunk read, with the bytes read
     // so far; it may raise Cancelled to stop the run.

@@ -96,6 +96,10 @@ int FindOutputPlace(const std::string& path, OutputPlace& place)
         if (part == "." && !last) continue;
         if (last && (part == "." || part == "..")) return EISDIR;
         if (part.size() > NAME_MAX) return ENAMETOOLONG;
+        if (last && InSystemTree(folder.Get())) {
+            place.refusal = "it names a stream or a device, not a file";
+            return EINVAL;
+        }
 
         struct stat st;
         if (::fstatat(folder.Get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -136,10 +140,6 @@ int FindOutputPlace(const std::string& path, OutputPlace& place)
         place.name = part;
         place.exists = true;
         place.old = st;
-    }
-    if (InSystemTree(place.folder.Get())) {
-        place.refusal = "it names a stream or a device, not a file";
-        return EINVAL;
     }
     if (place.exists && !S_ISREG(place.old.st_mode)) {
         place.refusal = "it is not a regular file";

@@ -122,7 +122,7 @@ void SafeOutput::LinkAs(const std::string& name)
     if (sys::LinkAt(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) != 0) Throw();
 }
 
-SafeOutput::Outcome SafeOutput::Commit(const BeforeReplace& beforeReplace)
+SafeOutput::Outcome SafeOutput::Commit(const BeforeReplace& beforeReplace, const PutBack& putBack)
 {
     Outcome outcome;
     sink_->Flush();
@@ -141,8 +141,15 @@ SafeOutput::Outcome SafeOutput::Commit(const BeforeReplace& beforeReplace)
     }
     {
         const QuietSignals quiet;
-        if (!place_.exists || how == Replace::MovedAside) {
+        if (!place_.exists) {
             LinkAs(place_.name);
+        } else if (how == Replace::MovedAside) {
+            try {
+                LinkAs(place_.name);
+            } catch (const IoError&) {
+                if (putBack) putBack(FullPath());  // the name goes back to the earlier file
+                throw;
+            }
         } else {
             // No call links a file over an existing name: link it in under a hidden
             // name, then rename that over the old file in one step.

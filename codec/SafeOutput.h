@@ -20,6 +20,8 @@ public:
     enum class Replace { ForGood, MovedAside, Stop };
     // Given the output's full path; MovedAside means the earlier file is gone from the name.
     using BeforeReplace = std::function<Replace(const std::string& fullPath)>;
+    // Puts a file that was moved aside back at its name, when the new one could not take it.
+    using PutBack = std::function<void(const std::string& fullPath)>;
 
     struct Outcome {
         bool committed = false;   // the new file has the name (false only after Stop)
@@ -45,7 +47,7 @@ public:
     ByteSink& Sink() { return *sink_; }
     // Gives the new file the earlier file's attributes, flushes it and gives it
     // the name. Raises IoError; after any failure the earlier file is as it was.
-    Outcome Commit(const BeforeReplace& beforeReplace = {});
+    Outcome Commit(const BeforeReplace& beforeReplace = {}, const PutBack& putBack = {});
     // Drops the new file; safe to call at any time.
     void Discard();
 

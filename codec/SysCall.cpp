@@ -14,7 +14,8 @@ Faults* faults = nullptr;
 int Inject(Call call)
 {
     if (!faults) return 0;
-    const int fault = faults->Next(call);
+    int fault = faults->Next(call);
+    if (fault == Short && call != Call::Read && call != Call::Write) fault = 0;  // only transfers run short
     if (fault > 0) errno = fault;
     return fault;
 }

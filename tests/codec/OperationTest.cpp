@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <deque>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "codec/SysCall.h"
 #include "crypto/Blowfish.h"
 #include "lang/LanguageTable.h"
+#include "support/Faults.h"
 #include "support/Hex.h"
 #include "support/Protect.h"
 #include "support/Raised.h"
@@ -48,10 +50,14 @@ public:
     SafeOutput::Replace BeforeReplace(const std::string& path) override
     {
         log.push_back("before replace");
-        if (!trash.empty() && sys::Inject(sys::Call::Trash) == 0 &&
-            ::rename(path.c_str(), (trash + "/" + std::filesystem::path(path).filename().string()).c_str()) == 0)
+        if (!trash.empty() && sys::Inject(sys::Call::Trash) == 0 && ::rename(path.c_str(), InTrash(path).c_str()) == 0)
             return SafeOutput::Replace::MovedAside;
         return replaceForGood ? SafeOutput::Replace::ForGood : SafeOutput::Replace::Stop;
+    }
+    void PutBack(const std::string& path) override { ::rename(InTrash(path).c_str(), path.c_str()); }
+    std::string InTrash(const std::string& path) const
+    {
+        return trash + "/" + std::filesystem::path(path).filename().string();
     }
     std::optional<std::string> AskPassword(const std::string& prompt) override
     {
@@ -299,4 +305,144 @@ TEST(Operation, ProgressIsReportedAndCancelStopsBetweenChunks)
     EXPECT_FALSE(host.BoxesCleared());
     EXPECT_EQ(ReadFile(dir / "in.xxx"), "precious");
     EXPECT_EQ(dir.Listing(), "in in.xxx ");
+}
+
+TEST(Operation, APipeOrDeviceAsInputIsRefusedWithoutWaiting)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);  // nobody will ever write to it
+    for (const std::string& in : {dir / "fifo", std::string("/dev/zero")}) {
+        ScriptedHost host(in, dir / "out.xxx");
+        host.passwords = {"pw"};
+        RunOperation(OperationKind::Codify, host);
+        EXPECT_EQ(host.log, Log({"information: Unable to open the file to be codified"})) << in;
+    }
+    EXPECT_EQ(dir.Listing(), "fifo ");
+}
+
+TEST(Operation, OutputNamesThatMustNotBeWrittenAreRefusedBeforeThePassword)
+{
+    TempDir dir, shared;
+    WriteFile(dir / "report.xxx", Protect("pw", "attacker's bytes"));
+    WriteFile(dir / "bashrc", "mine");
+    std::filesystem::create_symlink(dir / "gone", dir / "dangling");
+    std::vector<std::string> outs = {dir / "dangling", "/dev/stdout", "/proc/self/fd/2"};
+    if (::geteuid() == 0) {
+        ::chmod(shared.Path().c_str(), 01777);
+        std::filesystem::create_symlink(dir / "bashrc", shared / "report");
+        ::lchown((shared / "report").c_str(), 65534, 65534);
+        outs.push_back(shared / "report");
+    }
+    for (const std::string& out : outs) {
+        ScriptedHost host(dir / "report.xxx", out);
+        host.passwords = {"pw"};
+        RunOperation(OperationKind::Decodify, host);
+        EXPECT_EQ(host.log, Log({"information: Unable to open the file to be decoded"})) << out;
+    }
+    EXPECT_EQ(ReadFile(dir / "bashrc"), "mine");
+    EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
+}
+
+TEST(Operation, AReplacedFileGoesToTheTrashAndTheSuccessBoxSaysWhere)
+{
+    TempDir dir, trash;
+    WriteFile(dir / "in", "new data");
+    WriteFile(dir / "in.xxx", "earlier protected copy");
+    std::filesystem::create_hard_link(dir / "in.xxx", dir / "second-name");
+    ScriptedHost host(dir / "in", dir / "in.xxx");
+    host.trash = trash.Path();
+    host.passwords = {"pw"};
+    RunOperation(OperationKind::Codify, host);
+    EXPECT_EQ(host.log, Log({"password box: Type the Password", "run started: 8", "run ended", "before replace",
+                             "message:                File Codified               "}));
+    EXPECT_EQ(ReadFile(dir / "in.xxx"), Protect("pw", "new data"));
+    EXPECT_EQ(ReadFile(trash / "in.xxx"), "earlier protected copy");
+    ASSERT_EQ(host.details.size(), 1u);
+    EXPECT_EQ(host.details[0], "Saved as " + dir / "in.xxx" +
+                                   "\nThe earlier file is in the Trash."
+                                   "\nOther links to the earlier file keep its old content.");
+
+    // In Portuguese, a new file: only where it went.
+    ScriptedHost fresh(dir / "in", dir / "fresh.xxx");
+    fresh.texts = &LanguageTable[2];
+    fresh.passwords = {"pw"};
+    RunOperation(OperationKind::Codify, fresh);
+    EXPECT_EQ(fresh.details, std::vector<std::string>{"Salvo como " + dir / "fresh.xxx"});
+}
+
+TEST(Operation, NoToReplacingForGoodEndsTheRunAsCancelDoes)
+{
+    TempDir dir;
+    WriteFile(dir / "x.xxx", Protect("pw", "restored"));
+    WriteFile(dir / "x", "newer work");
+    ScriptedHost host(dir / "x.xxx", dir / "x");
+    host.replaceForGood = false;  // no Trash here, and the user says No
+    host.passwords = {"pw"};
+    RunOperation(OperationKind::Decodify, host);
+    EXPECT_EQ(host.log, Log({"password box: Type the Password", "run started: 40", "run ended", "before replace"}));
+    EXPECT_FALSE(host.BoxesCleared());
+    EXPECT_EQ(ReadFile(dir / "x"), "newer work");
+    EXPECT_EQ(dir.Listing(), "x x.xxx ");
+}
+
+// Every file system call of a run, failed in turn in every way: the earlier
+// output survives byte for byte or the new one is complete, nothing is left
+// behind, no descriptor leaks, and a run that did not finish said so.
+TEST(Operation, AFailureAtAnyCallLosesNothing)
+{
+    const std::string plain = Pattern(600 * 1024 + 5);
+    const std::string protectedFile = Protect("pw", plain);
+    struct Side {
+        OperationKind kind;
+        std::string in, inBytes, out, result;
+    };
+    const Side sides[] = {{OperationKind::Codify, "plain", plain, "plain.xxx", protectedFile},
+                          {OperationKind::Decodify, "plain.xxx", protectedFile, "plain", plain}};
+    std::size_t runs = 0, calls = 0;
+    for (const Side& side : sides) {
+        const auto run = [&](FailNth& faults, const std::string& what) {
+            TempDir dir, trash;
+            WriteFile(dir / side.in, side.inBytes);
+            WriteFile(dir / side.out, "earlier output");
+            ScriptedHost host(dir / side.in, dir / side.out);
+            host.trash = trash.Path();
+            host.passwords = {"pw"};
+            const int descriptors = OpenDescriptors();
+            std::string error;
+            {
+                const FaultScope scope(faults);
+                try {
+                    RunOperation(side.kind, host);
+                } catch (const Error& e) {
+                    error = e.what();
+                }
+            }
+            EXPECT_EQ(OpenDescriptors(), descriptors) << what;
+            const std::string now = ReadFile(dir / side.out);
+            const bool succeeded = !host.log.empty() && host.log.back().starts_with("message:");
+            if (succeeded) {
+                EXPECT_EQ(now, side.result) << what;
+                EXPECT_TRUE(trash.Listing() == side.out + " " || trash.Listing().empty()) << what;
+            } else {
+                EXPECT_EQ(now, "earlier output") << what;
+                EXPECT_EQ(trash.Listing(), "") << what;
+                EXPECT_TRUE(!error.empty() || host.log.back().starts_with("information:")) << what;
+            }
+            EXPECT_EQ(dir.Listing(), side.in < side.out ? side.in + " " + side.out + " " : side.out + " " + side.in + " ")
+                << what;
+        };
+        FailNth counter;
+        run(counter, "no fault");
+        calls += counter.Count();
+        for (std::size_t at = 0; at < counter.Count(); ++at)
+            for (const int fault : kInjectedFaults) {
+                FailNth faults(at, fault);
+                run(faults, "call " + std::to_string(at) + " of " + std::to_string(counter.Count()) + ", fault " +
+                                FaultName(fault));
+                ++runs;
+            }
+    }
+    RecordProperty("calls", int(calls));
+    RecordProperty("runs", int(runs));
+    std::printf("%zu call points, %zu runs\n", calls, runs);
 }

@@ -1,6 +1,9 @@
 #include "codec/SafeOutput.h"
 
+#include <acl/libacl.h>
 #include <gtest/gtest.h>
+#include <sys/acl.h>
+#include <sys/xattr.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,6 +65,8 @@ TEST(SafeOutput, RefusesWhatCannotBeCreatedBeforeWritingAnything)
         {dir / std::string(300, 'n'), ENAMETOOLONG},
         {"", ENOENT},
         {"/dev/null", EINVAL},
+        {dir / "folder/", EISDIR},
+        {dir / "folder/.", EISDIR},
     };
     for (const auto& [path, error] : cases) {
         SafeOutput out;
@@ -117,17 +122,159 @@ TEST(SafeOutput, PermissionsOfTheNewFile)
     ::umask(old);
 }
 
-TEST(SafeOutput, ALinkIsWrittenThrough)
+// The kernel's protected-links rule, checked by Zanfo itself whatever
+// fs.protected_symlinks says on this machine.
+TEST(SafeOutput, LinksAreFollowedOnlyWhereTheKernelWould)
+{
+    const bool root = ::geteuid() == 0;
+    constexpr uid_t kNobody = 65534;
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        uid_t folderOwner, linkOwner;
+        bool dangling;
+        int error;  // 0: the link is followed and its target replaced
+    };
+    const uid_t me = ::geteuid();
+    const Case cases[] = {
+        {"my link in a shared folder", 01777, me, me, false, 0},
+        {"another user's link in a shared folder", 01777, me, kNobody, false, EACCES},
+        {"the folder owner's link in a shared folder", 01777, kNobody, kNobody, false, 0},
+        {"another user's link in a folder without the sticky bit", 0777, me, kNobody, false, 0},
+        {"another user's link in a sticky folder only its owner writes", 01755, me, kNobody, false, 0},
+        {"a dangling link of my own", 0755, me, me, true, ENOENT},
+    };
+    for (const Case& c : cases) {
+        if (!root && (c.folderOwner != me || c.linkOwner != me)) continue;
+        TempDir dir, home;
+        ::chmod(dir.Path().c_str(), c.folderMode);
+        ::chown(dir.Path().c_str(), c.folderOwner, gid_t(-1));
+        WriteFile(home / "bashrc", "mine");
+        std::filesystem::create_symlink(home / (c.dangling ? "missing" : "bashrc"), dir / "report");
+        ::lchown((dir / "report").c_str(), c.linkOwner, gid_t(-1));
+
+        SafeOutput out;
+        ASSERT_EQ(out.Open(dir / "report", SafeOutput::Access::OwnerOnly), c.error) << c.what;
+        if (c.error) {
+            EXPECT_NE(out.Refusal(), nullptr) << c.what;
+            EXPECT_EQ(ReadFile(home / "bashrc"), "mine") << c.what;
+            continue;
+        }
+        Put(out, "new");
+        out.Commit();
+        EXPECT_TRUE(std::filesystem::is_symlink(dir / "report")) << c.what;
+        EXPECT_EQ(ReadFile(home / "bashrc"), "new") << c.what;
+    }
+
+    // A chain is checked link by link: my own link leading through a foreign one.
+    if (!root) return;
+    TempDir shared, mine;
+    ::chmod(shared.Path().c_str(), 01777);
+    WriteFile(mine / "bashrc", "mine");
+    std::filesystem::create_symlink(mine / "bashrc", shared / "trap");
+    ::lchown((shared / "trap").c_str(), kNobody, gid_t(-1));
+    std::filesystem::create_symlink(shared / "trap", mine / "innocent");
+    SafeOutput out;
+    EXPECT_EQ(out.Open(mine / "innocent", SafeOutput::Access::Default), EACCES);
+    // And a foreign link to a folder, in the middle of the path.
+    std::filesystem::create_symlink(mine.Path(), shared / "dirtrap");
+    ::lchown((shared / "dirtrap").c_str(), kNobody, gid_t(-1));
+    EXPECT_EQ(out.Open(shared / "dirtrap/bashrc", SafeOutput::Access::Default), EACCES);
+    EXPECT_EQ(ReadFile(mine / "bashrc"), "mine");
+}
+
+TEST(SafeOutput, StreamsAndDevicesAreNeverOutputs)
+{
+    for (const char* name : {"/dev/stdout", "/dev/stderr", "/dev/fd/1", "/proc/self/fd/1", "/dev/null",
+                             "/proc/self/environ", "/dev/shm/../null"}) {
+        SafeOutput out;
+        EXPECT_EQ(out.Open(name, SafeOutput::Access::Default), EINVAL) << name;
+        EXPECT_NE(out.Refusal(), nullptr) << name;
+    }
+}
+
+TEST(SafeOutput, TheNewFileHasNoNameUntilCommit)
 {
     TempDir dir;
-    WriteFile(dir / "real", "old");
-    std::filesystem::create_symlink(dir / "real", dir / "link");
     SafeOutput out;
-    ASSERT_EQ(out.Open(dir / "link", SafeOutput::Access::Default), 0);
-    Put(out, "new");
+    ASSERT_EQ(out.Open(dir / "out", SafeOutput::Access::OwnerOnly), 0);
+    Put(out, "plain text");
+    EXPECT_EQ(dir.Listing(), "") << "a death now would leave nothing behind";
     out.Commit();
-    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link"));
-    EXPECT_EQ(ReadFile(dir / "real"), "new");
+    EXPECT_EQ(dir.Listing(), "out ");
+}
+
+std::string Xattr(const std::string& path, const char* name)
+{
+    char value[64];
+    const ssize_t n = ::getxattr(path.c_str(), name, value, sizeof value);
+    return n < 0 ? std::string("(none)") : std::string(value, std::size_t(n));
+}
+
+std::string AclText(const std::string& path)
+{
+    acl_t acl = ::acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
+    char* text = acl ? ::acl_to_any_text(acl, nullptr, ',', TEXT_NUMERIC_IDS) : nullptr;
+    const std::string result = text ? text : "";
+    ::acl_free(text);
+    ::acl_free(acl);
+    return result;
+}
+
+TEST(SafeOutput, AReplacedFileKeepsWhatItCarried)
+{
+    const bool root = ::geteuid() == 0;
+    TempDir dir;
+    const std::string old = dir / "old";
+    WriteFile(old, "old");
+    std::filesystem::create_hard_link(old, dir / "other-link");
+    if (root) ASSERT_EQ(::chown(old.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(old.c_str(), 06750), 0);
+    if (::setxattr(old.c_str(), "user.origin", "kept", 4, 0) != 0) GTEST_SKIP() << "no user xattrs here";
+    acl_t acl = ::acl_from_text("u::rwx,u:65534:r--,g::r-x,m::r-x,o::---");
+    ASSERT_EQ(::acl_set_file(old.c_str(), ACL_TYPE_ACCESS, acl), 0);
+    ::acl_free(acl);
+    ASSERT_EQ(::chmod(old.c_str(), 06750), 0);
+
+    SafeOutput out;
+    ASSERT_EQ(out.Open(old, SafeOutput::Access::Default), 0);
+    Put(out, "new");
+    const SafeOutput::Outcome outcome = out.Commit();
+    EXPECT_TRUE(outcome.committed && outcome.replaced && outcome.otherLinks);
+    struct stat st;
+    ASSERT_EQ(::stat(old.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0750u) << "no set-uid, set-gid or sticky bit is carried over";
+    if (root) EXPECT_EQ(st.st_uid, 65534u);
+    if (root) EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(Xattr(old, "user.origin"), "kept");
+    EXPECT_NE(AclText(old).find("user:65534:r--"), std::string::npos) << AclText(old);
+    EXPECT_EQ(ReadFile(dir / "other-link"), "old") << "the other link keeps the old content";
+
+    // A restored plain file keeps its owner and attributes, but nobody else may read it.
+    SafeOutput plain;
+    ASSERT_EQ(plain.Open(old, SafeOutput::Access::OwnerOnly), 0);
+    Put(plain, "plain");
+    EXPECT_FALSE(plain.Commit().otherLinks);
+    ASSERT_EQ(::stat(old.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    if (root) EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(AclText(old).find("user:65534"), std::string::npos) << AclText(old);
+    EXPECT_EQ(Xattr(old, "user.origin"), "kept");
+}
+
+TEST(SafeOutput, ARestoredFileIgnoresAFoldersDefaultAcl)
+{
+    TempDir dir;
+    acl_t acl = ::acl_from_text("u::rwx,u:65534:rw-,g::r-x,m::rwx,o::r-x");
+    const int set = ::acl_set_file(dir.Path().c_str(), ACL_TYPE_DEFAULT, acl);
+    ::acl_free(acl);
+    if (set != 0) GTEST_SKIP() << "no ACLs on this file system";
+    SafeOutput out;
+    ASSERT_EQ(out.Open(dir / "plain", SafeOutput::Access::OwnerOnly), 0);
+    Put(out, "secret");
+    out.Commit();
+    EXPECT_EQ(AclText(dir / "plain").find("65534"), std::string::npos) << AclText(dir / "plain");
+    EXPECT_EQ(ModeOf(dir / "plain"), 0600u);
 }
 
 TEST(SameFile, RecognisesOneFileUnderAnyName)

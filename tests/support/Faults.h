@@ -1,0 +1,51 @@
+#pragma once
+#include <dirent.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <string>
+
+#include "codec/SysCall.h"
+
+// Fails the call with index `at` (counting every call from 0) with `fault`, and
+// counts them all; with no index it only counts.
+class FailNth final : public zanfo::sys::Faults {
+public:
+    explicit FailNth(std::size_t at = SIZE_MAX, int fault = 0) : at_(at), fault_(fault) {}
+    int Next(zanfo::sys::Call) override { return count_++ == at_ ? fault_ : 0; }
+    std::size_t Count() const { return count_; }
+
+private:
+    std::size_t at_;
+    int fault_;
+    std::size_t count_ = 0;
+};
+
+// Installs an injector for as long as it lives.
+class FaultScope {
+public:
+    explicit FaultScope(zanfo::sys::Faults& faults) { zanfo::sys::faults = &faults; }
+    ~FaultScope() { zanfo::sys::faults = nullptr; }
+    FaultScope(const FaultScope&) = delete;
+    FaultScope& operator=(const FaultScope&) = delete;
+};
+
+// The failures each call is tried with: an I/O error, a full disk, an
+// interrupted call, and a read or write that does only half its work.
+inline constexpr int kInjectedFaults[] = {EIO, ENOSPC, EINTR, zanfo::sys::Short};
+
+inline std::string FaultName(int fault)
+{
+    return fault == zanfo::sys::Short ? "short transfer" : std::to_string(fault);
+}
+
+// Open descriptors of this process: a run must give back every one it took.
+inline int OpenDescriptors()
+{
+    int n = 0;
+    if (DIR* dir = ::opendir("/proc/self/fd")) {
+        while (::readdir(dir)) ++n;
+        ::closedir(dir);
+    }
+    return n;
+}
