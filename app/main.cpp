@@ -3,6 +3,7 @@
 
 #include "ErrorHandler.h"
 #include "Maker.h"
+#include "SignalQuit.h"
 #include "UnitZanfo.h"
 #include "lang/LanguageChoice.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     icon.addFile(QStringLiteral(":/pictures/zanfo32.png"), QSize(32, 32));
     QApplication::setWindowIcon(icon);
 
+    const zanfo::SignalQuit signalQuit;
     zanfo::SettingsStore store;
     zanfo::TFP FP(QApplication::arguments(), store);
     FP.show();

@@ -1,9 +1,12 @@
 // The window's additions for everyday use: progress with Cancel, drag and drop.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <QDropEvent>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -13,9 +16,13 @@
 
 #include "ModalAnswers.h"
 #include "app/Maker.h"
+#include "app/SignalQuit.h"
 #include "app/UnitZanfo.h"
+#include "codec/FileIo.h"
 #include "lang/LanguageChoice.h"
+#include "support/Faults.h"
 #include "support/Hex.h"
+#include "support/Protect.h"
 #include "support/TempDir.h"
 
 using namespace zanfo;
@@ -110,5 +117,112 @@ TEST(DragAndDrop, OneFileIsTakenAsThePickersWouldTakeIt)
         EXPECT_FALSE(Drop(fp, data));
         EXPECT_EQ(fp.InFileBox->text().toStdString(), dir / "report.doc.xxx");
         EXPECT_EQ(fp.OutFileBox->text().toStdString(), dir / "report.doc");
+    }
+}
+
+namespace {
+
+// Fails every move to the Trash, as on a file system that has none.
+class NoTrash final : public sys::Faults {
+public:
+    int Next(sys::Call call) override { return call == sys::Call::Trash ? EXDEV : 0; }
+};
+
+ModalAnswers::Answer Press(QMessageBox::StandardButton button, std::string* text = nullptr)
+{
+    return [button, text](QWidget* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(box->button(button), nullptr) << box->text().toStdString();
+        if (text) *text = (box->text() + "|" + box->informativeText()).toStdString();
+        box->button(button)->click();
+    };
+}
+
+}  // namespace
+
+TEST(Replace, TheEarlierFileGoesToTheTrashAndTheSuccessBoxSaysWhere)
+{
+    Window w;
+    ::setenv("XDG_DATA_HOME", (w.home / ".local/share").c_str(), 1);
+    std::filesystem::create_directories(w.home / ".local/share");
+    TempDir dir;
+    WriteFile(dir / "notes", "new");
+    WriteFile(dir / "notes.xxx", "earlier protected copy");
+    w.fp.InFileBox->setText(QString::fromStdString(dir / "notes"));
+    w.fp.OutFileBox->setText(QString::fromStdString(dir / "notes.xxx"));
+    std::string shown;
+    {
+        ModalAnswers answers{Type("pw"), Press(QMessageBox::Ok, &shown)};
+        w.fp.B_C->click();
+        EXPECT_EQ(answers.Left(), 0u);
+    }
+    EXPECT_EQ(shown, QString(15, ' ').toStdString() + "File Codified" + std::string(15, ' ') + "|Saved as " +
+                         dir / "notes.xxx" + "\nThe earlier file is in the Trash.");
+    EXPECT_EQ(ReadFile(w.home / ".local/share/Trash/files/notes.xxx"), "earlier protected copy");
+    EXPECT_TRUE(std::filesystem::exists(w.home / ".local/share/Trash/info/notes.xxx.trashinfo"));
+    EXPECT_EQ(dir.Listing(), "notes notes.xxx ");
+    ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST(Replace, WhenTheTrashCannotTakeItTheUserDecides)
+{
+    Window w;
+    TempDir dir;
+    WriteFile(dir / "notes.xxx", Protect("pw", "restored"));
+    NoTrash noTrash;
+    const FaultScope scope(noTrash);
+    for (const auto button : {QMessageBox::No, QMessageBox::Yes}) {
+        WriteFile(dir / "notes", "newer work");
+        w.fp.InFileBox->setText(QString::fromStdString(dir / "notes.xxx"));
+        w.fp.OutFileBox->setText(QString::fromStdString(dir / "notes"));
+        std::string question, success;
+        ModalAnswers answers{Type("pw"),
+                             [&](QWidget* d) {
+                                 EXPECT_EQ(qobject_cast<QMessageBox*>(d)->defaultButton(),
+                                           qobject_cast<QMessageBox*>(d)->button(QMessageBox::No));
+                                 Press(button, &question)(d);
+                             },
+                             Press(QMessageBox::Ok, &success)};
+        w.fp.B_D->click();
+        EXPECT_EQ(question, dir / "notes" + " cannot go to the Trash. Replace it for good?|");
+        if (button == QMessageBox::No) {
+            EXPECT_EQ(answers.Left(), 1u) << "No ends the run as Cancel does: no message";
+            EXPECT_EQ(ReadFile(dir / "notes"), "newer work");
+            EXPECT_FALSE(w.fp.InFileBox->text().isEmpty());
+        } else {
+            EXPECT_EQ(answers.Left(), 0u);
+            EXPECT_EQ(ReadFile(dir / "notes"), "restored");
+            EXPECT_EQ(success.find("Trash"), std::string::npos) << success;
+        }
+        EXPECT_EQ(dir.Listing(), "notes notes.xxx ");
+    }
+}
+
+// SIGTERM, SIGHUP or Ctrl-C: the run in progress ends as Cancel ends it, then
+// the window's event loops return.
+TEST(Signals, ASignalEndsTheRunAsCancelAndClosesTheWindow)
+{
+    Window w;
+    const SignalQuit signalQuit;
+    TempDir dir;
+    WriteFile(dir / "big", std::string(48 << 20, 'z'));
+    WriteFile(dir / "big.xxx", Protect("pw", "earlier"));
+    w.fp.SetProgressDelay(0);
+    struct Case {
+        int sig;
+        bool duringRun;  // else while the password box is open
+    };
+    for (const Case c : {Case{SIGTERM, true}, Case{SIGHUP, false}, Case{SIGINT, true}}) {
+        w.fp.InFileBox->setText(QString::fromStdString(dir / "big"));
+        w.fp.OutFileBox->setText(QString::fromStdString(dir / "big.xxx"));
+        const auto raise = [sig = c.sig](QWidget*) { ::raise(sig); };
+        ModalAnswers answers = c.duringRun ? ModalAnswers{Type("pw"), raise} : ModalAnswers{raise};
+        QTimer::singleShot(0, w.fp.B_C, &QPushButton::click);
+        EXPECT_EQ(QApplication::exec(), 128 + c.sig);
+        EXPECT_EQ(answers.Left(), 0u);
+        EXPECT_EQ(ReadFile(dir / "big.xxx"), Protect("pw", "earlier")) << c.sig;
+        EXPECT_EQ(dir.Listing(), "big big.xxx ");
+        cancelRequested = false;
     }
 }

@@ -1,0 +1,200 @@
+#pragma once
+// zanfo-cli as a real process: spawned with files, a pipe or a terminal as
+// its standard streams.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+
+extern char** environ;
+
+
+struct Result {
+    int status;
+    std::string err;
+    std::string out;
+};
+
+class Cli {
+public:
+    // Starts zanfo-cli with `input` as its standard input; `detached` runs it without
+    // a terminal; `errorOnTerminal` gives it a terminal of the test's own as standard error.
+    Cli(const std::vector<std::string>& args, const std::string& input, bool detached = false,
+        bool errorOnTerminal = false)
+    {
+        WriteFile(dir_ / "stdin", input);
+        std::vector<std::string> all{ZANFO_CLI};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, (dir_ / "stdin").c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, (dir_ / "stdout").c_str(), O_WRONLY | O_CREAT, 0600);
+        if (errorOnTerminal) {
+            terminal_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+            ::grantpt(terminal_);
+            ::unlockpt(terminal_);
+            posix_spawn_file_actions_addopen(&actions, 2, ::ptsname(terminal_), O_RDWR | O_NOCTTY, 0);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, 2, (dir_ / "stderr").c_str(), O_WRONLY | O_CREAT, 0600);
+        }
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        if (detached) posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+        EXPECT_EQ(posix_spawn(&pid_, ZANFO_CLI, &actions, &attr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+    }
+
+    void Signal(int sig) { ::kill(pid_, sig); }
+    pid_t Pid() const { return pid_; }
+
+    // The process holds a file open for writing in `folder`, named or not.
+    bool WritesInto(const std::string& folder) const
+    {
+        std::error_code ignored;
+        for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/fd", ignored)) {
+            const std::string target = std::filesystem::read_symlink(fd.path(), ignored).string();
+            if (target.rfind(folder + "/", 0) == 0 && target.find("slow") == std::string::npos) return true;
+        }
+        return false;
+    }
+
+    Result Wait()
+    {
+        int raw = 0;
+        ::waitpid(pid_, &raw, 0);
+        std::string err = terminal_ >= 0 ? DrainTerminal() : ReadFile(dir_ / "stderr");
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, err, ReadFile(dir_ / "stdout")};
+    }
+    ~Cli()
+    {
+        if (terminal_ >= 0) ::close(terminal_);
+    }
+
+private:
+    std::string DrainTerminal()
+    {
+        ::fcntl(terminal_, F_SETFL, O_NONBLOCK);
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(terminal_, buffer, sizeof buffer)) > 0;) text.append(buffer, std::size_t(n));
+        return text;
+    }
+
+    TempDir dir_;
+    pid_t pid_ = -1;
+    int terminal_ = -1;
+};
+
+inline Result RunCli(const std::vector<std::string>& args, const std::string& input = "", bool detached = false)
+{
+    return Cli(args, input, detached).Wait();
+}
+
+
+
+// zanfo-cli on a terminal of its own (a pseudo-terminal, as in a real shell),
+// driven key by key.
+class TerminalCli {
+public:
+    explicit TerminalCli(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> all{ZANFO_CLI};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
+        if (pid_ == 0) {
+            ::execv(ZANFO_CLI, argv.data());
+            ::_exit(127);
+        }
+    }
+    ~TerminalCli()
+    {
+        if (pid_ > 0 && !waited_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        ::close(master_);
+    }
+
+    // Reads the screen until `text` shows (or a few seconds pass); true when it did.
+    bool WaitFor(const std::string& text)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (screen_.find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > end || !ReadSome(100)) {
+                if (std::chrono::steady_clock::now() > end) return false;
+            }
+        }
+        return true;
+    }
+    void Type(const std::string& keys) { (void)!::write(master_, keys.data(), keys.size()); }
+    void Signal(int sig) { ::kill(pid_, sig); }
+    pid_t Pid() const { return pid_; }
+    // Waits for the end; the exit status, -1 after a signal.
+    int Wait()
+    {
+        int raw = 0;
+        while (::waitpid(pid_, &raw, WNOHANG) == 0) ReadSome(20);
+        waited_ = true;
+        ReadSome(0);
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    const std::string& Screen() const { return screen_; }
+
+private:
+    bool ReadSome(int ms)
+    {
+        pollfd p{master_, POLLIN, 0};
+        if (::poll(&p, 1, ms) <= 0) return false;
+        char buffer[4096];
+        const ssize_t n = ::read(master_, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        screen_.append(buffer, std::size_t(n));
+        return true;
+    }
+
+    int master_ = -1;
+    pid_t pid_ = -1;
+    bool waited_ = false;
+    std::string screen_;
+};
+
+// Runs zanfo-cli after `prepare` has set up the child (its streams, its limits);
+// returns the raw wait status.
+template <typename Prepare>
+int RunPrepared(const std::vector<std::string>& args, Prepare prepare)
+{
+    std::vector<std::string> all{ZANFO_CLI};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        prepare();
+        ::execv(ZANFO_CLI, argv.data());
+        ::_exit(127);
+    }
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    return raw;
+}
