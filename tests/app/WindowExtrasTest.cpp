@@ -1,6 +1,9 @@
 // The window's additions for everyday use: progress with Cancel, drag and drop.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <stdlib.h>
 
 #include <QDropEvent>
@@ -13,6 +16,8 @@
 #include <QUrl>
 #include <filesystem>
 #include <memory>
+#include <random>
+#include <thread>
 
 #include "ModalAnswers.h"
 #include "app/Maker.h"
@@ -225,4 +230,54 @@ TEST(Signals, ASignalEndsTheRunAsCancelAndClosesTheWindow)
         EXPECT_EQ(dir.Listing(), "big big.xxx ");
         cancelRequested = false;
     }
+}
+
+// Run by the test below in a process of its own, which it kills: the window
+// restores a large file over an earlier one.
+TEST(Signals, DISABLED_DecodifyToBeKilled)
+{
+    const std::string dir = qEnvironmentVariable("ZANFO_CRASH_DIR").toStdString();
+    if (dir.empty()) GTEST_SKIP();
+    Window w;
+    w.fp.InFileBox->setText(QString::fromStdString(dir + "/big.xxx"));
+    w.fp.OutFileBox->setText(QString::fromStdString(dir + "/big"));
+    ModalAnswers answers{Type("pw"), [](QWidget*) {}, [](QWidget*) {}};
+    w.fp.B_D->click();
+}
+
+// Killed at any moment, the window leaves the earlier file whole or the new one
+// complete, and no file holding plain text.
+TEST(Signals, SuddenDeathOfTheWindowLeavesNoPlainText)
+{
+    TempDir dir, scratch;  // the killed window's home and Trash go in scratch
+    const std::string plain = Pattern(24 << 20, 3);
+    WriteFile(dir / "big.xxx", Protect("pw", plain));
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    self[n] = 0;
+    std::mt19937 random(99);
+    int fresh = 0;
+    for (int i = 0; i < 10; ++i) {
+        WriteFile(dir / "big", "earlier plain file");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setenv("ZANFO_CRASH_DIR", dir.Path().c_str(), 1);
+            ::setenv("TMPDIR", scratch.Path().c_str(), 1);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execl(self, self, "--gtest_also_run_disabled_tests", "--gtest_filter=Signals.DISABLED_DecodifyToBeKilled",
+                    nullptr);
+            ::_exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50 + random() % 400));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        const std::string now = ReadFile(dir / "big");
+        EXPECT_TRUE(now == "earlier plain file" || now == plain) << "run " << i << ": " << now.size() << " bytes";
+        EXPECT_EQ(dir.Listing(), "big big.xxx ") << "run " << i;
+        fresh += now == plain;
+    }
+    std::printf("killed 10 times: %d left the earlier file, %d the complete new one\n", 10 - fresh, fresh);
 }
