@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,8 +88,14 @@ PasswordBox::PasswordBox(QWidget* parent, const QString& prompt) : QDialog(paren
 std::optional<QString> PasswordBox::Ask(QWidget* parent, const QString& prompt)
 {
     PasswordBox box(parent, prompt);
-    if (box.exec() != QDialog::Accepted) return std::nullopt;
-    return box.edit_->text();
+    const bool accepted = box.exec() == QDialog::Accepted;
+    QString typed = box.edit_->text();
+    std::optional<QString> result;
+    if (accepted) result = QString(typed.constData(), typed.size());  // a copy of its own, wiped by the caller
+    // The line edit's text shares this buffer: wipe it in place, so the typed
+    // password does not stay behind in freed memory when the box goes.
+    std::fill(const_cast<QChar*>(typed.constData()), const_cast<QChar*>(typed.constData()) + typed.size(), QChar(0));
+    return result;
 }
 
 }  // namespace zanfo
