@@ -29,10 +29,10 @@ const Kind& KindOf(OperationKind kind)
     return kind == OperationKind::Codify ? codify : decodify;
 }
 
-std::string WithPath(std::string text, const std::string& path)
+std::string WithPath(const std::string& text, const std::string& path)
 {
-    if (const auto at = text.find("%1"); at != std::string::npos) text.replace(at, 2, path);
-    return text;
+    const auto at = text.find("%1");
+    return at == std::string::npos ? text : text.substr(0, at) + path + text.substr(at + 2);
 }
 
 // The success box's detail: where the file went, and what became of the one

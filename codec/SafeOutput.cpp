@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,7 +42,6 @@ private:
     sigset_t saved_;
 };
 
-void Throw() { throw IoError::FromErrno(errno); }
 
 }  // namespace
 
@@ -107,19 +107,47 @@ void SafeOutput::KeepOldAttributes()
     KeepAttributes(same ? old.Get() : -1, &place_.old, fd_.Get(), ownerOnly);
 }
 
-void SafeOutput::LinkAs(const std::string& name)
+// Links the unnamed file in at `name`; returns 0 or an errno value. Allocates
+// nothing: it also runs in the child of vfork() below.
+int SafeOutput::LinkIn(const char* name, const char* self) const
 {
     const int folder = place_.folder.Get();
-    if (Named()) {
-        if (sys::RenameAt(folder, temporary_.c_str(), folder, name.c_str()) != 0) Throw();
-        temporary_.clear();
-        return;
-    }
     // Linking a descriptor in needs CAP_DAC_READ_SEARCH; the /proc form does not.
-    if (sys::LinkAt(fd_.Get(), "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return;
-    if (errno != ENOENT && errno != EPERM) Throw();
-    const std::string self = "/proc/self/fd/" + std::to_string(fd_.Get());
-    if (sys::LinkAt(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) != 0) Throw();
+    if (sys::LinkAt(fd_.Get(), "", folder, name, AT_EMPTY_PATH) == 0) return 0;
+    if (errno != ENOENT && errno != EPERM) return errno;
+    return sys::LinkAt(AT_FDCWD, self, folder, name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+int SafeOutput::ReplaceName(const char* hidden, const char* self) const
+{
+    const int folder = place_.folder.Get();
+    if (Named()) return sys::RenameAt(folder, temporary_.c_str(), folder, place_.name.c_str()) == 0 ? 0 : errno;
+    // No call links a file over an existing name: link it in under a hidden name,
+    // then rename that over the earlier file in one step.
+    if (const int error = LinkIn(hidden, self)) return error;
+    if (sys::RenameAt(folder, hidden, folder, place_.name.c_str()) == 0) return 0;
+    const int error = errno;
+    sys::UnlinkAt(folder, hidden);
+    return error;
+}
+
+// The two steps of a replace, in a child that shares this process's memory
+// (vfork): killed between them, this process would leave the new file, plain
+// text perhaps, under its hidden name; the child goes on and finishes them
+// whatever happens to its parent. This process waits for it, so the commit
+// stays synchronous.
+int SafeOutput::ReplaceNameSurvivingDeath(const char* hidden, const char* self) const
+{
+    volatile int result = EINTR;
+    const pid_t child = ::vfork();
+    if (child == 0) {
+        result = ReplaceName(hidden, self);
+        ::_exit(0);
+    }
+    if (child < 0) return ReplaceName(hidden, self);
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return result;
 }
 
 SafeOutput::Outcome SafeOutput::Commit(const BeforeReplace& beforeReplace, const PutBack& putBack)
@@ -129,7 +157,7 @@ SafeOutput::Outcome SafeOutput::Commit(const BeforeReplace& beforeReplace, const
     KeepOldAttributes();
     // The data reach the disk before the name moves, so a crash leaves the old
     // file or the new one, never a hole.
-    if (sys::Fsync(fd_.Get()) != 0 && errno != EINVAL) Throw();
+    if (sys::Fsync(fd_.Get()) != 0 && errno != EINVAL) throw IoError::FromErrno(errno);
 
     outcome.replaced = place_.exists;
     outcome.otherLinks = place_.exists && place_.old.st_nlink > 1;
@@ -140,26 +168,23 @@ SafeOutput::Outcome SafeOutput::Commit(const BeforeReplace& beforeReplace, const
         return outcome;
     }
     {
+        const std::string hidden = HiddenName();
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_.Get());
         const QuietSignals quiet;
-        if (!place_.exists) {
-            LinkAs(place_.name);
-        } else if (how == Replace::MovedAside) {
-            try {
-                LinkAs(place_.name);
-            } catch (const IoError&) {
-                if (putBack) putBack(FullPath());  // the name goes back to the earlier file
-                throw;
-            }
+        int error;
+        if (Named() && (!place_.exists || how == Replace::MovedAside)) {
+            error = ReplaceName(nullptr, nullptr);
+        } else if (!place_.exists || how == Replace::MovedAside) {
+            error = LinkIn(place_.name.c_str(), self.c_str());  // the name is free: one step
         } else {
-            // No call links a file over an existing name: link it in under a hidden
-            // name, then rename that over the old file in one step.
-            if (!Named()) {
-                std::string hidden = HiddenName();
-                LinkAs(hidden);
-                temporary_ = std::move(hidden);
-            }
-            LinkAs(place_.name);
+            error = ReplaceNameSurvivingDeath(hidden.c_str(), self.c_str());
         }
+        if (error) {
+            // The name goes back to the earlier file that was moved aside.
+            if (how == Replace::MovedAside && putBack) putBack(FullPath());
+            throw IoError::FromErrno(error);
+        }
+        temporary_.clear();
     }
     outcome.committed = true;
     outcome.movedAside = how == Replace::MovedAside;

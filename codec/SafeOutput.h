@@ -56,8 +56,9 @@ private:
     int CreateUnnamed(mode_t mode);
     int CreateNamed(mode_t mode);
     void KeepOldAttributes();
-    // Links the finished file in at `name` of the folder; it must not exist.
-    void LinkAs(const std::string& name);
+    int LinkIn(const char* name, const char* self) const;
+    int ReplaceName(const char* hidden, const char* self) const;
+    int ReplaceNameSurvivingDeath(const char* hidden, const char* self) const;
 
     OutputPlace place_;
     Access access_ = Access::Default;

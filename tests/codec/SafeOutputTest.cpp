@@ -228,7 +228,9 @@ TEST(SafeOutput, AReplacedFileKeepsWhatItCarried)
     const std::string old = dir / "old";
     WriteFile(old, "old");
     std::filesystem::create_hard_link(old, dir / "other-link");
-    if (root) ASSERT_EQ(::chown(old.c_str(), 65534, 65534), 0);
+    if (root) {
+        ASSERT_EQ(::chown(old.c_str(), 65534, 65534), 0);
+    }
     ASSERT_EQ(::chmod(old.c_str(), 06750), 0);
     if (::setxattr(old.c_str(), "user.origin", "kept", 4, 0) != 0) GTEST_SKIP() << "no user xattrs here";
     acl_t acl = ::acl_from_text("u::rwx,u:65534:r--,g::r-x,m::r-x,o::---");
@@ -244,8 +246,12 @@ TEST(SafeOutput, AReplacedFileKeepsWhatItCarried)
     struct stat st;
     ASSERT_EQ(::stat(old.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0750u) << "no set-uid, set-gid or sticky bit is carried over";
-    if (root) EXPECT_EQ(st.st_uid, 65534u);
-    if (root) EXPECT_EQ(st.st_gid, 65534u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 65534u);
+    }
+    if (root) {
+        EXPECT_EQ(st.st_gid, 65534u);
+    }
     EXPECT_EQ(Xattr(old, "user.origin"), "kept");
     EXPECT_NE(AclText(old).find("user:65534:r--"), std::string::npos) << AclText(old);
     EXPECT_EQ(ReadFile(dir / "other-link"), "old") << "the other link keeps the old content";
@@ -257,7 +263,9 @@ TEST(SafeOutput, AReplacedFileKeepsWhatItCarried)
     EXPECT_FALSE(plain.Commit().otherLinks);
     ASSERT_EQ(::stat(old.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
-    if (root) EXPECT_EQ(st.st_uid, 65534u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 65534u);
+    }
     EXPECT_EQ(AclText(old).find("user:65534"), std::string::npos) << AclText(old);
     EXPECT_EQ(Xattr(old, "user.origin"), "kept");
 }
