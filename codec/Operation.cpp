@@ -40,8 +40,8 @@ std::string WithPath(const std::string& text, const std::string& path)
 std::string Detail(OperationHost& host, const SafeOutput& output, const SafeOutput::Outcome& outcome)
 {
     std::string detail = WithPath(host.Text(NoteSavedAs), output.FullPath());
-    if (outcome.movedAside) detail += "\n" + host.Text(NoteInTrash);
-    if (outcome.otherLinks) detail += "\n" + host.Text(NoteOtherLinks);
+    for (const auto& [happened, note] : {std::pair{outcome.movedAside, NoteInTrash}, {outcome.otherLinks, NoteOtherLinks}})
+        if (happened) detail.append(1, '\n').append(host.Text(note));
     return detail;
 }
 
