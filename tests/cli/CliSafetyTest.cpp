@@ -184,6 +184,7 @@ TEST(CliSafety, AFailureAtAnyCallLosesNothing)
         const auto run = [&](const TempDir& dir, std::size_t at, int fault, std::size_t* calls) {
             WriteFile(dir / side.in, side.inBytes);
             WriteFile(dir / side.out, "earlier output");
+            GiveAttributes(dir / side.out);
             WriteFile(dir / "pw", "pw\n");
             int counted[2];
             EXPECT_EQ(::pipe(counted), 0);

@@ -404,6 +404,7 @@ TEST(Operation, AFailureAtAnyCallLosesNothing)
             TempDir dir, trash;
             WriteFile(dir / side.in, side.inBytes);
             WriteFile(dir / side.out, "earlier output");
+            GiveAttributes(dir / side.out);
             ScriptedHost host(dir / side.in, dir / side.out);
             host.trash = trash.Path();
             host.passwords = {"pw"};

@@ -1,5 +1,8 @@
 #pragma once
 #include <dirent.h>
+#include <sys/acl.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
@@ -48,4 +51,17 @@ inline int OpenDescriptors()
         ::closedir(dir);
     }
     return n;
+}
+
+// Gives a file everything a replace must keep, so that a run over it makes
+// every call that keeping them takes: another owner (when root), an ACL entry
+// and an extended attribute.
+inline void GiveAttributes(const std::string& path)
+{
+    if (::geteuid() == 0) (void)!::chown(path.c_str(), 65534, 65534);
+    ::setxattr(path.c_str(), "user.kept", "yes", 3, 0);
+    if (acl_t acl = ::acl_from_text("u::rw-,u:65534:r--,g::r--,m::r--,o::---")) {
+        ::acl_set_file(path.c_str(), ACL_TYPE_ACCESS, acl);
+        ::acl_free(acl);
+    }
 }
