@@ -12,7 +12,7 @@ int main(int argc, char** argv)
     zanfo::ZanfoApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zanfo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Zanfo"));
-    QApplication::setApplicationVersion(zanfo::ZanfoVersion);
+    QApplication::setApplicationVersion(QString::fromLatin1(zanfo::ZanfoVersion));
     QApplication::setOrganizationDomain(zanfo::MakerDomain);
     QIcon icon;
     icon.addFile(QStringLiteral(":/pictures/zanfo16.png"), QSize(16, 16));

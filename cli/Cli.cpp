@@ -2,18 +2,24 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Password.h"
+#include "ProgressLine.h"
+#include "Version.h"
 #include "codec/FileIo.h"
 #include "codec/IoError.h"
+#include "codec/OutputPlace.h"
 #include "codec/ProgressSource.h"
 #include "codec/ProtectedFile.h"
 #include "codec/SafeOutput.h"
@@ -23,8 +29,9 @@ namespace zanfo::cli {
 namespace {
 
 constexpr const char* kUsage = R"(Usage:
-  zanfo-cli codify   INPUT... [-o OUTPUT] [--force] [--password-stdin] [--progress]
-  zanfo-cli decodify INPUT... [-o OUTPUT] [--force] [--password-stdin] [--progress]
+  zanfo-cli codify   [OPTION]... INPUT...
+  zanfo-cli decodify [OPTION]... INPUT...
+  zanfo-cli check    [OPTION]... FILE...
 
 Protects files with a password, or restores protected files, in the format of
 the Zanfo window: files made by either open in the other.
@@ -32,48 +39,77 @@ the Zanfo window: files made by either open in the other.
   codify     writes a protected copy of each INPUT, by default INPUT.xxx
   decodify   restores each protected INPUT, by default INPUT without its
              ".xxx" ending (name the output with -o when it has none)
+  check      says whether the password opens each protected FILE; writes nothing
+
+INPUT may be "-" for standard input; its output then goes to standard output.
 
 Options:
-  -o, --output OUTPUT  where to write (only with a single INPUT)
-  -f, --force          replace an existing OUTPUT without asking
-  --password-stdin     take the password from the first line of standard input
-                       instead of asking on the terminal
-  --progress           show how far each file has got (on a terminal)
-  -h, --help           show this help
-  --version            show the version
+  -o, --output OUTPUT      where to write (only with a single INPUT); "-" is
+                           standard output
+  -f, --force              replace an existing OUTPUT without asking
+  -r, --recursive          take every file below the folders given: codify
+                           takes regular files (not .xxx files, links or
+                           special files), decodify and check take .xxx files;
+                           each is written beside itself
+  --password-stdin         read the password from the first line of standard input
+  --password-file FILE     read the password from the first line of FILE
+  --password-fd N          read the password from the first line of descriptor N
+  --progress               show how far each file has got, with its rate and
+                           the time left (on a terminal)
+  -q, --quiet              say nothing but errors
+  -h, --help               show this help
+  --version                show the version
 
-The password is asked on the terminal without echo (codify asks twice). It is
-never taken from the command line or the environment. A password may use any
-letter or sign of Windows-1252 (accented Latin letters, the euro sign, ...).
+The password is asked on the terminal without echo (codify asks twice) unless
+one of the --password options names another source. It is never taken from the
+command line or the environment. One password serves every INPUT. It has at
+most 255 characters, each a letter or sign of Windows-1252 (accented Latin
+letters, the euro sign, ...), as in the window.
 
 An existing OUTPUT is replaced only with --force, or when you answer y on the
-terminal, and only once the new file is complete: a wrong password, an error or
-Ctrl-C leaves it as it was, and no partial file is left behind. The replacement
-keeps the old file's owner, group, permissions, ACL and extended attributes;
-other hard links to the old file keep the old content. A restored file is
-readable by its owner only. OUTPUT must be a regular file: a link is followed
-only where the kernel would follow it for you (never another user's link in a
-shared folder like /tmp), and names in /dev and /proc are refused.
+terminal, and only once the new file is complete: a wrong password, an error,
+Ctrl-C or a sudden death leaves it as it was, and no partial file is left
+behind. The replacement keeps the old file's owner, group, permissions, ACL
+and extended attributes; other hard links to the old file keep the old
+content. A restored file is readable by its owner only. OUTPUT must be a
+regular file: a link is followed only where the kernel would follow it for you
+(never another user's link in a shared folder like /tmp), and names in /dev
+and /proc are refused. Standard output (-o -) is written as the run goes: an
+error or a wrong password found late leaves what was already written there.
 
-Exit status: 0 done, 1 wrong password (or not a protected file),
-             2 usage, open or I/O error, 130 interrupted.
-With several INPUTs, every file is tried and the worst status is returned.
+Exit status: 0 done (check: the password opens every FILE),
+             1 wrong password, or not a protected file,
+             2 usage, open or I/O error, or an OUTPUT that exists,
+             130 interrupted.
+With several INPUTs every file is tried, a summary line follows, and the worst
+status is returned.
 
 Examples:
-  zanfo-cli codify report.pdf                 # writes report.pdf.xxx
+  zanfo-cli codify report.pdf                  # writes report.pdf.xxx
   zanfo-cli decodify report.pdf.xxx -o copy.pdf
-  printf '%s\n' "$PASS" | zanfo-cli codify --password-stdin *.txt
+  zanfo-cli check --password-file ~/.pw *.xxx  # which files this password opens
+  zanfo-cli codify -r --password-fd 3 photos 3<pw.txt
+  tar c notes | zanfo-cli codify - -o notes.tar.xxx --password-file ~/.pw
+  zanfo-cli decodify notes.tar.xxx -o - --password-file ~/.pw | tar x
 )";
 
 constexpr int kDone = 0, kRefused = 1, kFailed = 2, kInterrupted = 130;
+const std::string kStream = "-";
+
+enum class Command { Codify, Decodify, Check };
+enum class Source { Terminal, Stdin, File, Fd };
 
 struct Options {
-    bool decode = false;
+    Command command = Command::Codify;
     std::vector<std::string> inputs;
     std::optional<std::string> output;
-    bool passwordFromStdin = false;
+    Source source = Source::Terminal;
+    std::string passwordFile;
+    int passwordFd = -1;
     bool progress = false;
     bool force = false;
+    bool quiet = false;
+    bool recursive = false;
 };
 
 void Say(const std::string& text) { std::fprintf(stderr, "zanfo-cli: %s\n", text.c_str()); }
@@ -85,6 +121,31 @@ int UsageError(const std::string& text)
     return kFailed;
 }
 
+std::string ErrorText(int error) { return std::strerror(error); }
+
+bool EndsWithXxx(const std::string& name)
+{
+    if (name.size() < 4) return false;
+    std::string end = name.substr(name.size() - 4);
+    std::transform(end.begin(), end.end(), end.begin(), [](unsigned char c) { return std::tolower(c); });
+    return end == ".xxx";
+}
+
+// Descriptors 0 to 2 that were closed when the program started are opened on
+// /dev/null: otherwise the first file opened would become standard input or
+// output, and a password or protected bytes would go where they must not.
+void OpenClosedStandardStreams()
+{
+    for (int fd = 0; fd <= 2; ++fd)
+        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+            const int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+            if (null >= 0 && null != fd) {
+                ::dup2(null, fd);
+                ::close(null);
+            }
+        }
+}
+
 void OnSignal(int) { cancelRequested = true; }
 
 void CatchInterrupts()
@@ -92,7 +153,7 @@ void CatchInterrupts()
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a blocked read returns and sees the flag
+    action.sa_flags = 0;  // no SA_RESTART: a blocked open or read returns and sees the flag
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &action, nullptr);
     // A closed pipe or a file-size limit would kill the process mid-run; ignored,
     // they come back from write() as errors and end the run like any other.
@@ -113,197 +174,395 @@ bool ConfirmReplace(const std::string& output)
     return n > 0 && (answer[0] == 'y' || answer[0] == 'Y');
 }
 
-// Redraws "NAME  NN%" on standard error at most ten times a second.
-class ProgressLine {
-public:
-    ProgressLine(std::string name, std::uint64_t total, bool show)
-        : name_(std::move(name)), total_(total), show_(show && total > 0)
-    {
-    }
-    ~ProgressLine()
-    {
-        if (drawn_) std::fputc('\n', stderr);
-    }
-    void Update(std::uint64_t done)
-    {
-        if (!show_) return;
-        const auto now = std::chrono::steady_clock::now();
-        if (now < next_ && done != total_) return;
-        next_ = now + std::chrono::milliseconds(100);
-        std::fprintf(stderr, "\r%s %3u%%", name_.c_str(), unsigned(done * 100 / total_));
-        drawn_ = true;
-    }
-
-private:
-    std::string name_;
-    std::uint64_t total_;
-    bool show_, drawn_ = false;
-    std::chrono::steady_clock::time_point next_{};
-};
-
-bool EndsWith(const std::string& s, const std::string& end)
+// A long option's value, given as "--name VALUE" or "--name=VALUE".
+bool OptionValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
+                 std::optional<std::string>& value, int& status)
 {
-    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+    const std::string& a = args[i];
+    if (a.rfind(name + "=", 0) == 0) {
+        value = a.substr(name.size() + 1);
+        return true;
+    }
+    if (a != name) return false;
+    if (i + 1 >= args.size()) {
+        status = UsageError(name + " needs a value");
+        value.reset();
+        return true;
+    }
+    value = args[++i];
+    return true;
 }
 
 std::optional<Options> Parse(int argc, char** argv, int& status)
 {
     Options options;
     std::vector<std::string> args(argv + 1, argv + argc);
+    status = kDone;
     if (args.empty()) {
-        status = UsageError("say codify or decodify, and which files");
+        status = UsageError("say codify, decodify or check, and which files");
         return std::nullopt;
     }
     for (const auto& a : args) {
+        if (a == "--") break;
         if (a == "-h" || a == "--help") {
             std::fputs(kUsage, stdout);
-            status = kDone;
             return std::nullopt;
         }
         if (a == "--version") {
-            std::puts("zanfo-cli 2.0.0.7");
-            status = kDone;
+            std::printf("zanfo-cli %s\n", ZanfoVersion);
             return std::nullopt;
         }
     }
     if (args[0] == "codify") {
-        options.decode = false;
+        options.command = Command::Codify;
     } else if (args[0] == "decodify") {
-        options.decode = true;
+        options.command = Command::Decodify;
+    } else if (args[0] == "check") {
+        options.command = Command::Check;
     } else {
-        status = UsageError("unknown command '" + args[0] + "' (say codify or decodify)");
+        status = UsageError("unknown command '" + args[0] + "' (say codify, decodify or check)");
         return std::nullopt;
     }
+    int sources = 0;
     bool optionsEnded = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (!optionsEnded && (a == "-o" || a == "--output")) {
-            if (i + 1 >= args.size()) {
-                status = UsageError(a + " needs a file name");
+        std::optional<std::string> value;
+        if (optionsEnded || a == kStream || a.empty() || a[0] != '-') {
+            options.inputs.push_back(a);
+        } else if (a == "--") {
+            optionsEnded = true;
+        } else if (a == "-o" || OptionValue(args, i, "--output", value, status)) {
+            if (a == "-o") {
+                if (i + 1 >= args.size()) return UsageError("-o needs a file name"), std::nullopt;
+                value = args[++i];
+            }
+            if (!value) return std::nullopt;
+            options.output = *value;
+        } else if (OptionValue(args, i, "--password-file", value, status)) {
+            if (!value) return std::nullopt;
+            options.source = Source::File;
+            options.passwordFile = *value;
+            ++sources;
+        } else if (OptionValue(args, i, "--password-fd", value, status)) {
+            if (!value) return std::nullopt;
+            char* end = nullptr;
+            const long fd = std::strtol(value->c_str(), &end, 10);
+            if (value->empty() || *end || fd < 0 || fd > 1 << 20) {
+                status = UsageError("--password-fd needs a descriptor number, not '" + *value + "'");
                 return std::nullopt;
             }
-            options.output = args[++i];
-        } else if (!optionsEnded && a == "--password-stdin") {
-            options.passwordFromStdin = true;
-        } else if (!optionsEnded && (a == "-f" || a == "--force")) {
+            options.source = Source::Fd;
+            options.passwordFd = int(fd);
+            ++sources;
+        } else if (a == "--password-stdin") {
+            options.source = Source::Stdin;
+            ++sources;
+        } else if (a == "-f" || a == "--force") {
             options.force = true;
-        } else if (!optionsEnded && a == "--progress") {
+        } else if (a == "-r" || a == "--recursive") {
+            options.recursive = true;
+        } else if (a == "-q" || a == "--quiet") {
+            options.quiet = true;
+        } else if (a == "--progress") {
             options.progress = true;
-        } else if (!optionsEnded && a == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && a.size() > 1 && a[0] == '-') {
+        } else {
             status = UsageError("unknown option '" + a + "'");
             return std::nullopt;
-        } else {
-            options.inputs.push_back(a);
         }
     }
-    if (options.inputs.empty()) {
-        status = UsageError("no input file given");
+    const auto usage = [&](const std::string& text) {
+        status = UsageError(text);
         return std::nullopt;
-    }
-    if (options.output && options.inputs.size() > 1) {
-        status = UsageError("-o names one output; with several inputs each gets its default name");
-        return std::nullopt;
-    }
-    if (options.output && options.output->empty()) {
-        status = UsageError("the output name is empty");
-        return std::nullopt;
-    }
+    };
+    if (options.inputs.empty()) return usage("no input file given");
+    if (sources > 1) return usage("name one password source");
+    if (options.output && options.output->empty()) return usage("the output name is empty");
+    if (options.output && options.command == Command::Check) return usage("check writes nothing; -o has no place here");
+    if (options.output && (options.inputs.size() > 1 || options.recursive))
+        return usage("-o names one output; with several inputs each gets its default name");
+    const bool stdinInput = std::find(options.inputs.begin(), options.inputs.end(), kStream) != options.inputs.end();
+    if (stdinInput && options.source == Source::Stdin)
+        return usage("the password and the input cannot both come from standard input");
+    if (stdinInput && options.recursive) return usage("-r takes folders, not standard input");
     return options;
 }
 
-std::string ErrorText(int error) { return std::strerror(error); }
+// One file to work on, and where its result goes ("-": standard output).
+struct Job {
+    std::string input, output;
+};
+
+std::string DefaultOutput(const Options& options, const std::string& input)
+{
+    if (options.output) return *options.output;
+    if (input == kStream) return kStream;
+    if (options.command == Command::Codify) return input + ".xxx";
+    if (options.command == Command::Decodify && EndsWithXxx(input) && input.size() > 4)
+        return input.substr(0, input.size() - 4);
+    return {};
+}
+
+// The regular files below `folder` that the command takes, in name order.
+std::vector<std::string> FilesBelow(const Options& options, const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> files;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
+         !error && it != end; it.increment(error)) {
+        const fs::file_status status = it->symlink_status(error);
+        if (error || !fs::is_regular_file(status)) continue;  // links and special files stay out
+        const std::string path = it->path().string();
+        if (EndsWithXxx(path) == (options.command != Command::Codify)) files.push_back(path);
+    }
+    if (error) Say("cannot read all of " + folder + ": " + error.message());
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
 class Runner {
 public:
     explicit Runner(const Options& options) : options_(options) {}
 
-    // Protects or restores one file and returns its exit status.
-    int Process(const std::string& input)
+    // The work the arguments describe; a name that cannot be worked on is
+    // reported and counted as failed.
+    std::vector<Job> Plan()
     {
-        std::string output;
-        if (options_.output) {
-            output = *options_.output;
-        } else if (!options_.decode) {
-            output = input + ".xxx";
-        } else if (EndsWith(input, ".xxx") && input.size() > 4) {
-            output = input.substr(0, input.size() - 4);
-        } else {
-            Say(input + ": cannot guess the output name (it does not end in .xxx); name it with -o");
-            return kFailed;
+        std::vector<Job> jobs;
+        for (const std::string& input : options_.inputs) {
+            struct stat st;
+            if (input != kStream && ::stat(input.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+                if (!options_.recursive) {
+                    Fail(input + " is a folder (-r takes the files below it)");
+                    continue;
+                }
+                for (std::string& file : FilesBelow(options_, input)) {
+                    std::string output = DefaultOutput(options_, file);
+                    jobs.push_back({std::move(file), std::move(output)});
+                }
+                continue;
+            }
+            std::string output = DefaultOutput(options_, input);
+            if (output.empty() && options_.command == Command::Decodify) {
+                Fail(input + ": cannot guess the output name (it does not end in .xxx); name it with -o");
+                continue;
+            }
+            jobs.push_back({input, std::move(output)});
         }
-        if (output == input || SameFile(input, output)) {
-            Say(input + ": the input and the output are the same file");
-            return kFailed;
+        return jobs;
+    }
+
+    // What can be told before the password is asked: a missing input, an output
+    // that must not or may not be written.
+    bool Ready(const Job& job)
+    {
+        if (job.input != kStream && ::access(job.input.c_str(), R_OK) != 0) {
+            Fail("cannot open " + job.input + ": " + ErrorText(errno));
+            return false;
         }
-        int error = 0;
-        UniqueFd in = OpenInput(input, error, InputKind::AnyStream);
-        if (!in.Valid()) {
-            Say("cannot open " + input + ": " + ErrorText(error));
-            return kFailed;
+        if (options_.command == Command::Check) return true;
+        if (job.output == kStream) {
+            if (options_.command == Command::Codify && ::isatty(STDOUT_FILENO)) {
+                Fail(job.input + ": protected bytes are not written to a terminal; name an output with -o");
+                return false;
+            }
+            return true;
         }
-        SafeOutput out;
-        if (const int e = out.Open(output, options_.decode ? SafeOutput::Access::OwnerOnly
-                                                         : SafeOutput::Access::Default)) {
-            Say("cannot write " + output + ": " + (out.Refusal() ? out.Refusal() : ErrorText(e)));
-            return kFailed;
+        if (job.input != kStream && (job.input == job.output || SameFile(job.input, job.output))) {
+            Fail(job.input + ": the input and the output are the same file");
+            return false;
+        }
+        OutputPlace place;
+        if (const int error = FindOutputPlace(job.output, place)) {
+            Fail("cannot write " + job.output + ": " + (place.refusal ? place.refusal : ErrorText(error)));
+            return false;
         }
         // An existing file is never lost to a slip of the keyboard.
-        if (out.Exists() && !options_.force && !ConfirmReplace(output)) {
-            Say(output + " exists; nothing written (--force replaces it)");
-            return kFailed;
+        if (place.exists && !options_.force && !ConfirmReplace(job.output)) {
+            Fail(job.output + " exists; nothing written (--force replaces it)");
+            return false;
         }
-        if (!havePassword_ && !AskPassword()) return cancelRequested ? kInterrupted : kFailed;
+        return true;
+    }
 
-        FileSource file(in.Get());
-        ProgressLine line(input, FileSize(in.Get()), options_.progress && ::isatty(2));
+    // One password for every job, read before any of them starts.
+    bool ReadPassword()
+    {
+        PasswordError error = PasswordError::None;
+        bool ok = false;
+        switch (options_.source) {
+        case Source::Terminal:
+            ok = AskOnTerminal(options_.command == Command::Codify, password_, error);
+            break;
+        case Source::Stdin: ok = ReadFromFd(STDIN_FILENO, password_, error); break;
+        case Source::Fd: ok = ReadFromFd(options_.passwordFd, password_, error); break;
+        case Source::File: {
+            const UniqueFd file(::open(options_.passwordFile.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+            struct stat st;
+            if (!file.Valid() || ::fstat(file.Get(), &st) != 0) {
+                Say("cannot read the password file " + options_.passwordFile + ": " + ErrorText(errno));
+                return false;
+            }
+            if ((st.st_mode & 044) && !options_.quiet)
+                Say("warning: other users may read the password file " + options_.passwordFile);
+            ok = ReadFromFd(file.Get(), password_, error);
+            break;
+        }
+        }
+        if (!ok) {
+            if (error == PasswordError::Unreadable && options_.source == Source::Fd)
+                Say("cannot read the password from descriptor " + std::to_string(options_.passwordFd) + ": " +
+                    ErrorText(errno));
+            else
+                Say(Describe(error));
+        }
+        return ok;
+    }
+
+    // Works on one job and returns its exit status.
+    int Process(const Job& job)
+    {
+        UniqueFd owned;
+        int in = STDIN_FILENO;
+        if (job.input != kStream) {
+            int error = 0;
+            owned = OpenInput(job.input, error, InputKind::AnyStream);
+            if (!owned.Valid()) {
+                if (error == EINTR && cancelRequested) return Interrupted(job, nullptr, nullptr);
+                return Fail("cannot open " + job.input + ": " + ErrorText(error));
+            }
+            in = owned.Get();
+        }
+        FileSource file(in);
+        ProgressLine line(job.input, FileSize(in), options_.progress && !options_.quiet && ::isatty(STDERR_FILENO));
         ProgressSource source(file, [&line](std::uint64_t done) { line.Update(done); });
+
+        if (options_.command == Command::Check) return Check(job, source, line);
+
+        SafeOutput out;
+        std::optional<FileSink> stdoutSink;
+        if (job.output == kStream) {
+            stdoutSink.emplace(STDOUT_FILENO);
+        } else if (const int e = out.Open(job.output, options_.command == Command::Decodify
+                                                          ? SafeOutput::Access::OwnerOnly
+                                                          : SafeOutput::Access::Default)) {
+            return Fail("cannot write " + job.output + ": " + (out.Refusal() ? out.Refusal() : ErrorText(e)));
+        }
+        ByteSink& sink = stdoutSink ? static_cast<ByteSink&>(*stdoutSink) : out.Sink();
         try {
-            if (options_.decode) {
-                if (DecodeFile(cipher_, password_.View(), source, out.Sink()) == DecodeResult::Refused) {
-                    Say(input + ": wrong password, or not a protected file; nothing written");
-                    return kRefused;
+            if (options_.command == Command::Decodify) {
+                if (DecodeFile(cipher_, password_.View(), source, sink) == DecodeResult::Refused) {
+                    line.End();
+                    return Refuse(job.input + ": wrong password, or not a protected file; nothing written");
                 }
             } else {
-                EncodeFile(cipher_, password_.View(), source, out.Sink());
+                EncodeFile(cipher_, password_.View(), source, sink);
             }
-            if (out.Commit().otherLinks)
-                Say("note: other hard links to the earlier " + output + " keep its old content");
+            if (stdoutSink) {
+                stdoutSink->Flush();
+            } else if (out.Commit().otherLinks && !options_.quiet) {
+                line.End();
+                Say("note: other hard links to the earlier " + job.output + " keep its old content");
+            }
         } catch (const Cancelled&) {
-            Say("interrupted; nothing written" + Kept(out, output));
-            return kInterrupted;
+            return Interrupted(job, &line, &out);
         } catch (const IoError& e) {
-            Say(input + ": " + e.what() + "; nothing written" + Kept(out, output));
-            return kFailed;
+            line.End();
+            if (e.TooShort()) return Refuse(job.input + ": not a protected file (shorter than 32 bytes); nothing written");
+            return Fail(job.input + ": " + e.what() + Kept(job, out));
         }
+        ++done_;
         return kDone;
     }
 
-private:
-    static std::string Kept(const SafeOutput& out, const std::string& output)
+    // The summary of several jobs, and the worst status.
+    int Finish(std::size_t jobs) const
     {
-        return out.Exists() ? " (" + output + " is as it was)" : "";
+        if (jobs > 1 && !options_.quiet)
+            std::fprintf(stderr, "zanfo-cli: %d done, %d refused, %d failed\n", done_, refused_, failed_);
+        return worst_;
     }
 
-    bool AskPassword()
+    void Record(int status)
     {
-        PasswordError error;
-        havePassword_ = options_.passwordFromStdin ? ReadFromStdin(password_, error)
-                                                   : AskOnTerminal(!options_.decode, password_, error);
-        if (!havePassword_) Say(Describe(error));
-        return havePassword_;
+        worst_ = status == kInterrupted || worst_ == kInterrupted ? kInterrupted : std::max(worst_, status);
+    }
+
+private:
+    int Check(const Job& job, ByteSource& source, ProgressLine& line)
+    {
+        DecodeResult result;
+        try {
+            result = CheckKey(cipher_, password_.View(), source);
+        } catch (const IoError& e) {
+            line.End();
+            if (e.TooShort()) return Refuse(job.input + ": not a protected file (shorter than 32 bytes)");
+            return Fail(job.input + ": " + e.what());
+        } catch (const Cancelled&) {
+            return Interrupted(job, &line, nullptr);
+        }
+        line.End();
+        if (result == DecodeResult::Refused) {
+            if (!options_.quiet) std::printf("%s: the password does not open it\n", job.input.c_str());
+            ++refused_;
+            Record(kRefused);
+            return kRefused;
+        }
+        if (!options_.quiet) std::printf("%s: the password opens it\n", job.input.c_str());
+        ++done_;
+        return kDone;
+    }
+
+    std::string Kept(const Job& job, const SafeOutput& out) const
+    {
+        if (job.output == kStream) return "; standard output holds what was written before";
+        return out.Exists() ? "; nothing written (" + job.output + " is as it was)" : "; nothing written";
+    }
+
+    int Interrupted(const Job& job, ProgressLine* line, const SafeOutput* out)
+    {
+        if (line) line->End();
+        Say(job.input + ": interrupted" + (out ? Kept(job, *out) : std::string()));
+        ++failed_;
+        Record(kInterrupted);
+        return kInterrupted;
+    }
+
+    int Fail(const std::string& text)
+    {
+        Say(text);
+        ++failed_;
+        Record(kFailed);
+        return kFailed;
+    }
+
+    int Refuse(const std::string& text)
+    {
+        Say(text);
+        ++refused_;
+        Record(kRefused);
+        return kRefused;
     }
 
     const Options& options_;
     PasswordBytes password_;
-    bool havePassword_ = false;
     TDCP_blowfish cipher_;
+    int done_ = 0, refused_ = 0, failed_ = 0, worst_ = kDone;
 };
 
-}  // namespace
+// Standard output must have taken what was written to it: a full disk or a
+// closed pipe there is an error too.
+int Flushed(int status)
+{
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        Say("cannot write to standard output: " + ErrorText(errno));
+        return status == kDone ? kFailed : status;
+    }
+    return status;
+}
 
-int Main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     int status = kDone;
     const auto options = Parse(argc, argv, status);
@@ -311,23 +570,35 @@ int Main(int argc, char** argv)
     CatchInterrupts();
 
     Runner runner(*options);
-    int worst = kDone, done = 0, refused = 0, failed = 0;
-    for (const auto& input : options->inputs) {
-        if (cancelRequested) {
-            worst = kInterrupted;
-            break;
-        }
-        const int result = runner.Process(input);
-        (result == kDone ? done : result == kRefused ? refused : failed)++;
-        if (result == kInterrupted) {
-            worst = kInterrupted;
-            break;
-        }
-        if (result > worst) worst = result;
+    std::vector<Job> ready;
+    const std::vector<Job> jobs = runner.Plan();
+    for (const Job& job : jobs) {
+        if (cancelRequested) break;
+        if (runner.Ready(job)) ready.push_back(job);
     }
-    if (options->inputs.size() > 1)
-        std::fprintf(stderr, "zanfo-cli: %d done, %d refused, %d failed\n", done, refused, failed);
-    return worst;
+    const std::size_t count = std::max(jobs.size(), options->inputs.size());
+    if (cancelRequested) {
+        runner.Record(kInterrupted);
+        return runner.Finish(count);
+    }
+    if (ready.empty()) return runner.Finish(count);
+    if (!runner.ReadPassword()) return cancelRequested ? kInterrupted : kFailed;
+    for (const Job& job : ready) {
+        if (cancelRequested) {
+            runner.Record(kInterrupted);
+            break;
+        }
+        if (runner.Process(job) == kInterrupted) break;
+    }
+    return runner.Finish(count);
+}
+
+}  // namespace
+
+int Main(int argc, char** argv)
+{
+    OpenClosedStandardStreams();
+    return Flushed(Run(argc, argv));
 }
 
 }  // namespace zanfo::cli

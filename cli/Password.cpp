@@ -1,6 +1,7 @@
 #include "Password.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -17,7 +18,7 @@ namespace {
 // and one byte more tells a line that is too long.
 using Line = Secret<MaxPasswordLength * 3 + 1>;
 
-enum class LineEnd { Line, End, Interrupted, TooLong };
+enum class LineEnd { Line, End, Interrupted, TooLong, Unreadable };
 
 // Reads one line from fd, a byte at a time so that nothing after it is taken.
 LineEnd ReadLine(int fd, Line& line)
@@ -31,7 +32,8 @@ LineEnd ReadLine(int fd, Line& line)
             if (cancelRequested) return LineEnd::Interrupted;
             continue;
         }
-        if (n <= 0) return any ? LineEnd::Line : LineEnd::End;
+        if (n < 0) return LineEnd::Unreadable;
+        if (n == 0) return any ? LineEnd::Line : LineEnd::End;
         any = true;
         if (c == '\n') break;
         if (!line.Push(c)) return LineEnd::TooLong;
@@ -68,31 +70,60 @@ bool LineToPassword(LineEnd end, const Line& line, PasswordBytes& password, Pass
     case LineEnd::End: error = PasswordError::Empty; return false;
     case LineEnd::Interrupted: error = PasswordError::Interrupted; return false;
     case LineEnd::TooLong: error = PasswordError::TooLong; return false;
+    case LineEnd::Unreadable: error = PasswordError::Unreadable; return false;
     }
     return false;
 }
 
-// Echo off for as long as it lives.
+// Echo off for as long as it lives. Ctrl-Z stops the process with echo back on,
+// as the shell expects; fg takes it off again before the typing goes on.
 class NoEcho {
 public:
-    explicit NoEcho(int fd) : fd_(fd) { active_ = ::tcgetattr(fd, &saved_) == 0; }
-    bool Apply()
+    explicit NoEcho(int fd)
     {
-        if (!active_) return false;
-        termios quiet = saved_;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
-        quiet.c_lflag |= ECHONL;
-        return ::tcsetattr(fd_, TCSAFLUSH, &quiet) == 0;
+        if (::tcgetattr(fd, &saved_) != 0) return;
+        quiet_ = saved_;
+        quiet_.c_lflag &= ~tcflag_t(ECHO);
+        quiet_.c_lflag |= ECHONL;
+        if (::tcsetattr(fd, TCSAFLUSH, &quiet_) != 0) return;
+        fd_ = fd;
+        struct sigaction stop {};
+        stop.sa_handler = OnStop;
+        sigemptyset(&stop.sa_mask);
+        ::sigaction(SIGTSTP, &stop, &previousStop_);
     }
     ~NoEcho()
     {
-        if (active_) ::tcsetattr(fd_, TCSAFLUSH, &saved_);
+        if (fd_ < 0) return;
+        ::sigaction(SIGTSTP, &previousStop_, nullptr);
+        ::tcsetattr(fd_, TCSAFLUSH, &saved_);
+        fd_ = -1;
     }
+    bool Active() const { return fd_ >= 0; }
 
 private:
-    int fd_;
-    bool active_;
-    termios saved_{};
+    static void OnStop(int)
+    {
+        const int saved = errno;
+        ::tcsetattr(fd_, TCSANOW, &saved_);
+        // Stop for real: the default action, with the signal let through.
+        ::signal(SIGTSTP, SIG_DFL);
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGTSTP);
+        ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+        ::raise(SIGTSTP);
+        // Continued (fg): echo off again, and ready for the next Ctrl-Z.
+        ::sigprocmask(SIG_BLOCK, &set, nullptr);
+        ::signal(SIGTSTP, OnStop);
+        ::tcsetattr(fd_, TCSANOW, &quiet_);
+        errno = saved;
+    }
+
+    // One terminal prompt at a time: the signal handler needs them at hand.
+    static inline int fd_ = -1;
+    static inline termios saved_{}, quiet_{};
+    struct sigaction previousStop_ {};
 };
 
 LineEnd Prompt(int tty, const char* text, Line& line)
@@ -113,28 +144,31 @@ bool AskOnTerminal(bool confirm, PasswordBytes& password, PasswordError& error)
         error = PasswordError::NoTerminal;
         return false;
     }
-    NoEcho noEcho(tty.Get());
-    if (!noEcho.Apply()) {
+    const NoEcho noEcho(tty.Get());
+    if (!noEcho.Active()) {
         error = PasswordError::NoTerminal;
         return false;
     }
-    Line first, second;
-    LineEnd end = Prompt(tty.Get(), "Password: ", first);
-    if (end == LineEnd::Line && confirm) {
-        end = Prompt(tty.Get(), "Password again: ", second);
-        if (end == LineEnd::Line && first.View() != second.View()) {
+    // Two different lines are a slip of the fingers: ask again, three times in all.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Line first, second;
+        LineEnd end = Prompt(tty.Get(), "Password: ", first);
+        if (end == LineEnd::Line && confirm) end = Prompt(tty.Get(), "Password again: ", second);
+        if (end == LineEnd::Line && confirm && first.View() != second.View()) {
             error = PasswordError::Mismatch;
-            return false;
+            if (attempt < 2) (void)!::write(tty.Get(), "The two differ; once more.\n", 27);
+            continue;
         }
+        return LineToPassword(end, first, password, error);
     }
-    return LineToPassword(end, first, password, error);
+    return false;
 }
 
-bool ReadFromStdin(PasswordBytes& password, PasswordError& error)
+bool ReadFromFd(int fd, PasswordBytes& password, PasswordError& error)
 {
     error = PasswordError::None;
     Line line;
-    const LineEnd end = ReadLine(STDIN_FILENO, line);
+    const LineEnd end = ReadLine(fd, line);
     return LineToPassword(end, line, password, error);
 }
 
@@ -145,8 +179,9 @@ const char* Describe(PasswordError error)
     case PasswordError::NoTerminal:
         return "no terminal to ask the password on; pipe it in with --password-stdin";
     case PasswordError::Interrupted: return "interrupted";
-    case PasswordError::Mismatch: return "the two passwords differ; nothing was done";
-    case PasswordError::Empty: return "no password on standard input (an empty line is the empty password)";
+    case PasswordError::Mismatch: return "the two passwords differed three times; nothing was done";
+    case PasswordError::Empty: return "no password line to read (an empty line is the empty password)";
+    case PasswordError::Unreadable: return "the password could not be read";
     case PasswordError::NotWindows1252:
         return "the password holds a character that Zanfo passwords cannot carry "
                "(only Windows-1252 letters and signs are allowed)";

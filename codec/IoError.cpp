@@ -12,7 +12,12 @@ IoError IoError::FromErrno(int code)
 }
 
 // A short file is no failure of the platform's: the file simply ends too soon.
-IoError IoError::EndOfFile() { return IoError(0, "Read beyond end of file"); }
+IoError IoError::EndOfFile()
+{
+    IoError error(0, "Read beyond end of file");
+    error.tooShort_ = true;
+    return error;
+}
 
 IoError IoError::DiskFull() { return IoError(ENOSPC, "Disk full"); }
 

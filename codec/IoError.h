@@ -19,9 +19,12 @@ public:
 
     // The platform's error code (an errno value; 0 where the platform reported none).
     int Code() const { return code_; }
+    // The file ended before its key check did: it is no protected file.
+    bool TooShort() const { return tooShort_; }
 
 private:
     int code_;
+    bool tooShort_ = false;
 };
 
 // A run stopped at the user's request (Ctrl-C, or Cancel in a progress dialog).

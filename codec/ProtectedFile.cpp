@@ -62,6 +62,17 @@ void ChunkLoop(ByteSource& source, ByteSink& target, std::uint8_t* chunk, Transf
     } while (n == ChunkSize);
 }
 
+// Reads the stored key check into the chunk buffer (free until the body) and
+// compares it with the password's.
+DecodeResult CompareKeyCheck(ByteSource& source, RunStorage& run)
+{
+    std::uint8_t* stored = run.chunk;
+    if (source.Read(stored, run.check.size()) != run.check.size()) throw IoError::EndOfFile();
+    std::uint8_t difference = 0;
+    for (std::size_t i = 0; i < run.check.size(); ++i) difference |= stored[i] ^ run.check[i];
+    return difference ? DecodeResult::Refused : DecodeResult::Accepted;
+}
+
 }  // namespace
 
 void DeriveKeyBlock(std::string_view password, KeyBlock& block)
@@ -92,18 +103,21 @@ void EncodeFile(TDCP_blockcipher& cipher, std::string_view password, ByteSource&
     });
 }
 
+DecodeResult CheckKey(TDCP_blockcipher& cipher, std::string_view password, ByteSource& source)
+{
+    RunStorage run;
+    RunGuard guard(cipher, &run, sizeof run);
+    Keying(cipher, password, run.check);
+    return CompareKeyCheck(source, run);
+}
+
 DecodeResult DecodeFile(TDCP_blockcipher& cipher, std::string_view password, ByteSource& source,
                         ByteSink& target)
 {
     RunStorage run;
     RunGuard guard(cipher, &run, sizeof run);
     Keying(cipher, password, run.check);
-
-    std::uint8_t* stored = run.chunk;  // the chunk buffer is free until the body
-    if (source.Read(stored, run.check.size()) != run.check.size()) throw IoError::EndOfFile();
-    std::uint8_t difference = 0;
-    for (std::size_t i = 0; i < run.check.size(); ++i) difference |= stored[i] ^ run.check[i];
-    if (difference) return DecodeResult::Refused;
+    if (CompareKeyCheck(source, run) == DecodeResult::Refused) return DecodeResult::Refused;
 
     ChunkLoop(source, target, run.chunk, [&](std::uint8_t* data, int32_t n) {
         cipher.DecryptCBC(data, data, n);

@@ -33,4 +33,8 @@ void EncodeFile(TDCP_blockcipher& cipher, std::string_view password, ByteSource&
 DecodeResult DecodeFile(TDCP_blockcipher& cipher, std::string_view password, ByteSource& source,
                         ByteSink& target);
 
+// Only the key check of DecodeFile: whether the password opens the protected
+// source. Reads its first 32 bytes; IoError as DecodeFile.
+DecodeResult CheckKey(TDCP_blockcipher& cipher, std::string_view password, ByteSource& source);
+
 }  // namespace zanfo

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
+
+#include "Version.h"
 #include <QPainterPath>
 
 namespace {
@@ -158,6 +160,6 @@ int main(int argc, char** argv)
               Save(Icon(64), out.filePath("zanfo64.png"), "png") &&
               Save(Icon(128), out.filePath("zanfo128.png"), "png") &&
               Save(Icon(256), out.filePath("zanfo256.png"), "png") &&
-              Save(About(2026), out.filePath("about.jpg"), "jpg");
+              Save(About(zanfo::ReleaseYear), out.filePath("about.jpg"), "jpg");
     return ok ? 0 : 1;
 }

@@ -113,19 +113,43 @@ inline Result RunCli(const std::vector<std::string>& args, const std::string& in
 // driven key by key.
 class TerminalCli {
 public:
-    explicit TerminalCli(const std::vector<std::string>& args)
+    // `asJob`: started as a shell with job control starts it, in a process group
+    // of its own in the foreground, so that Ctrl-Z can stop it.
+    explicit TerminalCli(const std::vector<std::string>& args, bool asJob = false)
     {
         std::vector<std::string> all{ZANFO_CLI};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : all) argv.push_back(a.data());
         argv.push_back(nullptr);
+        int report[2];
+        if (::pipe(report) != 0) return;
         pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
         if (pid_ == 0) {
-            ::execv(ZANFO_CLI, argv.data());
-            ::_exit(127);
+            const pid_t job = asJob ? ::fork() : 0;
+            if (job == 0) {
+                if (asJob) {
+                    ::setpgid(0, 0);
+                    ::signal(SIGTTOU, SIG_IGN);
+                    ::tcsetpgrp(0, ::getpid());
+                    ::signal(SIGTTOU, SIG_DFL);
+                }
+                ::execv(ZANFO_CLI, argv.data());
+                ::_exit(127);
+            }
+            // The "shell": tells the job's pid, waits through its stops, passes on its status.
+            (void)!::write(report[1], &job, sizeof job);
+            int raw = 0;
+            while (::waitpid(job, &raw, WUNTRACED) == job && WIFSTOPPED(raw)) {
+            }
+            ::_exit(WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw));
         }
+        ::close(report[1]);
+        if (asJob) (void)!::read(report[0], &job_, sizeof job_);
+        ::close(report[0]);
     }
+    // The zanfo-cli process itself.
+    pid_t Job() const { return asJobPid() ? job_ : pid_; }
     ~TerminalCli()
     {
         if (pid_ > 0 && !waited_) {
@@ -135,17 +159,18 @@ public:
         ::close(master_);
     }
 
-    // Reads the screen until `text` shows (or a few seconds pass); true when it did.
-    bool WaitFor(const std::string& text)
+    // Reads the screen until `text` shows for the `nth` time (or a few seconds
+    // pass); true when it did.
+    bool WaitFor(const std::string& text, int nth = 1)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (screen_.find(text) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > end || !ReadSome(100)) {
-                if (std::chrono::steady_clock::now() > end) return false;
-            }
+        while (Count(text) < nth) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            ReadSome(100);
         }
         return true;
     }
+    int Master() const { return master_; }
     void Type(const std::string& keys) { (void)!::write(master_, keys.data(), keys.size()); }
     void Signal(int sig) { ::kill(pid_, sig); }
     pid_t Pid() const { return pid_; }
@@ -161,6 +186,12 @@ public:
     const std::string& Screen() const { return screen_; }
 
 private:
+    int Count(const std::string& text) const
+    {
+        int n = 0;
+        for (auto at = screen_.find(text); at != std::string::npos; at = screen_.find(text, at + 1)) ++n;
+        return n;
+    }
     bool ReadSome(int ms)
     {
         pollfd p{master_, POLLIN, 0};
@@ -172,8 +203,10 @@ private:
         return true;
     }
 
+    bool asJobPid() const { return job_ > 0; }
+
     int master_ = -1;
-    pid_t pid_ = -1;
+    pid_t pid_ = -1, job_ = 0;
     bool waited_ = false;
     std::string screen_;
 };

@@ -66,10 +66,13 @@ TEST(Cli, WrongPasswordLeavesTheExistingOutputAsItWas)
     EXPECT_EQ(dir.Listing(), "x x.xxx ");
 }
 
-TEST(Cli, ErrorsAreReportedAndLoseNothing)
+// Every ending of a run: its exit status and its one line, which names the file
+// and says only what happened. None of them loses a byte.
+TEST(Cli, EveryOutcomeHasItsStatusAndItsLine)
 {
     TempDir dir;
     WriteFile(dir / "plain", "data");
+    WriteFile(dir / "plain.xxx", Protect("pw", "data"));
     WriteFile(dir / "short.xxx", Protect("pw", "").substr(0, 20));
     WriteFile(dir / "short", "precious");
     std::filesystem::create_symlink(dir / "plain", dir / "link");
@@ -77,33 +80,62 @@ TEST(Cli, ErrorsAreReportedAndLoseNothing)
     struct Case {
         std::vector<std::string> args;
         std::string stdinText;
-        const char* message;
+        int status;
+        std::string line;  // the whole of standard error
     };
+    const std::string z = "zanfo-cli: ";
+    const std::string tryHelp = "Try 'zanfo-cli --help'.\n";
     const Case cases[] = {
-        {{"decodify", dir / "plain"}, "pw\n", "cannot guess the output name"},
-        {{"codify", dir / "plain", "-o", dir / "plain"}, "pw\n", "same file"},
-        {{"codify", dir / "plain", "-o", dir / "link"}, "pw\n", "same file"},
-        {{"codify", dir / "plain", "-o", dir.Path() + "/./plain"}, "pw\n", "same file"},
-        {{"codify", dir / "missing"}, "pw\n", "cannot open"},
-        {{"codify", dir / "plain", "-o", dir / "no/such/folder"}, "pw\n", "cannot write"},
-        {{"codify", dir / "plain", "-o", dir.Path()}, "pw\n", "cannot write"},
-        {{"decodify", dir / "short.xxx", "--password-stdin", "--force"}, "pw\n", "Read beyond end of file"},
-        {{"codify", dir / "plain", "-o", dir / "p2", "--password-stdin"}, "日本\n", "Windows-1252"},
-        {{"codify", dir / "plain", "-o", dir / "p2"}, "", "no terminal"},
-        {{}, "", "say codify or decodify"},
-        {{"protect", "x"}, "", "unknown command"},
-        {{"codify"}, "", "no input file"},
-        {{"codify", "a", "b", "-o", "c"}, "", "several inputs"},
-        {{"codify", "--bogus", "a"}, "", "unknown option"},
+        // done
+        {{"codify", dir / "plain", "-o", dir / "new.xxx", "--password-stdin"}, "pw\n", 0, ""},
+        // refused
+        {{"decodify", dir / "plain.xxx", "-o", dir / "p2", "--password-stdin"}, "nope\n", 1,
+         z + dir / "plain.xxx" + ": wrong password, or not a protected file; nothing written\n"},
+        // not a protected file
+        {{"decodify", dir / "short.xxx", "--password-stdin", "--force"}, "pw\n", 1,
+         z + dir / "short.xxx" + ": not a protected file (shorter than 32 bytes); nothing written\n"},
+        // open errors
+        {{"codify", dir / "missing"}, "pw\n", 2, z + "cannot open " + dir / "missing" + ": No such file or directory\n"},
+        {{"codify", dir / "plain", "-o", dir / "no/such/folder"}, "pw\n", 2,
+         z + "cannot write " + dir / "no/such/folder" + ": No such file or directory\n"},
+        {{"codify", dir / "plain", "-o", dir.Path()}, "pw\n", 2, z + "cannot write " + dir.Path() + ": Is a directory\n"},
+        {{"codify", dir.Path()}, "pw\n", 2, z + dir.Path() + " is a folder (-r takes the files below it)\n"},
+        {{"decodify", dir / "plain"}, "pw\n", 2,
+         z + dir / "plain" + ": cannot guess the output name (it does not end in .xxx); name it with -o\n"},
+        {{"codify", dir / "plain", "-o", dir / "plain"}, "pw\n", 2, z + dir / "plain" + ": the input and the output are the same file\n"},
+        {{"codify", dir / "plain", "-o", dir / "link"}, "pw\n", 2, z + dir / "plain" + ": the input and the output are the same file\n"},
+        {{"codify", dir / "plain", "-o", dir.Path() + "/./plain"}, "pw\n", 2,
+         z + dir / "plain" + ": the input and the output are the same file\n"},
+        // an output that exists
+        {{"decodify", dir / "plain.xxx", "-o", dir / "short", "--password-stdin"}, "pw\n", 2,
+         z + dir / "short" + " exists; nothing written (--force replaces it)\n"},
+        // I/O error
+        {{"codify", "/proc/self/mem", "-o", dir / "mem.xxx", "--password-stdin"}, "pw\n", 2,
+         z + "/proc/self/mem: Input/output error; nothing written\n"},
+        // password errors
+        {{"codify", dir / "plain", "-o", dir / "p2", "--password-stdin"}, "日本\n", 2,
+         z + "the password holds a character that Zanfo passwords cannot carry (only Windows-1252 letters and signs are allowed)\n"},
+        {{"codify", dir / "plain", "-o", dir / "p2", "--password-stdin"}, std::string(256, 'a') + "\n", 2,
+         z + "the password is longer than 255 characters, which Zanfo does not take\n"},
+        {{"codify", dir / "plain", "-o", dir / "p2"}, "", 2, z + "no terminal to ask the password on; pipe it in with --password-stdin\n"},
+        // usage
+        {{}, "", 2, z + "say codify, decodify or check, and which files\n" + tryHelp},
+        {{"protect", "x"}, "", 2, z + "unknown command 'protect' (say codify, decodify or check)\n" + tryHelp},
+        {{"codify"}, "", 2, z + "no input file given\n" + tryHelp},
+        {{"codify", "a", "b", "-o", "c"}, "", 2, z + "-o names one output; with several inputs each gets its default name\n" + tryHelp},
+        {{"codify", "--bogus", "a"}, "", 2, z + "unknown option '--bogus'\n" + tryHelp},
+        {{"codify", "-", "--password-stdin"}, "", 2, z + "the password and the input cannot both come from standard input\n" + tryHelp},
+        {{"check", "a", "-o", "b"}, "", 2, z + "check writes nothing; -o has no place here\n" + tryHelp},
+        {{"codify", "a", "--password-stdin", "--password-fd", "3"}, "", 2, z + "name one password source\n" + tryHelp},
     };
     for (const auto& c : cases) {
         const Result r = RunCli(c.args, c.stdinText, /*detached=*/true);
-        EXPECT_EQ(r.status, 2) << c.message;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.message << "\n" << r.err;
+        EXPECT_EQ(r.status, c.status) << c.line;
+        EXPECT_EQ(r.err, c.line);
     }
     EXPECT_EQ(ReadFile(dir / "plain"), "data");
     EXPECT_EQ(ReadFile(dir / "short"), "precious");
-    EXPECT_EQ(dir.Listing(), "link plain short short.xxx ");
+    EXPECT_EQ(dir.Listing(), "link new.xxx plain plain.xxx short short.xxx ");
 }
 
 TEST(Cli, HelpExplainsItself)

@@ -1,0 +1,74 @@
+#include "ProgressLine.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace zanfo::cli {
+namespace {
+
+std::string Bytes(double n)
+{
+    static const char* const kUnits[] = {"B", "kB", "MB", "GB", "TB"};
+    int unit = 0;
+    while (n >= 1000 && unit < 4) n /= 1000, ++unit;
+    char text[32];
+    std::snprintf(text, sizeof text, unit ? "%.1f %s" : "%.0f %s", n, kUnits[unit]);
+    return text;
+}
+
+std::string Clock(double seconds)
+{
+    const auto s = static_cast<unsigned long>(seconds + 0.5);
+    char text[32];
+    if (s >= 3600)
+        std::snprintf(text, sizeof text, "%lu:%02lu:%02lu", s / 3600, s / 60 % 60, s % 60);
+    else
+        std::snprintf(text, sizeof text, "%lu:%02lu", s / 60, s % 60);
+    return text;
+}
+
+}  // namespace
+
+ProgressLine::ProgressLine(std::string name, std::uint64_t total, bool show)
+    : name_(std::move(name)), total_(total), show_(show), start_(std::chrono::steady_clock::now())
+{
+}
+
+void ProgressLine::Update(std::uint64_t done)
+{
+    if (!show_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < next_ && done != total_) return;
+    next_ = now + std::chrono::milliseconds(100);
+    Draw(done);
+}
+
+void ProgressLine::Draw(std::uint64_t done)
+{
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    const double rate = seconds > 0 ? double(done) / seconds : 0;
+    std::string text = "\r" + name_;
+    if (total_ > 0) {
+        const std::uint64_t shown = std::min(done, total_);
+        char percent[8];
+        std::snprintf(percent, sizeof percent, " %3u%%", unsigned(shown * 100 / total_));
+        text += percent;
+    } else {
+        text += "  " + Bytes(double(done));
+    }
+    if (rate > 0) text += "  " + Bytes(rate) + "/s";
+    if (total_ > 0 && rate > 0 && done < total_) text += "  " + Clock(double(total_ - done) / rate) + " left";
+    text += "\x1b[K";  // clears what a longer earlier line left
+    std::fputs(text.c_str(), stderr);
+    drawn_ = true;
+}
+
+void ProgressLine::End()
+{
+    if (!drawn_) return;
+    std::fputc('\n', stderr);
+    drawn_ = false;
+    show_ = false;
+}
+
+}  // namespace zanfo::cli

@@ -1,0 +1,31 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace zanfo::cli {
+
+// "NAME  42%  31.5 MB/s  0:07 left" on a line of its own on standard error,
+// redrawn at most ten times a second; for an input of unknown size, the bytes
+// done and the rate. A growing input never shows more than 100 %.
+class ProgressLine {
+public:
+    ProgressLine(std::string name, std::uint64_t total, bool show);
+    ~ProgressLine() { End(); }
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+    void Update(std::uint64_t done);
+    // Ends the line, so that whatever is said next starts on a line of its own.
+    void End();
+
+private:
+    void Draw(std::uint64_t done);
+
+    std::string name_;
+    std::uint64_t total_;
+    bool show_, drawn_ = false;
+    std::chrono::steady_clock::time_point start_, next_{};
+};
+
+}  // namespace zanfo::cli

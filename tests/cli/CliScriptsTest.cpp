@@ -1,0 +1,268 @@
+// zanfo-cli as scripts and terminal users expect it: closed and redirected
+// streams, the prompt under Ctrl-Z and Ctrl-C, password sources, standard
+// streams as files, check and -r.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <termios.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "CliProcess.h"
+#include "support/Hex.h"
+#include "support/Protect.h"
+#include "support/TempDir.h"
+
+namespace {
+
+void Redirect(int stream, const std::string& path, int flags)
+{
+    const int fd = ::open(path.c_str(), flags, 0600);
+    ::dup2(fd, stream);
+    ::close(fd);
+}
+
+int ExitStatus(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1; }
+
+// A process's state letter in /proc: 'T' when stopped.
+char State(pid_t pid)
+{
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
+}
+
+bool EchoIsOn(int terminal)
+{
+    termios mode;
+    ::tcgetattr(terminal, &mode);
+    return mode.c_lflag & ECHO;
+}
+
+}  // namespace
+
+TEST(CliScripts, AClosedStandardInputIsNeverTakenForAFile)
+{
+    TempDir dir;
+    WriteFile(dir / "diary.txt", "first line\nthe rest\n");
+    const int raw = RunPrepared({"codify", "--password-stdin", dir / "diary.txt"}, [&] {
+        ::close(0);
+        Redirect(2, dir / "err", O_WRONLY | O_CREAT);
+    });
+    EXPECT_EQ(ExitStatus(raw), 2);
+    EXPECT_EQ(ReadFile(dir / "err"), "zanfo-cli: no password line to read (an empty line is the empty password)\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "diary.txt.xxx"));
+}
+
+TEST(CliScripts, APasswordLineIsReadNoFurtherThanAPasswordReaches)
+{
+    TempDir dir;
+    WriteFile(dir / "a", "a");
+    const int raw = RunPrepared({"codify", "--password-stdin", dir / "a"}, [&] {
+        Redirect(0, "/dev/zero", O_RDONLY);  // a line that never ends
+        Redirect(2, dir / "err", O_WRONLY | O_CREAT);
+    });
+    EXPECT_EQ(ExitStatus(raw), 2);
+    EXPECT_NE(ReadFile(dir / "err").find("longer than 255 characters"), std::string::npos);
+    // 255 characters are a password, in one byte or three each.
+    std::string longest;
+    for (int i = 0; i < 255; ++i) longest += i % 2 ? "€" : "a";
+    EXPECT_EQ(RunCli({"codify", "--password-stdin", dir / "a"}, longest + "\n").status, 0);
+    std::string bytes;
+    for (int i = 0; i < 255; ++i) bytes += i % 2 ? '\x80' : 'a';
+    EXPECT_EQ(ReadFile(dir / "a.xxx"), Protect(bytes, "a"));
+}
+
+TEST(CliScripts, OnePasswordForAllInputsIsCheckedBeforeAnyIsTouched)
+{
+    TempDir dir;
+    WriteFile(dir / "a", "a");
+    WriteFile(dir / "b", "b");
+    const Result r = RunCli({"codify", "--password-stdin", dir / "a", dir / "b"}, "π\n\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(dir.Listing(), "a b ") << "the second line is never taken for the second file";
+}
+
+TEST(CliScripts, TheTerminalPromptKeepsEchoOffAcrossCtrlZAndAsksAgainOnAMismatch)
+{
+    TempDir dir;
+    WriteFile(dir / "notes", "notes");
+    TerminalCli cli({"codify", dir / "notes"}, /*asJob=*/true);
+    ASSERT_TRUE(cli.WaitFor("Password: "));
+    EXPECT_FALSE(EchoIsOn(cli.Master()));
+    cli.Type("\x1a");  // Ctrl-Z: the process stops with echo back on, for the shell
+    for (int i = 0; i < 200 && State(cli.Job()) != 'T'; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(State(cli.Job()), 'T');
+    EXPECT_TRUE(EchoIsOn(cli.Master()));
+    ::kill(cli.Job(), SIGCONT);  // fg
+    for (int i = 0; i < 100 && EchoIsOn(cli.Master()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(EchoIsOn(cli.Master()));
+    cli.Type("first-try\r");
+    ASSERT_TRUE(cli.WaitFor("Password again: "));
+    cli.Type("frist-try\r");
+    ASSERT_TRUE(cli.WaitFor("The two differ; once more."));
+    ASSERT_TRUE(cli.WaitFor("Password: ", 2));
+    cli.Type("second\r");
+    ASSERT_TRUE(cli.WaitFor("Password again: ", 2));
+    cli.Type("second\r");
+    EXPECT_EQ(cli.Wait(), 0) << cli.Screen();
+    EXPECT_EQ(cli.Screen().find("try"), std::string::npos) << "nothing typed was echoed: " << cli.Screen();
+    EXPECT_EQ(ReadFile(dir / "notes.xxx"), Protect("second", "notes"));
+}
+
+TEST(CliScripts, CtrlCAtThePromptOrWhileWaitingOnAPipeIsAnInterrupt)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    WriteFile(dir / "pw", "pw\n");
+    ::chmod((dir / "pw").c_str(), 0600);
+    {
+        TerminalCli cli({"codify", dir / "pipe", "-o", dir / "out.xxx", "--password-file", dir / "pw"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // blocked opening the pipe
+        cli.Type("\x03");
+        EXPECT_EQ(cli.Wait(), 130) << cli.Screen();
+        EXPECT_NE(cli.Screen().find("zanfo-cli: " + dir / "pipe" + ": interrupted"), std::string::npos) << cli.Screen();
+    }
+    {
+        TerminalCli cli({"decodify", dir / "pipe", "-o", dir / "out"});
+        ASSERT_TRUE(cli.WaitFor("Password: "));
+        cli.Type("\x03");
+        EXPECT_EQ(cli.Wait(), 130) << cli.Screen();
+        EXPECT_TRUE(EchoIsOn(cli.Master()));
+    }
+    EXPECT_EQ(dir.Listing(), "pipe pw ");
+}
+
+TEST(CliScripts, TheProgressLineEndsCleanlyAndNeverPassesAHundred)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    WriteFile(dir / "pw", "pw\n");
+    ::chmod((dir / "pw").c_str(), 0600);
+    TerminalCli cli({"codify", dir / "pipe", "-o", dir / "out.xxx", "--password-file", dir / "pw", "--progress"});
+    const int writer = ::open((dir / "pipe").c_str(), O_WRONLY);
+    const std::string chunk = Pattern(1 << 20);
+    for (int i = 0; i < 8; ++i) ASSERT_EQ(::write(writer, chunk.data(), chunk.size()), ssize_t(chunk.size()));
+    ASSERT_TRUE(cli.WaitFor("MB/s"));
+    cli.Signal(SIGINT);
+    EXPECT_EQ(cli.Wait(), 130);
+    ::close(writer);
+    EXPECT_NE(cli.Screen().find("\r\nzanfo-cli: " + dir / "pipe" + ": interrupted"), std::string::npos)
+        << "the message starts a line of its own: " << cli.Screen();
+
+    // A file that grows while it is read.
+    WriteFile(dir / "growing", Pattern(4 << 20));
+    std::atomic<bool> stop{false};
+    std::thread grow([&] {
+        const int fd = ::open((dir / "growing").c_str(), O_WRONLY | O_APPEND);
+        while (!stop) (void)!::write(fd, chunk.data(), chunk.size());
+        ::close(fd);
+    });
+    TerminalCli growing({"codify", dir / "growing", "--password-file", dir / "pw", "--progress", "--force"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    stop = true;
+    grow.join();
+    growing.Wait();
+    EXPECT_NE(growing.Screen().find("100%"), std::string::npos) << growing.Screen();
+    for (const char* more : {"101%", "110%", "200%", "352%"}) EXPECT_EQ(growing.Screen().find(more), std::string::npos);
+}
+
+TEST(CliScripts, AFailedWriteOfItsOwnOutputIsAnError)
+{
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"--version"}}) {
+        const int raw = RunPrepared(args, [] {
+            Redirect(1, "/dev/full", O_WRONLY);
+            Redirect(2, "/dev/null", O_WRONLY);
+        });
+        EXPECT_EQ(ExitStatus(raw), 2) << args[0];
+    }
+}
+
+TEST(CliScripts, StandardStreamsRoundTrip)
+{
+    TempDir dir;
+    const std::string plain = Pattern(100000, 5);
+    WriteFile(dir / "plain", plain);
+    WriteFile(dir / "pw", "Seña\n");
+    ::chmod((dir / "pw").c_str(), 0600);
+    const int codify = RunPrepared({"codify", "-", "--password-file", dir / "pw"}, [&] {
+        Redirect(0, dir / "plain", O_RDONLY);
+        Redirect(1, dir / "plain.xxx", O_WRONLY | O_CREAT);
+    });
+    EXPECT_EQ(ExitStatus(codify), 0);
+    EXPECT_EQ(ReadFile(dir / "plain.xxx"), Protect("Se\xF1" "a", plain));
+    const int decodify = RunPrepared({"decodify", "-", "-o", "-", "--password-file", dir / "pw"}, [&] {
+        Redirect(0, dir / "plain.xxx", O_RDONLY);
+        Redirect(1, dir / "back", O_WRONLY | O_CREAT);
+    });
+    EXPECT_EQ(ExitStatus(decodify), 0);
+    EXPECT_EQ(ReadFile(dir / "back"), plain);
+
+    // Protected bytes are not written to a terminal.
+    TerminalCli cli({"codify", dir / "plain", "-o", "-", "--password-file", dir / "pw"});
+    EXPECT_EQ(cli.Wait(), 2);
+    EXPECT_NE(cli.Screen().find("not written to a terminal"), std::string::npos) << cli.Screen();
+}
+
+TEST(CliScripts, PasswordSourcesAndCheck)
+{
+    TempDir dir;
+    WriteFile(dir / "one.xxx", Protect("right", "1"));
+    WriteFile(dir / "two.xxx", Protect("right", "22"));
+    WriteFile(dir / "other.xxx", Protect("other", "3"));
+    WriteFile(dir / "short.xxx", "short");
+    WriteFile(dir / "pw", "right\nother\n");
+    ::chmod((dir / "pw").c_str(), 0644);
+
+    Result r = RunCli({"check", dir / "one.xxx", dir / "two.xxx", "--password-file", dir / "pw"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, dir / "one.xxx" + ": the password opens it\n" + dir / "two.xxx" + ": the password opens it\n");
+    EXPECT_EQ(r.err, "zanfo-cli: warning: other users may read the password file " + dir / "pw" +
+                         "\nzanfo-cli: 2 done, 0 refused, 0 failed\n");
+    ::chmod((dir / "pw").c_str(), 0600);
+    r = RunCli({"check", "-q", dir / "one.xxx", dir / "other.xxx", dir / "short.xxx", "--password-file", dir / "pw"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "zanfo-cli: " + dir / "short.xxx" + ": not a protected file (shorter than 32 bytes)\n");
+
+    // --password-fd reads its first line, and only that.
+    const int raw = RunPrepared({"check", dir / "other.xxx", "--password-fd", "5"}, [&] {
+        Redirect(5, dir / "pw", O_RDONLY);
+        Redirect(1, "/dev/null", O_WRONLY);
+    });
+    EXPECT_EQ(ExitStatus(raw), 1) << "the first line is 'right', which does not open it";
+    EXPECT_EQ(RunCli({"check", dir / "one.xxx", "--password-fd", "9"}).status, 2) << "a closed descriptor";
+    EXPECT_EQ(dir.Listing(), "one.xxx other.xxx pw short.xxx two.xxx ") << "check writes nothing";
+}
+
+TEST(CliScripts, RecursiveTakesRegularFilesBelowTheFolders)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "tree/sub/deeper");
+    WriteFile(dir / "tree/a.txt", "a");
+    WriteFile(dir / "tree/sub/b.doc", "bb");
+    WriteFile(dir / "tree/sub/deeper/c", "ccc");
+    WriteFile(dir / "tree/old.xxx", Protect("pw", "old"));
+    std::filesystem::create_symlink(dir / "tree/a.txt", dir / "tree/link");
+    ASSERT_EQ(::mkfifo((dir / "tree/fifo").c_str(), 0600), 0);
+    WriteFile(dir / "pw", "pw\n");
+    ::chmod((dir / "pw").c_str(), 0600);
+
+    Result r = RunCli({"codify", "-r", dir / "tree", "--password-file", dir / "pw"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "zanfo-cli: 3 done, 0 refused, 0 failed\n");
+    EXPECT_EQ(ReadFile(dir / "tree/a.txt.xxx"), Protect("pw", "a"));
+    EXPECT_EQ(ReadFile(dir / "tree/sub/b.doc.xxx"), Protect("pw", "bb"));
+    EXPECT_EQ(ReadFile(dir / "tree/sub/deeper/c.xxx"), Protect("pw", "ccc"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "tree/old.xxx.xxx"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "tree/link.xxx"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "tree/fifo.xxx"));
+
+    for (const char* plain : {"tree/a.txt", "tree/sub/b.doc", "tree/sub/deeper/c"}) std::filesystem::remove(dir / plain);
+    r = RunCli({"decodify", "--recursive", "-q", dir / "tree", "--password-file", dir / "pw"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadFile(dir / "tree/a.txt"), "a");
+    EXPECT_EQ(ReadFile(dir / "tree/sub/deeper/c"), "ccc");
+    EXPECT_EQ(ReadFile(dir / "tree/old"), "old");
+}
