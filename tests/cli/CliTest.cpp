@@ -142,7 +142,9 @@ TEST(Cli, HelpExplainsItself)
 {
     const Result r = RunCli({"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* part : {"zanfo-cli codify", "zanfo-cli decodify", "--password-stdin", "Exit status"})
+    for (const char* part : {"zanfo-cli codify", "zanfo-cli decodify", "zanfo-cli check", "--password-stdin",
+                             "--password-file", "--password-fd", "--recursive", "--quiet", "--force", "Exit status",
+                             "Examples"})
         EXPECT_NE(r.out.find(part), std::string::npos) << part;
 }
 
