@@ -7,21 +7,10 @@
 #include "Dialogs.h"
 
 namespace zanfo {
-namespace {
-
-TUrlLabel::Opener& CurrentOpener()
-{
+TUrlLabel::TUrlLabel(QWidget* parent)
     // QDesktopServices starts the handler and returns at once; its result is
     // not looked at, as a link that goes nowhere simply does nothing.
-    static TUrlLabel::Opener opener = [](const QString& target) {
-        QDesktopServices::openUrl(QUrl(target, QUrl::TolerantMode));
-    };
-    return opener;
-}
-
-}  // namespace
-
-TUrlLabel::TUrlLabel(QWidget* parent) : QLabel(parent)
+    : QLabel(parent), opener_([](const QString& target) { QDesktopServices::openUrl(QUrl(target, QUrl::TolerantMode)); })
 {
     QFont f = font();
     f.setUnderline(true);
@@ -50,9 +39,7 @@ QString TUrlLabel::Target() const
     return URL;
 }
 
-void TUrlLabel::Click() { CurrentOpener()(Target()); }
-
-void TUrlLabel::SetOpener(Opener opener) { CurrentOpener() = std::move(opener); }
+void TUrlLabel::Click() { opener_(Target()); }
 
 void TUrlLabel::enterEvent(QEnterEvent* event)
 {

@@ -38,8 +38,8 @@ public:
     // Opens the target; what happens then is the desktop's affair.
     void Click();
 
-    // Hands a target to the desktop; by default its handler for the scheme.
-    static void SetOpener(Opener opener);
+    // What a click hands the target to; by default the desktop's handler for its scheme.
+    void SetOpener(Opener opener) { opener_ = std::move(opener); }
 
 protected:
     void enterEvent(QEnterEvent* event) override;
@@ -50,6 +50,7 @@ private:
     void SetTextColor(const QColor& color);
 
     QString mailSubject_;
+    Opener opener_;
 };
 
 }  // namespace zanfo

@@ -19,6 +19,12 @@ std::array<QString, N> Texts(const std::array<const char*, N>& utf8)
 std::array<QString, MessageCount> MessageTexts = Texts(LanguageTable[0].messages);
 std::array<QString, NoteCount> NoteTexts = Texts(LanguageTable[0].notes);
 
+void ResetMessageTexts()
+{
+    MessageTexts = Texts(LanguageTable[0].messages);
+    NoteTexts = Texts(LanguageTable[0].notes);
+}
+
 void ApplyLanguage(Language language, LanguageTarget& target)
 {
     const LanguageTexts& t = TextsOf(language);

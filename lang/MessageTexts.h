@@ -13,4 +13,7 @@ extern std::array<QString, MessageCount> MessageTexts;
 // The notes of the current language, indexed by NoteId; set with MessageTexts.
 extern std::array<QString, NoteCount> NoteTexts;
 
+// Puts both tables back to what they hold at start, before any language is applied.
+void ResetMessageTexts();
+
 }  // namespace zanfo

@@ -15,6 +15,15 @@ echo "== Release build and tests"
 "$here/build.sh"
 ctest --test-dir build --output-on-failure -j2 | tee -a "$log"
 
+# CTest runs each test in a process of its own; every program must also pass
+# whole, in a shuffled order, three times over, with nothing carried between tests.
+echo "== Each test program whole, shuffled and repeated"
+for program in build/tests/*/*_tests; do
+  QT_QPA_PLATFORM=offscreen "$program" --gtest_shuffle --gtest_repeat=3 --gtest_brief=1 >/dev/null \
+    || { echo "$program fails when run whole and shuffled"; QT_QPA_PLATFORM=offscreen "$program" --gtest_shuffle --gtest_repeat=3 --gtest_brief=1; exit 1; }
+  echo "$program: passed"
+done
+
 echo "== Tests under ASan and UBSan"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DZANFO_SANITIZE=address,undefined >/dev/null

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+#include "support/FreshState.h"
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -11,5 +13,6 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Zanfo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Zanfo"));
     ::testing::InitGoogleTest(&argc, argv);
+    FreshState::Install();
     return RUN_ALL_TESTS();
 }

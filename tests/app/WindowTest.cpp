@@ -426,7 +426,7 @@ TEST(UrlLabel, AClickOnTheAboutLinkHandsItsTargetToTheDesktop)
     UserFolders folders;
     Window w;
     std::vector<QString> opened;
-    TUrlLabel::SetOpener([&](const QString& target) { opened.push_back(target); });
+    w.fp.UrlLabel1->SetOpener([&](const QString& target) { opened.push_back(target); });
     w.fp.resize(687, 173);
     w.fp.PageControl1->setCurrentIndex(2);
     w.fp.show();

@@ -1,0 +1,6 @@
+// Every test of this program starts from the state of a fresh start.
+#include "support/FreshState.h"
+
+namespace {
+const bool installed = FreshState::Install();
+}
