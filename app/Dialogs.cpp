@@ -10,6 +10,7 @@
 #include <QValidator>
 #include <QVBoxLayout>
 
+#include "ToolkitTexts.h"
 #include "codec/Windows1252.h"
 
 namespace zanfo {
@@ -42,7 +43,7 @@ void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, co
 
 void ShowInformationBox(QWidget* parent, const QString& text)
 {
-    ShowBox(parent, QMessageBox::Information, QApplication::translate("Zanfo", "Information"), text);
+    ShowBox(parent, QMessageBox::Information, ToolkitTexts::InformationCaption(), text);
 }
 
 void ShowPlainMessageBox(QWidget* parent, const QString& text, const QString& detail)

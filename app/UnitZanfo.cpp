@@ -1,5 +1,6 @@
 #include "UnitZanfo.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -11,13 +12,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
+#include <QStyle>
 #include <QTabWidget>
 
+#include "Dialogs.h"
 #include "ErrorHandler.h"
 #include "Maker.h"
 #include "UrlLabel.h"
 #include "WindowHost.h"
 #include "lang/LanguageChoice.h"
+#include "lang/MessageTexts.h"
 
 namespace zanfo {
 namespace {
@@ -35,12 +40,37 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
     return button;
 }
 
-// A label sized to its caption, at its place.
-void PlaceLabel(QLabel* label, int left, int top)
+// A label sized to its caption, at its place, ending before `end` (the left
+// edge of its box): where the font at hand is wider than the design's, the
+// label's text gets a smaller size rather than running into the box.
+void PlaceLabel(QLabel* label, int left, int top, int end)
 {
+    label->setFont(QFont());  // the window's font, as inherited
     label->adjustSize();
+    for (QFont font = label->font(); left + label->width() >= end - 2 && font.pointSizeF() > 5;) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+        label->setFont(font);
+        label->adjustSize();
+    }
     label->move(left, top);
-    label->resize(label->width(), 13);
+    label->resize(label->width(), std::max(label->height(), 13));
+}
+
+// The shortcut of each file button, shown in its tooltip and told to screen readers.
+struct ButtonKey {
+    QPushButton* TFP::*button;
+    const char* key;
+};
+constexpr ButtonKey kButtonKeys[] = {
+    {&TFP::B_NovoArquivo, "Ctrl+N"}, {&TFP::B_AbrirArquivo, "Ctrl+O"}, {&TFP::B_C, "Ctrl+E"}, {&TFP::B_D, "Ctrl+D"}};
+
+void SetButtonCaption(QPushButton* button, const QString& caption)
+{
+    button->setText(caption);
+    const QString key = button->property("shortcutText").toString();
+    if (key.isEmpty()) return;
+    button->setToolTip(caption + QStringLiteral(" (") + key + QLatin1Char(')'));
+    button->setAccessibleDescription(key);
 }
 
 // The file's name without its folder.
@@ -140,10 +170,10 @@ void TFP::CreateControls()
     OutFileBox->setReadOnly(true);
     Label1 = new QLabel(QStringLiteral("Input File"), TabSheet1);
     Label1->setObjectName(QStringLiteral("Label1"));
-    PlaceLabel(Label1, 5, 65);
+    PlaceLabel(Label1, 5, 65, InFileBox->x());
     Label2 = new QLabel(QStringLiteral("Output File"), TabSheet1);
     Label2->setObjectName(QStringLiteral("Label2"));
-    PlaceLabel(Label2, 5, 95);
+    PlaceLabel(Label2, 5, 95, OutFileBox->x());
     // The labels name their boxes, for the keyboard and for screen readers.
     Label1->setBuddy(InFileBox);
     Label2->setBuddy(OutFileBox);
@@ -154,18 +184,34 @@ void TFP::CreateControls()
     setTabOrder(B_NovoArquivo, B_AbrirArquivo);
     setTabOrder(B_AbrirArquivo, B_C);
     setTabOrder(B_C, B_D);
+    // Keys for the four file buttons; the captions stay as they are.
+    for (const ButtonKey& k : kButtonKeys) {
+        QPushButton* button = this->*k.button;
+        button->setProperty("shortcutText", QString::fromLatin1(k.key));
+        SetButtonCaption(button, button->text());
+        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(k.key)), this);
+        connect(shortcut, &QShortcut::activated, button, &QPushButton::click);
+    }
 
     // Languages tab: the buttons keep their own names in every language.
     B_English = MakeButton(TabSheet2, "B_English", QStringLiteral("English"), {5, 15, 670, 25});
     B_Espanol = MakeButton(TabSheet2, "B_Espanol", QString::fromUtf8("Español"), {5, 60, 670, 25});
     B_Portugues = MakeButton(TabSheet2, "B_Portugues", QString::fromUtf8("Português"), {5, 105, 670, 25});
+    // Checked: the language in effect, which a screen reader then tells.
+    for (QPushButton* b : {B_English, B_Espanol, B_Portugues}) b->setCheckable(true);
+    MarkLanguage();
 
     // About tab: the picture at its own size, the link over its empty lower part.
     Image1 = new QLabel(TabSheet3);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(0, 0, 681, 145);
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/pictures/about.jpg")));
+    // Drawn twice as large for screens at 2x and more, so it stays as sharp as the link.
+    const bool sharp = qApp->devicePixelRatio() > 1;
+    QPixmap about(sharp ? QStringLiteral(":/pictures/about@2x.jpg") : QStringLiteral(":/pictures/about.jpg"));
+    about.setDevicePixelRatio(sharp ? 2 : 1);
+    Image1->setPixmap(about);
+    Image1->setAccessibleName(QStringLiteral("Zanfo ") + QString::number(ReleaseYear));
     UrlLabel1 = new TUrlLabel(TabSheet3);
     UrlLabel1->setObjectName(QStringLiteral("UrlLabel1"));
     QFont linkFont(QStringLiteral("Arial Black"));
@@ -218,18 +264,18 @@ void TFP::SetCaption(LanguageItem item, const QString& text)
     case I::TabSheet1: PageControl1->setTabText(0, text); break;
     case I::TabSheet2: PageControl1->setTabText(1, text); break;
     case I::TabSheet3: PageControl1->setTabText(2, text); break;
-    case I::B_NovoArquivo: B_NovoArquivo->setText(text); break;
-    case I::B_AbrirArquivo: B_AbrirArquivo->setText(text); break;
-    case I::B_C: B_C->setText(text); break;
-    case I::B_D: B_D->setText(text); break;
+    case I::B_NovoArquivo: SetButtonCaption(B_NovoArquivo, text); break;
+    case I::B_AbrirArquivo: SetButtonCaption(B_AbrirArquivo, text); break;
+    case I::B_C: SetButtonCaption(B_C, text); break;
+    case I::B_D: SetButtonCaption(B_D, text); break;
     case I::Label1:
         Label1->setText(text);
-        PlaceLabel(Label1, 5, 65);
+        PlaceLabel(Label1, 5, 65, InFileBox->x());
         InFileBox->setAccessibleName(text);
         break;
     case I::Label2:
         Label2->setText(text);
-        PlaceLabel(Label2, 5, 95);
+        PlaceLabel(Label2, 5, 95, OutFileBox->x());
         OutFileBox->setAccessibleName(text);
         break;
     case I::InFileBox:
@@ -241,6 +287,23 @@ void TFP::SetLeft(LanguageItem item, int left)
 {
     QLineEdit* box = item == LanguageItem::InFileBox ? InFileBox : OutFileBox;
     box->move(left, box->y());
+    // The label ends before its box, wherever the box now starts.
+    if (item == LanguageItem::InFileBox) PlaceLabel(Label1, 5, 65, left);
+    else PlaceLabel(Label2, 5, 95, left);
+}
+
+void TFP::LanguageApplied(Language language)
+{
+    language_ = language;
+    toolkitTexts_.Use(language);
+    MarkLanguage();
+}
+
+void TFP::MarkLanguage()
+{
+    B_English->setChecked(language_ == Language::English);
+    B_Espanol->setChecked(language_ == Language::Spanish);
+    B_Portugues->setChecked(language_ == Language::Portuguese);
 }
 
 void TFP::SetWidth(LanguageItem item, int width)
@@ -288,10 +351,14 @@ void TFP::TakeProtectedFile(const QString& path)
     B_D->setFocus();
 }
 
+// A pick is a file only when it has a name: Enter on the dialog's preset " "
+// hands back the folder and a blank, which is no file at all.
+bool IsBlankPick(const QString& path) { return NameOf(path).trimmed().isEmpty(); }
+
 void TFP::B_NovoArquivoClick()
 {
     const std::optional<QString> picked = dialogRunner_(this, OpenDialog1);
-    if (!picked) return;
+    if (!picked || IsBlankPick(*picked)) return;
     OpenDialog1.FileName = QStringLiteral(" ");
     TakePlainFile(*picked);
 }
@@ -299,39 +366,62 @@ void TFP::B_NovoArquivoClick()
 void TFP::B_AbrirArquivoClick()
 {
     const std::optional<QString> picked = dialogRunner_(this, OpenDialog2);
-    if (!picked) return;
+    if (!picked || IsBlankPick(*picked)) return;
     OpenDialog2.FileName = QStringLiteral(" ");
     TakeProtectedFile(*picked);
 }
 
 namespace {
 
-// The one existing file a drop carries, or nothing: folders, several files and
-// anything that is not a file are not taken.
-std::optional<QString> DroppedFile(const QMimeData* data)
+// The existing files a drop carries, or nothing when it carries anything else
+// (a folder, a missing file, something that is not a file).
+QStringList DroppedFiles(const QMimeData* data)
 {
-    if (!data || !data->hasUrls() || data->urls().size() != 1) return std::nullopt;
-    const QUrl url = data->urls().first();
-    if (!url.isLocalFile() || !QFileInfo(url.toLocalFile()).isFile()) return std::nullopt;
-    return QDir::toNativeSeparators(url.toLocalFile());
+    QStringList files;
+    if (!data || !data->hasUrls()) return files;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile() || !QFileInfo(url.toLocalFile()).isFile()) return {};
+        files.push_back(QDir::toNativeSeparators(url.toLocalFile()));
+    }
+    return files;
 }
 
 }  // namespace
 
 void TFP::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (DroppedFile(event->mimeData())) event->acceptProposedAction();
+    if (DroppedFiles(event->mimeData()).isEmpty()) return;
+    event->acceptProposedAction();
+    ShowDropWelcome(true);
+}
+
+void TFP::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    ShowDropWelcome(false);
+    QWidget::dragLeaveEvent(event);
 }
 
 void TFP::dropEvent(QDropEvent* event)
 {
-    const std::optional<QString> file = DroppedFile(event->mimeData());
-    if (!file) return;
+    ShowDropWelcome(false);
+    const QStringList files = DroppedFiles(event->mimeData());
+    if (files.isEmpty()) return;
     event->acceptProposedAction();
-    if (file->endsWith(QStringLiteral(".xxx"), Qt::CaseInsensitive))
-        TakeProtectedFile(*file);
+    // One file at a time, and the user is told so.
+    if (files.size() > 1) return ShowInformationBox(this, NoteTexts[NoteOneFileAtATime]);
+    if (files.first().endsWith(QStringLiteral(".xxx"), Qt::CaseInsensitive))
+        TakeProtectedFile(files.first());
     else
-        TakePlainFile(*file);
+        TakePlainFile(files.first());
+}
+
+// The skin draws the window's frame in its blue while a drop is welcome.
+void TFP::ShowDropWelcome(bool welcome)
+{
+    setProperty("dropWelcome", welcome);
+    style()->unpolish(this);
+    style()->polish(this);
+    update();
 }
 
 void TFP::B_CClick()
@@ -347,6 +437,7 @@ void TFP::B_DClick()
 void TFP::SelectLanguage(Language language)
 {
     Guard(this, [&] { zanfo::SelectLanguage(language, store_, *this); });
+    MarkLanguage();  // a click toggled its button, even when storing failed
 }
 
 void TFP::B_EnglishClick() { SelectLanguage(Language::English); }

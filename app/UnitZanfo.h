@@ -5,6 +5,7 @@
 
 #include "OpenDialog.h"
 #include "SkinData.h"
+#include "ToolkitTexts.h"
 #include "crypto/Blowfish.h"
 #include "crypto/Sha1.h"
 #include "lang/ApplyLanguage.h"
@@ -61,6 +62,8 @@ public:
     void SetCaption(LanguageItem item, const QString& text) override;
     void SetLeft(LanguageItem item, int left) override;
     void SetWidth(LanguageItem item, int width) override;
+    // Qt's own texts follow, and the button of the language in effect is marked.
+    void LanguageApplied(Language language) override;
 
     // Event handlers.
     void FormCreate();
@@ -76,6 +79,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
@@ -85,11 +89,17 @@ private:
     // Fills both boxes for a protected file to restore, as Open File does.
     void TakeProtectedFile(const QString& path);
     void SelectLanguage(Language language);
+    // Marks the button of the language in effect as checked, and only it.
+    void MarkLanguage();
+    // Shows or hides the sign that a drop is welcome.
+    void ShowDropWelcome(bool welcome);
 
     QStringList arguments_;
     LanguageStore& store_;
     DialogRunner dialogRunner_ = RunFileDialog;
     std::unique_ptr<WindowHost> host_;
+    ToolkitTexts toolkitTexts_;
+    Language language_ = Language::English;
     bool shown_ = false;
 };
 

@@ -45,6 +45,8 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Enter, Return and Space open the target, as on any link.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void SetTextColor(const QColor& color);

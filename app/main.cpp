@@ -1,5 +1,7 @@
 // Zanfo: protects single files with a password.
 #include <QIcon>
+#include <cstdio>
+#include <cstring>
 
 #include "ErrorHandler.h"
 #include "Maker.h"
@@ -7,11 +9,48 @@
 #include "UnitZanfo.h"
 #include "lang/LanguageChoice.h"
 
+namespace {
+
+constexpr const char* kUsage = R"(Usage: zanfo [--] [FILE.xxx]
+
+Protects single files with a password, in a window: New File and Codify File
+write a protected copy (NAME.xxx); Open File and Decodify File restore it. The
+window speaks English, Spanish or Portuguese.
+
+  FILE.xxx     a protected file to put ready for Decodify File
+  -h, --help   show this help and end
+  --version    show the version and end
+  --           end of the options: zanfo -- --help opens a file named --help
+
+zanfo-cli does the same from a terminal or a script: see zanfo-cli --help.
+)";
+
+// --help and --version are answered before Qt starts, so they need no display.
+// Returns the exit status when one of them was given.
+int AnswerWithoutWindow(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) break;
+        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(kUsage, stdout);
+        } else if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("zanfo %s\n", zanfo::ZanfoVersion);
+        } else {
+            continue;
+        }
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2;
+    }
+    return -1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    if (const int status = AnswerWithoutWindow(argc, argv); status >= 0) return status;
+
     zanfo::ZanfoApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zanfo"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Zanfo"));
     QApplication::setApplicationVersion(QString::fromLatin1(zanfo::ZanfoVersion));
     QApplication::setOrganizationDomain(zanfo::MakerDomain);
     QIcon icon;
@@ -19,9 +58,13 @@ int main(int argc, char** argv)
     icon.addFile(QStringLiteral(":/pictures/zanfo32.png"), QSize(32, 32));
     QApplication::setWindowIcon(icon);
 
+    // "--" ends the options; the window takes the first argument after it.
+    QStringList arguments = QApplication::arguments();
+    if (arguments.size() > 1 && arguments.at(1) == QStringLiteral("--")) arguments.removeAt(1);
+
     const zanfo::SignalQuit signalQuit;
     zanfo::SettingsStore store;
-    zanfo::TFP FP(QApplication::arguments(), store);
+    zanfo::TFP FP(arguments, store);
     FP.show();
     return QApplication::exec();
 }

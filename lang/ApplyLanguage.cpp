@@ -47,6 +47,7 @@ void ApplyLanguage(Language language, LanguageTarget& target)
     target.SetWidth(I::OutFileBox, t.boxWidth);
     MessageTexts = Texts(t.messages);
     NoteTexts = Texts(t.notes);
+    target.LanguageApplied(language);
 }
 
 }  // namespace zanfo

@@ -32,6 +32,8 @@ public:
     virtual void SetLeft(LanguageItem item, int left) = 0;
     // Sets the width of a box, in pixels at 96 dpi.
     virtual void SetWidth(LanguageItem item, int width) = 0;
+    // Told last, once the language is in effect.
+    virtual void LanguageApplied(Language /*language*/) {}
 };
 
 // Puts a language into effect: titles, captions, box layout, then MessageTexts.

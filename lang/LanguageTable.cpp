@@ -22,6 +22,7 @@ const std::array<LanguageTexts, 3> LanguageTable = {{
          "The earlier file is in the Trash.",
          "Other links to the earlier file keep its old content.",
          "%1 cannot go to the Trash. Replace it for good?",
+         "Drop one file at a time.",
      }},
     {"2", "Seleccionar Archivo", "Abrir Archivo", "Archivo", "Idiomas", "Sobre", "Nuevo Archivo",
      "Abrir Archivo", "Codificar Archivo", "Decodificar Archivo", "Archivo de Entrada",
@@ -41,6 +42,7 @@ const std::array<LanguageTexts, 3> LanguageTable = {{
          "El archivo anterior está en la Papelera.",
          "Otros enlaces al archivo anterior conservan su contenido antiguo.",
          "%1 no puede ir a la Papelera. ¿Reemplazarlo para siempre?",
+         "Suelte un archivo a la vez.",
      }},
     {"3", "Selecionar Arquivo", "Abrir Arquivo", "Arquivo", "Idiomas", "Sobre", "Novo Arquivo",
      "Abrir Arquivo", "Codificar Arquivo", "Decodificar Arquivo", "Arquivo de Entrada",
@@ -60,6 +62,7 @@ const std::array<LanguageTexts, 3> LanguageTable = {{
          "O arquivo anterior está na Lixeira.",
          "Outros links para o arquivo anterior mantêm o conteúdo antigo.",
          "%1 não pode ir para a Lixeira. Substituí-lo para sempre?",
+         "Solte um arquivo de cada vez.",
      }},
 }};
 

@@ -15,14 +15,15 @@ enum MessageId : int {
     MessageCount
 };
 
-// What the operations say besides the eight messages: the detail line of the
-// success box, and the question before an earlier file is replaced for good.
-// "%1" stands for the file's full path.
+// What the window says besides the eight messages: the detail line of the
+// success box, the question before an earlier file is replaced for good, and
+// the answer to a drop of several files. "%1" stands for the file's full path.
 enum NoteId : int {
     NoteSavedAs,
     NoteInTrash,
     NoteOtherLinks,
     AskReplaceForGood,
+    NoteOneFileAtATime,
     NoteCount
 };
 

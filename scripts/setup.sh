@@ -10,7 +10,10 @@ packages=(
   openssl desktop-file-utils dpkg-dev file         # benchmarks, desktop entry check, packaging
   libxml2-utils shared-mime-info groff-base bc
   libacl1-dev acl attr gdb                         # ACL and xattr calls kept on replace; their tools; memory images
-  util-linux                                       # setpriv: tests run a step as another user
+  qt6-translations-l10n                            # Qt's own texts (OK, Cancel, file dialogs) in Spanish and Portuguese
+  python3-pyatspi at-spi2-core dbus x11-utils      # the accessibility tree read as a screen reader does; window titles
+  appstream lintian                                # the metainfo file and the Debian package checked
+  libzxcvbn-dev                                    # password strength
 )
 
 missing=()

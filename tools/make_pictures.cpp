@@ -117,12 +117,15 @@ QImage Icon(int size)
     return image;
 }
 
-// The About picture: white, the product name and the year in large blue capitals along the top.
-QImage About(int year)
+// The About picture: white, the product name and the year in large blue capitals
+// along the top. `scale` 2 draws the same picture with twice the pixels, for
+// screens at 2x (Qt picks "about@2x.jpg" there by itself).
+QImage About(int year, int scale = 1)
 {
-    QImage image(679, 145, QImage::Format_RGB32);
+    QImage image(679 * scale, 145 * scale, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::TextAntialiasing);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setBold(true);
@@ -160,6 +163,7 @@ int main(int argc, char** argv)
               Save(Icon(64), out.filePath("zanfo64.png"), "png") &&
               Save(Icon(128), out.filePath("zanfo128.png"), "png") &&
               Save(Icon(256), out.filePath("zanfo256.png"), "png") &&
-              Save(About(zanfo::ReleaseYear), out.filePath("about.jpg"), "jpg");
+              Save(About(zanfo::ReleaseYear), out.filePath("about.jpg"), "jpg") &&
+              Save(About(zanfo::ReleaseYear, 2), out.filePath("about@2x.jpg"), "jpg");
     return ok ? 0 : 1;
 }

@@ -1,13 +1,25 @@
-// Renders the main window, each tab in each language, to PNG files:
-//   render_window OUTPUT_FOLDER        (run under xvfb-run; see scripts/screenshots.sh)
+// Renders the window's tabs and dialogs, in each language, to PNG files:
+//   render_window OUTPUT_FOLDER [--light|--dark] [SUFFIX]   (under xvfb-run; see scripts/screenshots.sh)
+// --dark starts from a dark palette, as a dark desktop theme would give; the
+// skin must look the same either way.
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPixmap>
+#include <QStyleFactory>
 #include <QTabWidget>
+#include <QTimer>
+#include <functional>
 
+#include "app/Dialogs.h"
+#include "app/OpenDialog.h"
+#include "app/ProgressFeedback.h"
 #include "app/UnitZanfo.h"
 #include "lang/LanguageChoice.h"
+#include "lang/MessageTexts.h"
 
 namespace {
 
@@ -21,13 +33,51 @@ private:
     QString value_;
 };
 
+QPalette DarkPalette()
+{
+    QPalette p;
+    const QColor window(0x2b, 0x2b, 0x2b), base(0x1e, 0x1e, 0x1e), text(0xee, 0xee, 0xee);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, window);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::Highlight, QColor(0x3d, 0xae, 0xe9));
+    p.setColor(QPalette::HighlightedText, Qt::black);
+    return p;
+}
+
+// Opens a modal dialog with `open` and saves a picture of it once it shows.
+bool Snap(const QString& file, const std::function<void()>& open)
+{
+    bool saved = false;
+    QTimer::singleShot(400, [&] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            saved = dialog->grab().save(file);
+            dialog->close();
+        }
+    });
+    open();
+    return saved;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Zanfo"));
+    QApplication::setApplicationName(QStringLiteral("Zanfo"));
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
+    const bool dark = argc > 2 && QByteArray(argv[2]) == "--dark";
+    const QString suffix = QString::fromLocal8Bit(argc > 3 ? argv[3] : "") + QStringLiteral(".png");
+    if (dark) {
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setPalette(DarkPalette());
+    }
+    const QString mode = dark ? QStringLiteral("-dark") : QString();
+
     MemoryStore store;
     zanfo::TFP window({QStringLiteral("zanfo")}, store);
     window.InFileBox->setText(QStringLiteral("/home/ana/Documents/report.pdf"));
@@ -40,14 +90,37 @@ int main(int argc, char** argv)
                      {"spanish", &zanfo::TFP::B_EspanolClick},
                      {"portuguese", &zanfo::TFP::B_PortuguesClick}};
     const char* tabs[] = {"file", "languages", "about"};
+    bool ok = true;
     for (const auto& language : languages) {
         (window.*language.select)();
+        const auto name = [&](const char* what) {
+            return out.filePath(QStringLiteral("%1-%2%3").arg(language.name, what, mode) + suffix);
+        };
         for (int tab = 0; tab < 3; ++tab) {
             window.PageControl1->setCurrentIndex(tab);
             QApplication::processEvents();
-            const QString file = out.filePath(QStringLiteral("%1-%2.png").arg(language.name, tabs[tab]));
-            if (!window.grab().save(file)) return 1;
+            ok &= window.grab().save(name(tabs[tab]));
         }
+        window.PageControl1->setCurrentIndex(0);
+        using namespace zanfo;
+        ok &= Snap(name("password"), [&] { PasswordBox::Ask(&window, MessageTexts[MsgCodifyPrompt]); });
+        ok &= Snap(name("information"), [&] { ShowInformationBox(&window, MessageTexts[MsgSameFiles]); });
+        ok &= Snap(name("success"), [&] {
+            ShowPlainMessageBox(&window, MessageTexts[MsgFileCodified],
+                                NoteTexts[NoteSavedAs].arg(window.OutFileBox->text()) + QLatin1Char('\n') +
+                                    NoteTexts[NoteInTrash]);
+        });
+        ok &= Snap(name("question"),
+                   [&] { AskYesNo(&window, NoteTexts[AskReplaceForGood].arg(window.OutFileBox->text())); });
+        ok &= Snap(name("picker"), [&] { RunFileDialog(&window, window.OpenDialog1); });
+        ok &= Snap(name("progress"), [&] {
+            ProgressFeedback progress(&window, 0);
+            progress.Start(QStringLiteral("report.pdf"), 100);
+            progress.Update(42);
+            QEventLoop loop;
+            QTimer::singleShot(600, &loop, &QEventLoop::quit);
+            loop.exec();
+        });
     }
-    return 0;
+    return ok ? 0 : 1;
 }

@@ -11,7 +11,6 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zanfo"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Zanfo"));
     ::testing::InitGoogleTest(&argc, argv);
     FreshState::Install();
     return RUN_ALL_TESTS();
