@@ -116,8 +116,8 @@ TEST(DragAndDrop, OneFileIsTakenAsThePickersWouldTakeIt)
 
     auto* text = new QMimeData;
     text->setText(QString::fromStdString(dir / "report.doc"));
-    QMimeData* ignored[] = {Files({dir / "folder"}), Files({dir / "report.doc", dir / "report.doc.xxx"}),
-                            Files({dir / "missing"}), text};
+    // Several files are welcome, to be told one at a time (WindowUsability).
+    QMimeData* ignored[] = {Files({dir / "folder"}), Files({dir / "missing"}), text};
     for (QMimeData* data : ignored) {
         EXPECT_FALSE(Drop(fp, data));
         EXPECT_EQ(fp.InFileBox->text().toStdString(), dir / "report.doc.xxx");

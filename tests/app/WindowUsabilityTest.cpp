@@ -1,0 +1,302 @@
+// The window for every user: the chosen language in Qt's own texts too, the
+// keyboard, a screen reader's view, any theme, any font.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QTabWidget>
+#include <QTest>
+#include <QUrl>
+#include <cmath>
+
+#include "ModalAnswers.h"
+#include "app/Dialogs.h"
+#include "app/UnitZanfo.h"
+#include "app/UrlLabel.h"
+#include "lang/LanguageChoice.h"
+#include "support/TempDir.h"
+
+using namespace zanfo;
+
+namespace {
+
+// A language choice kept in memory.
+class MemoryStore final : public LanguageStore {
+public:
+    void Write(const QString&, const QString&, const QString& value) override { value_ = value; }
+    QString Read(const QString&, const QString&) override { return value_; }
+
+private:
+    QString value_;
+};
+
+struct Window {
+    Window()
+    {
+        ::setenv("HOME", home.Path().c_str(), 1);
+        fp.resize(687, 173);
+    }
+    TempDir home;
+    MemoryStore store;
+    TFP fp{{"zanfo"}, store};
+};
+
+// The buttons of whatever modal dialog opens, read and closed.
+ModalAnswers::Answer ReadButtons(QStringList& texts, QString& caption)
+{
+    return [&texts, &caption](QWidget* dialog) {
+        caption = dialog->windowTitle();
+        for (auto* b : dialog->findChildren<QPushButton*>()) texts << b->text().remove(QLatin1Char('&'));
+        for (auto* l : dialog->findChildren<QLabel*>()) texts << l->text().remove(QLatin1Char('&'));
+        dialog->close();
+    };
+}
+
+double Luminance(QRgb c)
+{
+    const auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+// The WCAG contrast between a widget's text and its background, read from the
+// pixels: the background is the commonest colour, the text the one that differs
+// most from it.
+double Contrast(const QImage& image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y) | 0xff000000];
+    QRgb background = 0;
+    int most = 0;
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (it.value() > most) most = it.value(), background = it.key();
+    const double lb = Luminance(background);
+    double best = 1;
+    for (auto it = counts.begin(); it != counts.end(); ++it) {
+        const double lt = Luminance(it.key());
+        best = std::max(best, (std::max(lb, lt) + 0.05) / (std::min(lb, lt) + 0.05));
+    }
+    return best;
+}
+
+QPalette DarkPalette()
+{
+    QPalette p;
+    const QColor window(0x2b, 0x2b, 0x2b), text(0xee, 0xee, 0xee);
+    for (auto role : {QPalette::Window, QPalette::Button, QPalette::Base, QPalette::AlternateBase})
+        p.setColor(role, role == QPalette::Base ? QColor(0x1e, 0x1e, 0x1e) : window);
+    for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) p.setColor(role, text);
+    return p;
+}
+
+}  // namespace
+
+TEST(WindowUsability, QtsOwnTextsFollowTheLanguageLive)
+{
+    Window w;
+    struct Case {
+        QPushButton* TFP::*button;
+        const char* ok;
+        const char* cancel;
+        const char* information;
+    };
+    const Case cases[] = {{&TFP::B_Espanol, "Aceptar", "Cancelar", "Información"},
+                          {&TFP::B_Portugues, "OK", "Cancelar", "Informação"},
+                          {&TFP::B_English, "OK", "Cancel", "Information"}};
+    for (const Case& c : cases) {
+        (w.fp.*c.button)->click();
+        QStringList texts;
+        QString caption;
+        {
+            ModalAnswers answers{ReadButtons(texts, caption)};
+            PasswordBox::Ask(&w.fp, "prompt");
+        }
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(c.cancel))) << texts.join('|').toStdString();
+        texts.clear();
+        {
+            ModalAnswers answers{ReadButtons(texts, caption)};
+            ShowInformationBox(&w.fp, "text");
+        }
+        EXPECT_EQ(caption, QString::fromUtf8(c.information));
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(c.ok))) << texts.join('|').toStdString();
+    }
+    // The file dialog's own labels, in Spanish.
+    w.fp.B_Espanol->click();
+    QStringList texts;
+    QString caption;
+    {
+        ModalAnswers answers{ReadButtons(texts, caption)};
+        RunFileDialog(&w.fp, w.fp.OpenDialog1);
+    }
+    EXPECT_EQ(caption, "Seleccionar Archivo");
+    EXPECT_TRUE(texts.contains("Ver en:")) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains("Cancelar"));
+}
+
+TEST(WindowUsability, TitlesAreNotDoubled)
+{
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Zanfo");
+    // Qt appends a display name only when one was set; none is, so the platform
+    // shows each title as it stands. Checked on a real X display by the
+    // accessibility test; here the titles themselves.
+    Window w;
+    EXPECT_EQ(w.fp.windowTitle(), "Zanfo - tarvi.example");
+}
+
+TEST(WindowUsability, KeysForTheFileButtonsAndTheLink)
+{
+    Window w;
+    w.fp.show();
+    QApplication::setActiveWindow(&w.fp);
+    std::vector<QString> picked;
+    w.fp.SetDialogRunner([&](QWidget*, const OpenDialog& d) {
+        picked.push_back(d.Title);
+        return std::nullopt;
+    });
+    QTest::keyClick(&w.fp, Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(&w.fp, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(picked, (std::vector<QString>{"Select File", "Open File"}));
+    int codify = 0, decodify = 0;
+    QObject::connect(w.fp.B_C, &QPushButton::clicked, [&] { ++codify; });
+    QObject::connect(w.fp.B_D, &QPushButton::clicked, [&] { ++decodify; });
+    QTest::keyClick(&w.fp, Qt::Key_E, Qt::ControlModifier);
+    QTest::keyClick(&w.fp, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(codify, 1);
+    EXPECT_EQ(decodify, 1);
+    EXPECT_EQ(w.fp.B_NovoArquivo->toolTip(), "New File (Ctrl+N)");
+    EXPECT_EQ(w.fp.B_D->accessibleDescription(), "Ctrl+D");
+    w.fp.B_Portugues->click();
+    EXPECT_EQ(w.fp.B_C->toolTip(), "Codificar Arquivo (Ctrl+E)");
+    EXPECT_EQ(w.fp.B_C->text(), "Codificar Arquivo") << "the caption stays as it is";
+
+    // The link takes the focus and opens with Enter or Space.
+    std::vector<QString> opened;
+    w.fp.UrlLabel1->SetOpener([&](const QString& target) { opened.push_back(target); });
+    EXPECT_EQ(w.fp.UrlLabel1->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    QTest::keyClick(w.fp.UrlLabel1, Qt::Key_Return);
+    QTest::keyClick(w.fp.UrlLabel1, Qt::Key_Space);
+    EXPECT_EQ(opened.size(), 2u);
+}
+
+TEST(WindowUsability, AScreenReaderHearsALinkAPictureAndTheLanguage)
+{
+    Window w;
+    w.fp.show();
+    QAccessibleInterface* link = QAccessible::queryAccessibleInterface(w.fp.UrlLabel1);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->role(), QAccessible::Link);
+    EXPECT_EQ(link->text(QAccessible::Name), "TARVI.EXAMPLE");
+    EXPECT_EQ(link->text(QAccessible::Description), "http://www.tarvi.example");
+    QAccessibleInterface* picture = QAccessible::queryAccessibleInterface(w.fp.Image1);
+    EXPECT_EQ(picture->text(QAccessible::Name), "Zanfo 2026");
+    for (QPushButton* b : {w.fp.B_English, w.fp.B_Espanol, w.fp.B_Portugues}) EXPECT_TRUE(b->isCheckable());
+    EXPECT_TRUE(w.fp.B_English->isChecked());
+    w.fp.B_Espanol->click();
+    EXPECT_TRUE(w.fp.B_Espanol->isChecked());
+    EXPECT_FALSE(w.fp.B_English->isChecked());
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(w.fp.B_Espanol)->state().checked);
+}
+
+TEST(WindowUsability, ABlankPickIsNoFile)
+{
+    Window w;
+    for (const QString& pick : {QString("/home/ana/ "), QString("/home/ana/"), QString("  ")}) {
+        w.fp.SetDialogRunner([&](QWidget*, const OpenDialog&) { return pick; });
+        w.fp.B_NovoArquivo->click();
+        w.fp.B_AbrirArquivo->click();
+        EXPECT_TRUE(w.fp.InFileBox->text().isEmpty()) << pick.toStdString();
+        EXPECT_TRUE(w.fp.OutFileBox->text().isEmpty());
+    }
+}
+
+TEST(WindowUsability, DropsAreWelcomedAndSeveralFilesAreExplained)
+{
+    Window w;
+    TempDir dir;
+    WriteFile(dir / "a", "a");
+    WriteFile(dir / "b", "b");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir / "a")), QUrl::fromLocalFile(QString::fromStdString(dir / "b"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w.fp, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(w.fp.property("dropWelcome").toBool()) << "a sign that the drop is welcome";
+    QStringList texts;
+    QString caption;
+    {
+        ModalAnswers answers{ReadButtons(texts, caption)};
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w.fp, &drop);
+    }
+    EXPECT_FALSE(w.fp.property("dropWelcome").toBool());
+    EXPECT_TRUE(texts.contains("Drop one file at a time.")) << texts.join('|').toStdString();
+    EXPECT_TRUE(w.fp.InFileBox->text().isEmpty());
+}
+
+TEST(WindowUsability, LabelsEndBeforeTheirBoxesInAnyFont)
+{
+    for (const char* family : {"Liberation Sans", "DejaVu Sans", "DejaVu Serif"}) {
+        Window w;
+        QFont wide(QString::fromLatin1(family));
+        wide.setPointSize(9);
+        w.fp.setFont(wide);
+        for (QPushButton* language : {w.fp.B_English, w.fp.B_Espanol, w.fp.B_Portugues}) {
+            language->click();
+            for (const auto& [label, box] : {std::pair{w.fp.Label1, w.fp.InFileBox}, {w.fp.Label2, w.fp.OutFileBox}})
+                EXPECT_LT(label->geometry().right(), box->x()) << family << " " << label->text().toStdString();
+        }
+    }
+}
+
+// Every caption the window shows keeps a contrast of 4.5:1 or more with its
+// background, whatever palette the desktop theme gives.
+TEST(WindowUsability, CaptionsKeepTheirContrastUnderAnyPalette)
+{
+    const QPalette original = QApplication::palette();
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(dark ? DarkPalette() : original);
+        Window w;
+        w.fp.InFileBox->setText("/home/ana/report.pdf");
+        w.fp.OutFileBox->setText("/home/ana/report.pdf.xxx");
+        w.fp.show();
+        for (QPushButton* language : {w.fp.B_English, w.fp.B_Espanol}) {
+            language->click();
+            for (int tab = 0; tab < 2; ++tab) {
+                w.fp.PageControl1->setCurrentIndex(tab);
+                QApplication::processEvents();
+                const QImage shot = w.fp.grab().toImage();
+                for (QWidget* widget : w.fp.PageControl1->widget(tab)->findChildren<QWidget*>()) {
+                    if (!qobject_cast<QLabel*>(widget) && !qobject_cast<QLineEdit*>(widget) &&
+                        !qobject_cast<QPushButton*>(widget))
+                        continue;
+                    const QRect area(widget->mapTo(&w.fp, QPoint(0, 0)), widget->size());
+                    EXPECT_GE(Contrast(shot.copy(area)), 4.5)
+                        << (dark ? "dark " : "light ") << widget->objectName().toStdString();
+                }
+            }
+        }
+        // The dialogs keep the skin's light look too.
+        QImage dialogShot;
+        {
+            ModalAnswers answers{[&](QWidget* d) {
+                dialogShot = d->grab().toImage();
+                d->close();
+            }};
+            PasswordBox::Ask(&w.fp, "Type the Password");
+        }
+        EXPECT_GT(qGray(dialogShot.pixel(2, 2)), 200) << (dark ? "dark" : "light") << ": the password box is light";
+        EXPECT_GE(Contrast(dialogShot), 4.5);
+    }
+    QApplication::setPalette(original);
+}

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Starts zanfo on a display and an accessibility bus of its own and reads its
+# accessibility tree as a screen reader does; then checks the window title as
+# the X server holds it (no " — Zanfo" added to it).
+# Usage: accessibility_test.sh ZANFO
+set -euo pipefail
+zanfo=$1
+here=$(cd "$(dirname "$0")" && pwd)
+if [ -z "${ZANFO_IN_SESSION:-}" ]; then
+  export ZANFO_IN_SESSION=1
+  exec dbus-run-session -- xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+fi
+home=$(mktemp -d)
+trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$home"' EXIT
+/usr/libexec/at-spi-bus-launcher --launch-immediately &
+sleep 1
+HOME=$home XDG_CONFIG_HOME=$home/.config QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 \
+  QT_QPA_PLATFORM=xcb "$zanfo" &
+pid=$!
+/usr/bin/python3 "$here/accessibility_test.py"
+title=$(xwininfo -root -tree | grep -o '"Zanfo[^"]*"' | sort -u)
+echo "window titles: $title"
+echo "$title" | grep -qx '"Zanfo - tarvi.example"' || { echo "FAIL the title is not 'Zanfo - tarvi.example' alone"; exit 1; }
+echo "ok   the title stands as it is"
