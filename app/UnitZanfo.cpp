@@ -45,7 +45,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
 // label's text gets a smaller size rather than running into the box.
 void PlaceLabel(QLabel* label, int left, int top, int end)
 {
-    label->setFont(QFont());  // the window's font, as inherited
+    label->setFont(label->parentWidget()->font());  // the window's font, as inherited
     label->adjustSize();
     for (QFont font = label->font(); left + label->width() >= end - 2 && font.pointSizeF() > 5;) {
         font.setPointSizeF(font.pointSizeF() - 0.5);

@@ -11,6 +11,11 @@ rm -rf build/package
 deb=$(ls build/package/zanfo_*.deb)
 echo "package: $deb"
 dpkg-deb --info "$deb" | grep -E "Package|Version|Depends"
+dpkg-deb --info "$deb" | grep -q "Depends:.*fonts-liberation2" || { echo "FAIL: the layout's fonts are not a dependency"; exit 1; }
+# lintian: no error (warnings are printed for a look).
+report=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v 'root privileges' || true)
+[ -z "$report" ] || echo "$report"
+! grep -q '^E:' <<<"$report" || { echo "FAIL: lintian reports errors"; exit 1; }
 
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" >/dev/null
 files=$(dpkg -L zanfo | while read -r f; do [ -f "$f" ] && echo "$f"; done)

@@ -67,6 +67,8 @@ bool Snap(const QString& file, const std::function<void()>& open)
 
 int main(int argc, char** argv)
 {
+    // The pictures show one user's files: the proposed output lies in her home too.
+    qputenv("HOME", "/home/ana");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zanfo"));
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));

@@ -1,37 +1,66 @@
 #!/usr/bin/env bash
 # The installed tree (cmake --install into a DESTDIR) holds the programs, the
-# desktop entry, the icons, the MIME type and the manual page, and they are valid.
+# compressed manual pages, the copyright and, with the window, its desktop
+# entry, icons, MIME type and AppStream metainfo; and they are valid.
+# Usage: install_test.sh BUILD_DIR [gui|cli]
 set -euo pipefail
 build="$1"
+kind="${2:-gui}"
 dest="$(mktemp -d)"
 trap 'rm -rf "$dest"' EXIT
 DESTDIR="$dest" cmake --install "$build" --prefix /usr >/dev/null
 
 fail() { echo "FAIL: $*"; exit 1; }
 share="$dest/usr/share"
-for f in "$dest/usr/bin/zanfo" "$dest/usr/bin/zanfo-cli" "$share/applications/zanfo.desktop" \
-         "$share/mime/packages/zanfo.xml" "$share/man/man1/zanfo-cli.1"; do
+pages=(zanfo-cli)
+files=("$dest/usr/bin/zanfo-cli" "$share/doc/zanfo/copyright" "$share/doc/zanfo/changelog.gz")
+if [ "$kind" = gui ]; then
+  pages+=(zanfo)
+  files+=("$dest/usr/bin/zanfo" "$share/applications/zanfo.desktop" "$share/mime/packages/zanfo.xml"
+          "$share/metainfo/example.tarvi.Zanfo.metainfo.xml")
+else
+  for f in "$dest/usr/bin/zanfo" "$share/applications" "$share/mime" "$share/icons" "$share/metainfo"; do
+    [ ! -e "$f" ] || fail "${f#$dest} is installed without the window"
+  done
+fi
+for page in "${pages[@]}"; do files+=("$share/man/man1/$page.1.gz"); done
+for f in "${files[@]}"; do
   [ -f "$f" ] || fail "missing ${f#$dest}"
 done
-for size in 16 32 48 64 128 256; do
-  icon="$share/icons/hicolor/${size}x${size}/apps/zanfo.png"
-  [ -f "$icon" ] || fail "missing icon ${size}x${size}"
-  file "$icon" | grep -q "$size x $size" || fail "icon ${size}x${size} is $(file -b "$icon")"
+
+# The manual pages are compressed, render without warnings, and name the version.
+for page in "${pages[@]}"; do
+  gzip -t "$share/man/man1/$page.1.gz" || fail "$page.1.gz is not gzip"
+  warnings=$(zcat "$share/man/man1/$page.1.gz" | groff -man -Tutf8 -ww -z 2>&1)
+  [ -z "$warnings" ] || fail "$page(1): $warnings"
+  zcat "$share/man/man1/$page.1.gz" | grep -q '^\.TH .*"Zanfo [0-9.]*"' || fail "$page(1) has no version"
 done
-
-# The desktop entry validates and opens protected files with the window.
-desktop-file-validate "$share/applications/zanfo.desktop" || fail "desktop entry"
-grep -qx 'Exec=zanfo %f' "$share/applications/zanfo.desktop" || fail "Exec line"
-grep -qx 'MimeType=application/x-zanfo-protected;' "$share/applications/zanfo.desktop" || fail "MimeType line"
-
-# The MIME type is well formed and the desktop's database takes "*.xxx" from it.
-xmllint --noout "$share/mime/packages/zanfo.xml" || fail "MIME XML"
-update-mime-database "$share/mime" 2>/dev/null
-grep -q 'application/x-zanfo-protected:\*\.xxx' "$share/mime/globs2" || fail "*.xxx not in the MIME database"
-grep -q 'Zanfo protected file' "$share/mime/application/x-zanfo-protected.xml" || fail "MIME comment"
-
-# The manual page renders without warnings, and the program installed runs.
-warnings=$(groff -man -Tutf8 -ww -z "$share/man/man1/zanfo-cli.1" 2>&1)
-[ -z "$warnings" ] || fail "manual page: $warnings"
 "$dest/usr/bin/zanfo-cli" --help | grep -q "zanfo-cli codify" || fail "installed zanfo-cli"
-echo "installed tree: complete and valid"
+
+if [ "$kind" = gui ]; then
+  for size in 16 32 48 64 128 256; do
+    icon="$share/icons/hicolor/${size}x${size}/apps/zanfo.png"
+    [ -f "$icon" ] || fail "missing icon ${size}x${size}"
+    file "$icon" | grep -q "$size x $size" || fail "icon ${size}x${size} is $(file -b "$icon")"
+  done
+  # The desktop entry validates, opens protected files with the window and
+  # speaks Spanish and Portuguese.
+  desktop="$share/applications/zanfo.desktop"
+  desktop-file-validate "$desktop" || fail "desktop entry"
+  grep -qx 'Exec=zanfo %f' "$desktop" || fail "Exec line"
+  grep -qx 'MimeType=application/x-zanfo-protected;' "$desktop" || fail "MimeType line"
+  for lang in es pt; do
+    for key in Name GenericName Comment; do grep -q "^$key\[$lang\]=" "$desktop" || fail "no $key[$lang]"; done
+  done
+  # The MIME type is well formed and the desktop's database takes "*.xxx" from it.
+  xmllint --noout "$share/mime/packages/zanfo.xml" || fail "MIME XML"
+  update-mime-database "$share/mime" 2>/dev/null
+  grep -q 'application/x-zanfo-protected:\*\.xxx' "$share/mime/globs2" || fail "*.xxx not in the MIME database"
+  grep -q 'Zanfo protected file' "$share/mime/application/x-zanfo-protected.xml" || fail "MIME comment"
+  # The metainfo validates, with a screenshot and the description in three languages.
+  metainfo="$share/metainfo/example.tarvi.Zanfo.metainfo.xml"
+  appstreamcli validate --no-net "$metainfo" >/dev/null || fail "metainfo: $(appstreamcli validate --no-net "$metainfo")"
+  grep -q '<screenshot' "$metainfo" || fail "no screenshot in the metainfo"
+  for lang in es pt; do grep -q "<p xml:lang=\"$lang\">" "$metainfo" || fail "no $lang description"; done
+fi
+echo "installed tree ($kind): complete and valid"
