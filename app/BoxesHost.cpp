@@ -69,9 +69,9 @@ void BoxesHost::PutBack(const std::string& fullPath)
     pathInTrash_.clear();
 }
 
-std::optional<std::string> BoxesHost::AskPassword(const std::string& prompt)
+std::optional<std::string> BoxesHost::AskPassword(const std::string& prompt, bool rateStrength)
 {
-    std::optional<QString> typed = PasswordBox::Ask(parent_, QString::fromStdString(prompt));
+    std::optional<QString> typed = PasswordBox::Ask(parent_, QString::fromStdString(prompt), rateStrength);
     if (!typed) return std::nullopt;
     QByteArray utf8 = typed->toUtf8();
     std::string password(utf8.constData(), std::size_t(utf8.size()));

@@ -22,7 +22,7 @@ public:
     std::string Text(NoteId id) override;
     void ShowInformation(const std::string& text) override;
     void ShowMessage(const std::string& text, const std::string& detail) override;
-    std::optional<std::string> AskPassword(const std::string& prompt) override;
+    std::optional<std::string> AskPassword(const std::string& prompt, bool rateStrength) override;
     TDCP_blockcipher& Cipher() override { return cipher_; }
     // Moves the earlier file to the desktop Trash; when the Trash cannot take
     // it, asks (No by default) before it is replaced for good.

@@ -3,7 +3,9 @@
 #include <QString>
 #include <optional>
 
+class QLabel;
 class QLineEdit;
+class QProgressBar;
 
 namespace zanfo {
 
@@ -20,15 +22,21 @@ bool AskYesNo(QWidget* parent, const QString& text);
 
 // The password box: caption "Zanfo", the prompt, one unmasked line of at most
 // 255 characters that only takes what Windows-1252 can carry, OK and Cancel.
+// With `rateStrength` (for a file about to be protected), a strength bar and a
+// verdict under the line follow what is typed; they inform and never block.
 class PasswordBox final : public QDialog {
     Q_OBJECT
 public:
-    PasswordBox(QWidget* parent, const QString& prompt);
+    PasswordBox(QWidget* parent, const QString& prompt, bool rateStrength = false);
     // The typed text after OK; nothing after Cancel, Escape or closing.
-    static std::optional<QString> Ask(QWidget* parent, const QString& prompt);
+    static std::optional<QString> Ask(QWidget* parent, const QString& prompt, bool rateStrength = false);
 
 private:
+    void RateStrength(const QString& typed);
+
     QLineEdit* edit_;
+    QProgressBar* strengthBar_ = nullptr;
+    QLabel* verdict_ = nullptr;
 };
 
 }  // namespace zanfo

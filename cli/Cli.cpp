@@ -23,7 +23,9 @@
 #include "codec/ProgressSource.h"
 #include "codec/ProtectedFile.h"
 #include "codec/SafeOutput.h"
+#include "codec/Windows1252.h"
 #include "crypto/Blowfish.h"
+#include "strength/Strength.h"
 
 namespace zanfo::cli {
 namespace {
@@ -172,6 +174,49 @@ bool ConfirmReplace(const std::string& output)
     char answer[16] = {};
     const ssize_t n = ::read(tty.Get(), answer, sizeof answer - 1);
     return n > 0 && (answer[0] == 'y' || answer[0] == 'Y');
+}
+
+std::string EnglishTime(const GuessTime& time)
+{
+    const auto units = [&](const char* unit) {
+        return std::to_string(time.count) + " " + unit + (time.count == 1 ? "" : "s");
+    };
+    switch (time.unit) {
+    case GuessTime::Instant: return "less than a second";
+    case GuessTime::Seconds: return units("second");
+    case GuessTime::Minutes: return units("minute");
+    case GuessTime::Hours: return units("hour");
+    case GuessTime::Days: return units("day");
+    case GuessTime::Years: return units("year");
+    case GuessTime::Centuries: return "centuries";
+    }
+    return {};
+}
+
+// One line on standard error when a password typed for codify is below the
+// middle strength: it informs, and never stops the run.
+void WarnIfWeak(const PasswordBytes& password)
+{
+    // zxcvbn reads UTF-8: the Windows-1252 bytes back in UTF-8, in storage that wipes itself.
+    Secret<MaxPasswordLength * 3> utf8;
+    for (const char byte : password.View()) {
+        const char32_t c = FromWindows1252(static_cast<unsigned char>(byte));
+        if (c < 0x80) {
+            utf8.Push(char(c));
+        } else if (c < 0x800) {
+            utf8.Push(char(0xC0 | (c >> 6)));
+            utf8.Push(char(0x80 | (c & 0x3F)));
+        } else {
+            utf8.Push(char(0xE0 | (c >> 12)));
+            utf8.Push(char(0x80 | ((c >> 6) & 0x3F)));
+            utf8.Push(char(0x80 | (c & 0x3F)));
+        }
+    }
+    if (password.Empty()) return Say("warning: the password is empty: anyone can open the file");
+    const Strength strength = EstimateStrength(utf8.View());
+    if (strength.level >= StrengthLevel::Fair) return;
+    Say("warning: a weak password: one graphics card would guess it in " +
+        EnglishTime(RoundedTime(strength.secondsToGuess)));
 }
 
 // A long option's value, given as "--name VALUE" or "--name=VALUE".
@@ -394,6 +439,7 @@ public:
         switch (options_.source) {
         case Source::Terminal:
             ok = AskOnTerminal(options_.command == Command::Codify, password_, error);
+            if (ok && options_.command == Command::Codify && !options_.quiet) WarnIfWeak(password_);
             break;
         case Source::Stdin: ok = ReadFromFd(STDIN_FILENO, password_, error); break;
         case Source::Fd: ok = ReadFromFd(options_.passwordFd, password_, error); break;

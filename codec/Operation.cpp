@@ -93,7 +93,7 @@ void RunOperation(OperationKind operation, OperationHost& host)
     }
 
     // Cancel ends the run: the new file goes, the old output stays.
-    std::optional<std::string> typed = host.AskPassword(host.Text(kind.prompt));
+    std::optional<std::string> typed = host.AskPassword(host.Text(kind.prompt), operation == OperationKind::Codify);
     if (!typed) return;
     PasswordBytes password;
     const bool usable = Utf8ToWindows1252(*typed, password);

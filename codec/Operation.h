@@ -29,7 +29,9 @@ public:
     virtual void ShowInformation(const std::string& text) = 0;
     virtual void ShowMessage(const std::string& text, const std::string& detail = {}) = 0;
     // The password box: the typed text, or nothing when the user cancelled.
-    virtual std::optional<std::string> AskPassword(const std::string& prompt) = 0;
+    // `rateStrength`: the password is for a file about to be protected, and the
+    // box shows how strong it is.
+    virtual std::optional<std::string> AskPassword(const std::string& prompt, bool rateStrength) = 0;
     // The cipher of every run.
     virtual TDCP_blockcipher& Cipher() = 0;
     // Just before the new file takes the name of an earlier one (its full path):

@@ -24,6 +24,27 @@ enum NoteId : int {
     NoteOtherLinks,
     AskReplaceForGood,
     NoteOneFileAtATime,
+    // The strength of a password in the password box of Codify: five verdicts,
+    // the one for the empty password, and the time to guess it ("%1": a time).
+    VerdictVeryWeak,
+    VerdictWeak,
+    VerdictFair,
+    VerdictStrong,
+    VerdictVeryStrong,
+    VerdictEmpty,
+    TimeToGuess,
+    TimeInstant,
+    TimeSecond,
+    TimeSeconds,
+    TimeMinute,
+    TimeMinutes,
+    TimeHour,
+    TimeHours,
+    TimeDay,
+    TimeDays,
+    TimeYear,
+    TimeYears,
+    TimeCenturies,
     NoteCount
 };
 

@@ -105,7 +105,13 @@ int main(int argc, char** argv)
         }
         window.PageControl1->setCurrentIndex(0);
         using namespace zanfo;
-        ok &= Snap(name("password"), [&] { PasswordBox::Ask(&window, MessageTexts[MsgCodifyPrompt]); });
+        ok &= Snap(name("password"), [&] {
+            QTimer::singleShot(200, [] {
+                if (QWidget* box = QApplication::activeModalWidget())
+                    if (auto* edit = box->findChild<QLineEdit*>("PasswordEdit")) edit->setText(QStringLiteral("Summer2024!"));
+            });
+            PasswordBox::Ask(&window, MessageTexts[MsgCodifyPrompt], /*rateStrength=*/true);
+        });
         ok &= Snap(name("information"), [&] { ShowInformationBox(&window, MessageTexts[MsgSameFiles]); });
         ok &= Snap(name("success"), [&] {
             ShowPlainMessageBox(&window, MessageTexts[MsgFileCodified],

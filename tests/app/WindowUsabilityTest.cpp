@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QTabWidget>
@@ -299,4 +300,77 @@ TEST(WindowUsability, CaptionsKeepTheirContrastUnderAnyPalette)
         EXPECT_GE(Contrast(dialogShot), 4.5);
     }
     QApplication::setPalette(original);
+}
+
+// The password box of Codify rates the password as it is typed, in the
+// window's language; Decodify's never does.
+TEST(WindowUsability, CodifysPasswordBoxShowsTheStrengthAsItIsTyped)
+{
+    Window w;
+    struct Case {
+        QPushButton* TFP::*language;
+        const char* empty;
+        const char* afterP;
+        const char* strong;
+        const char* instantTime;
+    };
+    const Case cases[] = {
+        {&TFP::B_English, "Empty: anyone can open the file", "Very weak", "Very strong",
+         "One graphics card would guess it in less than a second."},
+        {&TFP::B_Espanol, "Vacía: cualquiera puede abrir el archivo", "Muy débil", "Muy fuerte",
+         "Una tarjeta gráfica la adivinaría en menos de un segundo."},
+        {&TFP::B_Portugues, "Vazia: qualquer um pode abrir o arquivo", "Muito fraca", "Muito forte",
+         "Uma placa de vídeo a adivinharia em menos de um segundo."},
+    };
+    for (const Case& c : cases) {
+        (w.fp.*c.language)->click();
+        std::vector<QString> verdicts;
+        std::vector<int> bar;
+        QString instant, centuries;
+        ModalAnswers answers{[&](QWidget* dialog) {
+            auto* edit = dialog->findChild<QLineEdit*>("PasswordEdit");
+            auto* verdict = dialog->findChild<QLabel*>("StrengthVerdict");
+            auto* strength = dialog->findChild<QProgressBar*>("StrengthBar");
+            ASSERT_TRUE(edit && verdict && strength);
+            verdicts.push_back(verdict->text());
+            bar.push_back(strength->value());
+            TypeText(edit, "p");
+            verdicts.push_back(verdict->text());
+            bar.push_back(strength->value());
+            instant = strength->toolTip();
+            EXPECT_EQ(strength->accessibleDescription(), strength->toolTip());
+            TypeText(edit, "7$Lr9!vT2#mZx4&");  // key by key, the last one makes it very strong
+            verdicts.push_back(verdict->text());
+            bar.push_back(strength->value());
+            centuries = strength->toolTip();
+            QTest::keyClick(edit, Qt::Key_Escape);
+        }};
+        PasswordBox::Ask(&w.fp, "prompt", /*rateStrength=*/true);
+        EXPECT_EQ(verdicts, (std::vector<QString>{QString::fromUtf8(c.empty), QString::fromUtf8(c.afterP),
+                                                   QString::fromUtf8(c.strong)}));
+        EXPECT_EQ(bar, (std::vector<int>{0, 1, 5}));
+        EXPECT_EQ(instant, QString::fromUtf8(c.instantTime));
+        EXPECT_NE(centuries, instant);
+    }
+    // Decodify's box: the line, the buttons, and nothing else.
+    bool none = false;
+    ModalAnswers answers{[&](QWidget* dialog) {
+        none = !dialog->findChild<QProgressBar*>("StrengthBar") && !dialog->findChild<QLabel*>("StrengthVerdict");
+        dialog->close();
+    }};
+    PasswordBox::Ask(&w.fp, "prompt");
+    EXPECT_TRUE(none);
+}
+
+// The box wipes the typed text it shares with its line edit; text that never
+// was typed (set from a literal, which lives in read-only memory) is left be.
+TEST(WindowUsability, ThePasswordBoxSurvivesTextItCannotWipe)
+{
+    Window w;
+    ModalAnswers answers{[](QWidget* dialog) {
+        auto* edit = dialog->findChild<QLineEdit*>("PasswordEdit");
+        edit->setText(QStringLiteral("literal"));
+        QTest::keyClick(edit, Qt::Key_Return);
+    }};
+    EXPECT_EQ(PasswordBox::Ask(&w.fp, "prompt", true), std::optional<QString>("literal"));
 }

@@ -266,3 +266,40 @@ TEST(CliScripts, RecursiveTakesRegularFilesBelowTheFolders)
     EXPECT_EQ(ReadFile(dir / "tree/sub/deeper/c"), "ccc");
     EXPECT_EQ(ReadFile(dir / "tree/old"), "old");
 }
+
+// A weak password typed for codify gets one line of warning; a strong one,
+// --quiet, decodify and check get none.
+TEST(CliScripts, AWeakPasswordTypedForCodifyIsWarnedAbout)
+{
+    TempDir dir;
+    WriteFile(dir / "a", "a");
+    struct Case {
+        std::vector<std::string> args;
+        const char* password;
+        const char* warning;  // nullptr: none
+    };
+    const Case cases[] = {
+        {{"codify", dir / "a", "-o", dir / "1.xxx"}, "password",
+         "zanfo-cli: warning: a weak password: one graphics card would guess it in less than a second"},
+        {{"codify", dir / "a", "-o", dir / "2.xxx"}, "", "zanfo-cli: warning: the password is empty: anyone can open the file"},
+        {{"codify", dir / "a", "-o", dir / "3.xxx"}, "q7$Lr9!vT2#mZx4&", nullptr},
+        {{"codify", dir / "a", "-o", dir / "4.xxx", "--quiet"}, "password", nullptr},
+    };
+    for (const Case& c : cases) {
+        TerminalCli cli(c.args);
+        for (const char* prompt : {"Password: ", "Password again: "}) {
+            ASSERT_TRUE(cli.WaitFor(prompt));
+            cli.Type(std::string(c.password) + "\r");
+        }
+        EXPECT_EQ(cli.Wait(), 0) << cli.Screen();
+        if (c.warning)
+            EXPECT_NE(cli.Screen().find(c.warning), std::string::npos) << cli.Screen();
+        else
+            EXPECT_EQ(cli.Screen().find("warning"), std::string::npos) << cli.Screen();
+    }
+    TerminalCli decodify({"decodify", dir / "1.xxx", "-o", dir / "back"});
+    ASSERT_TRUE(decodify.WaitFor("Password: "));
+    decodify.Type("password\r");
+    EXPECT_EQ(decodify.Wait(), 0);
+    EXPECT_EQ(decodify.Screen().find("warning"), std::string::npos) << decodify.Screen();
+}

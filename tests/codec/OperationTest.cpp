@@ -59,9 +59,10 @@ public:
     {
         return trash + "/" + std::filesystem::path(path).filename().string();
     }
-    std::optional<std::string> AskPassword(const std::string& prompt) override
+    std::optional<std::string> AskPassword(const std::string& prompt, bool rateStrength) override
     {
         log.push_back("password box: " + prompt);
+        strengthRated.push_back(rateStrength);
         if (passwords.empty()) return std::nullopt;
         std::string p = passwords.front();
         passwords.pop_front();
@@ -86,6 +87,7 @@ public:
     std::deque<std::string> passwords;
     std::vector<std::string> log;
     std::vector<std::string> details;
+    std::vector<bool> strengthRated;  // for each password box, whether it rated the password
     std::string trash;
     bool replaceForGood = true;
     std::vector<std::uint64_t> progress;
@@ -172,6 +174,7 @@ TEST(Operation, CodifyAndDecodifyRoundTrip)
         EXPECT_TRUE(codify.BoxesCleared());
         EXPECT_EQ(ReadFile(dir / "plain.xxx"), Protect("Se\xF1" "a", plain)) << n;
         EXPECT_FALSE(codify.cipher.Initialized()) << "the key is burned";
+        EXPECT_EQ(codify.strengthRated, std::vector<bool>{true}) << "Codify's password box rates the password";
 
         ScriptedHost decodify(dir / "plain.xxx", dir / "back");
         decodify.passwords = {"Seña"};
@@ -179,6 +182,7 @@ TEST(Operation, CodifyAndDecodifyRoundTrip)
         EXPECT_EQ(decodify.log, Log({"password box: Type the Password", "run started: " + std::to_string(n + 32),
                                      "run ended", "message:              File Decoded             "}));
         EXPECT_EQ(ReadFile(dir / "back"), plain) << n;
+        EXPECT_EQ(decodify.strengthRated, std::vector<bool>{false}) << "Decodify's does not";
         struct stat st;
         ::stat((dir / "back").c_str(), &st);
         EXPECT_EQ(st.st_mode & 0777, 0600u) << "a restored file is its owner's alone";
