@@ -1,6 +1,7 @@
 #include "Password.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -26,6 +27,11 @@ LineEnd ReadLine(int fd, Line& line)
     line.Clear();
     bool any = false;
     for (;;) {
+        // Wait in short steps: a Ctrl-C that lands just before a read would
+        // otherwise leave that read waiting for a line nobody types any more.
+        pollfd ready{fd, POLLIN, 0};
+        if (cancelRequested) return LineEnd::Interrupted;
+        if (::poll(&ready, 1, 100) <= 0) continue;  // nothing yet, or a signal: look again
         char c;
         const ssize_t n = ::read(fd, &c, 1);
         if (n < 0 && errno == EINTR) {
