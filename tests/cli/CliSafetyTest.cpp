@@ -153,6 +153,10 @@ TEST(CliSafety, SuddenDeathLeavesNoPlainText)
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
+        // Killed between the two steps of a replace, its helper (which outlives
+        // it on purpose) may still be finishing them for a moment.
+        for (int wait = 0; wait < 200 && dir.Listing() != "big big.xxx pw "; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const std::string now = ReadFile(dir / "big");
         if (now == "earlier plain file") {
             ++old;
