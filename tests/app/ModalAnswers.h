@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -36,7 +37,8 @@ private:
     }
 
     std::deque<Answer> answers_;
-    QWidget* last_ = nullptr;
+    // Guarded: a new dialog may take the address of one that is gone.
+    QPointer<QWidget> last_;
     QTimer timer_;
 };
 

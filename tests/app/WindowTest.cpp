@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -355,6 +357,7 @@ TEST(Window, LanguageButtonsSwitchTheLiveWindowAndStoreTheChoice)
     EXPECT_EQ(fp.OutFileBox->geometry(), QRect(110, 90, 560, 21));
     EXPECT_EQ(fp.B_Portugues->text(), QString::fromUtf8("Português")) << "the buttons keep their names";
     EXPECT_LE(fp.Label2->geometry().right(), 110) << "the longer label fits before the box";
+    EXPECT_LE(fp.Label1->geometry().right(), 110) << "and so does the other";
     fp.B_English->click();
     EXPECT_EQ(folders.StoredLanguage(), "1");
     ExpectEnglish(fp);
@@ -401,7 +404,11 @@ TEST(UrlLabel, TargetsColoursAndRefusal)
 
     // Entering and leaving: ActiveColor, then always blue; the events fire either way.
     int entered = 0, left = 0;
-    label.OnMouseEnter = [&](TUrlLabel* sender) { entered += sender == &label; };
+    QColor colourAtEnter;
+    label.OnMouseEnter = [&](TUrlLabel* sender) {
+        entered += sender == &label;
+        colourAtEnter = label.palette().color(QPalette::WindowText);
+    };
     label.OnMouseLeave = [&](TUrlLabel* sender) { left += sender == &label; };
     QPalette p = label.palette();
     p.setColor(QPalette::WindowText, Qt::green);
@@ -411,6 +418,7 @@ TEST(UrlLabel, TargetsColoursAndRefusal)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&label, &enter);
     EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(Qt::black));
+    EXPECT_EQ(colourAtEnter, QColor(Qt::black)) << "the colour changes first, then OnMouseEnter is told";
     QApplication::sendEvent(&label, &leave);
     EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(Qt::blue));
     label.DetectMouse = false;
@@ -433,5 +441,55 @@ TEST(UrlLabel, AClickOnTheAboutLinkHandsItsTargetToTheDesktop)
     QTest::mouseClick(w.fp.UrlLabel1, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(opened, std::vector<QString>{"http://" + MakerAddress});
     EXPECT_EQ(w.fp.UrlLabel1->text(), MakerDomain.toUpper());
+    const QFont font = w.fp.UrlLabel1->font();
+    EXPECT_EQ(font.family(), "Arial Black");
+    EXPECT_EQ(font.pixelSize(), 37);
+    EXPECT_EQ(font.weight(), QFont::Black);
+    EXPECT_TRUE(font.underline());
     EXPECT_EQ(w.fp.UrlLabel1->ActiveColor, QColor(Qt::black));
+}
+
+// The real file dialogs: their titles, filters, folders, and the preset name
+// " " after a pick.
+TEST(Window, TheRealFileDialogsAsTheWindowSetsThemUp)
+{
+    UserFolders folders;
+    TempDir dir;
+    WriteFile(dir / "plain.txt", "x");
+    Window w;
+    struct Seen {
+        QString title, folder, name;
+        QStringList filters;
+    };
+    const auto look = [](Seen& seen, const QString& pick) {
+        return [&seen, pick](QWidget* dialog) {
+            auto* box = qobject_cast<QFileDialog*>(dialog);
+            ASSERT_NE(box, nullptr);
+            seen = {box->windowTitle(), box->directory().absolutePath(),
+                    box->findChild<QLineEdit*>("fileNameEdit")->text(), box->nameFilters()};
+            if (pick.isEmpty()) return box->reject();
+            box->selectFile(pick);
+            QMetaObject::invokeMethod(box, "accept");
+        };
+    };
+    Seen first, second, third;
+    {
+        ModalAnswers answers{look(first, QString::fromStdString(dir / "plain.txt")), look(second, {})};
+        w.fp.B_NovoArquivo->click();
+        w.fp.B_NovoArquivo->click();
+        EXPECT_EQ(answers.Left(), 0u);
+    }
+    EXPECT_EQ(first.title, "Select File");
+    EXPECT_EQ(first.filters, QStringList{"*.* (*)"});
+    EXPECT_EQ(first.folder, QDir::homePath());
+    EXPECT_EQ(first.name, "");
+    EXPECT_EQ(second.name, " ") << "after a pick, the name is preset to a blank";
+    EXPECT_EQ(w.fp.InFileBox->text().toStdString(), dir / "plain.txt");
+    {
+        ModalAnswers answers{look(third, {})};
+        w.fp.B_AbrirArquivo->click();
+    }
+    EXPECT_EQ(third.title, "Open File");
+    EXPECT_EQ(third.filters, QStringList{"Zanfo (*.xxx)"});
+    EXPECT_EQ(third.folder, QDir::cleanPath(DefaultOutputFolder()));
 }

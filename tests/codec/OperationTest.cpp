@@ -214,7 +214,9 @@ TEST(Operation, CancelEndsTheRunAndWritesNothing)
     WriteFile(dir / "in.xxx", "precious");
     for (OperationKind kind : {OperationKind::Codify, OperationKind::Decodify}) {
         ScriptedHost host(dir / "in", dir / "in.xxx");  // no password queued: Cancel
+        const int descriptors = OpenDescriptors();
         RunOperation(kind, host);
+        EXPECT_EQ(OpenDescriptors(), descriptors) << "both files are closed";
         EXPECT_EQ(host.log.size(), 1u);
         EXPECT_FALSE(host.BoxesCleared());
     }
@@ -235,7 +237,9 @@ TEST(Operation, IoErrorsLeaveTheExistingOutputAndNoTemporaryFile)
     WriteFile(dir / "short", "precious");
     ScriptedHost host(dir / "short.xxx", dir / "short");
     host.passwords = {"pw"};
+    const int descriptors = OpenDescriptors();
     EXPECT_EQ(Raised<IoError>([&] { RunOperation(OperationKind::Decodify, host); }), "Read beyond end of file");
+    EXPECT_EQ(OpenDescriptors(), descriptors) << "both files are closed";
     EXPECT_FALSE(host.BoxesCleared());
     EXPECT_EQ(ReadFile(dir / "short"), "precious");
     EXPECT_EQ(dir.Listing(), "short short.xxx ");
@@ -265,6 +269,8 @@ TEST(Operation, AReadOnlyInputCanBeProtected)
         input = disk.Dir() / "locked";
         WriteFile(input, "data");
         ASSERT_TRUE(disk.MakeReadOnly());
+    } else if (::geteuid() == 0) {
+        GTEST_SKIP() << "root opens a 0444 file for writing too: only a read-only mount shows the fault";
     } else {
         WriteFile(input, "data");
         ::chmod(input.c_str(), 0444);
@@ -301,7 +307,9 @@ TEST(Operation, ProgressIsReportedAndCancelStopsBetweenChunks)
     ScriptedHost host(dir / "in", dir / "in.xxx");
     host.passwords = {"pw"};
     host.cancelAfter = 3;
+    const int descriptors = OpenDescriptors();
     RunOperation(OperationKind::Codify, host);
+    EXPECT_EQ(OpenDescriptors(), descriptors) << "both files are closed";
     ASSERT_EQ(host.progress.size(), 3u);
     EXPECT_EQ(host.progress, (std::vector<std::uint64_t>{8192, 16384, 24576}));
     EXPECT_EQ(host.log, Log({"password box: Type the Password", "run started: 40963", "run ended"}))

@@ -177,3 +177,45 @@ TEST(ProtectedFile, CipherIsBurnedAfterEveryRun)
         EXPECT_FALSE(cipher.Initialized()) << password;
     }
 }
+
+namespace {
+
+// Blowfish behind a cipher whose largest key is 128 bits: the key size the codec
+// chooses must follow MaxKeySize below 256.
+class ShortKeyCipher final : public zanfo::TDCP_blockcipher {
+public:
+    ShortKeyCipher() : TDCP_blockcipher(nullptr) { maxKeySize_ = 128; }
+    void Init(const void* key, int32_t size, const void* iv) override
+    {
+        sizes.push_back(size);
+        inner.Init(key, size, iv);
+    }
+    void Burn() override { inner.Burn(); }
+    void Reset() override { inner.Reset(); }
+    void EncryptECB(const void* in, void* out) override { inner.EncryptECB(in, out); }
+    void DecryptECB(const void* in, void* out) override { inner.DecryptECB(in, out); }
+    void EncryptCBC(const void* in, void* out, int32_t n) override { inner.EncryptCBC(in, out, n); }
+    void DecryptCBC(const void* in, void* out, int32_t n) override { inner.DecryptCBC(in, out, n); }
+    void EncryptCFB8bit(const void* in, void* out, int32_t n) override { inner.EncryptCFB8bit(in, out, n); }
+    void DecryptCFB8bit(const void* in, void* out, int32_t n) override { inner.DecryptCFB8bit(in, out, n); }
+
+    zanfo::TDCP_blowfish inner;
+    std::vector<int32_t> sizes;
+};
+
+}  // namespace
+
+TEST(ProtectedFile, TheKeySizeFollowsACiphersSmallerLargestKey)
+{
+    ShortKeyCipher cipher;
+    zanfo::MemorySource source(std::string("plain"));
+    zanfo::MemorySink sink;
+    zanfo::EncodeFile(cipher, "pw", source, sink);
+    EXPECT_EQ(cipher.sizes, std::vector<int32_t>{128});
+    // The key check is the key block under its own first 16 bytes.
+    zanfo::KeyBlock block = zanfo::DeriveKeyBlock("pw");
+    zanfo::TDCP_blowfish reference;
+    reference.Init(block.data(), 128, nullptr);
+    reference.EncryptCBC(block.data(), block.data(), 32);
+    EXPECT_EQ(sink.Bytes().substr(0, 32), std::string(block.begin(), block.end()));
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -340,6 +341,20 @@ TEST(Blowfish, BurnAndFreshComponentsRefuseData)
                     &TDCP_blowfish::EncryptCFB8bit, &TDCP_blowfish::DecryptCFB8bit})
         EXPECT_EQ(Raised<zanfo::Error>([&] { (bf.*op)(block, block, 8); }), "Blowfish: Not initialized");
     EXPECT_EQ(Raised<zanfo::Error>([&] { bf.DecryptECB(block, block); }), "Blowfish: Not initialized");
+}
+
+// Burn fills the key schedule, the IV and the chaining value with 0xFF (the
+// object's bytes are read as they lie in memory).
+TEST(Blowfish, BurnFillsTheStateWith0xFF)
+{
+    alignas(TDCP_blowfish) unsigned char storage[sizeof(TDCP_blowfish)];
+    auto* bf = new (storage) TDCP_blowfish;
+    Key(*bf, "burn me");
+    bf->Burn();
+    std::size_t ff = 0;
+    for (unsigned char b : storage) ff += b == 0xFF;
+    EXPECT_GE(ff, 4u * 256 * 4 + 18 * 4 + 8 + 8) << "S-boxes, P-array, IV and chaining value";
+    bf->~TDCP_blowfish();
 }
 
 TEST(Blowfish, PropertiesDiscardAssignments)

@@ -1,6 +1,10 @@
 #include "crypto/Sha1.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <new>
 
 #include <random>
 #include <string>
@@ -92,17 +96,44 @@ TEST(Sha1, EverySplitGivesTheDigestOfOneCall)
     }
 }
 
-// Past 512 MiB the bit count no longer fits its low word.
+// Past 512 MiB the bit count no longer fits its low word: reached in many calls
+// (a carry) and in one call (the bits of the size above its low 29). The digest
+// of 2^29 + 100 zero bytes is Python's hashlib's.
 TEST(Sha1, BitCountCarriesIntoTheHighWord)
 {
-    TDCP_sha1 hash;
-    hash.Init();
-    const std::string mebibyte(1 << 20, '\0');
-    for (int i = 0; i < 512; ++i) hash.Update(mebibyte.data(), int32_t(mebibyte.size()));
-    hash.Update(mebibyte.data(), 100);
-    std::string digest(20, '\0');
-    hash.Final(digest.data());
-    EXPECT_EQ(ToHex(digest), "c5215538017064a4d9ab0eb3108f0bd32a89bfaa");
+    const std::size_t total = (std::size_t(1) << 29) + 100;
+    // Zero pages from the kernel: 512 MiB that cost no memory until read.
+    void* zeros = ::mmap(nullptr, total, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(zeros, MAP_FAILED);
+    const auto* bytes = static_cast<const char*>(zeros);
+    for (const std::size_t piece : {std::size_t(1) << 20, total}) {
+        TDCP_sha1 hash;
+        hash.Init();
+        for (std::size_t done = 0; done < total; done += piece)
+            hash.Update(bytes + done, int32_t(std::min(piece, total - done)));
+        std::string digest(20, '\0');
+        hash.Final(digest.data());
+        EXPECT_EQ(ToHex(digest), "c5215538017064a4d9ab0eb3108f0bd32a89bfaa") << "pieces of " << piece;
+    }
+    ::munmap(zeros, total);
+}
+
+// Burn leaves nothing of the state: the running hash, the buffered block and the
+// bit count are zeros (the object's bytes are read as they lie in memory).
+TEST(Sha1, BurnLeavesZeros)
+{
+    alignas(TDCP_sha1) unsigned char storage[sizeof(TDCP_sha1)];
+    auto* hash = new (storage) TDCP_sha1;
+    hash->Init();
+    hash->UpdateStr("a secret password, buffered and hashed in part");
+    hash->Burn();
+    // All but the object's bookkeeping (a vtable pointer, the owner, the
+    // properties) is state: at least its 20-byte hash and 64-byte block are zeros.
+    std::size_t zeros = 0;
+    for (unsigned char b : storage) zeros += b == 0;
+    EXPECT_GE(zeros, 20u + 64u + 8u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(storage), sizeof storage).find("secret"), std::string::npos);
+    hash->~TDCP_sha1();
 }
 
 TEST(Sha1, FinalWritesTwentyBytesAndBurns)
