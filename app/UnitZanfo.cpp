@@ -226,6 +226,8 @@ void TFP::CreateControls()
     UrlLabel1->adjustSize();
     UrlLabel1->move(224, 95);
 
+    // New File's dialog opens in the home folder: deliberately so, as the Linux
+    // counterpart of the Windows builds' "c:\\".
     OpenDialog1 = {QStringLiteral("Select File"), QStringLiteral("*.*|*.*"), QStringLiteral("*.*"),
                    QDir::homePath(), QString()};
     OpenDialog2 = {QStringLiteral("Open File"), QStringLiteral("Zanfo|*.xxx"), QStringLiteral("*.xxx"),

@@ -48,7 +48,9 @@ bool SameFile(const std::string& a, const std::string& b);
 std::uint64_t FileSize(int fd);
 
 // File reads and writes go through a buffer of this size: one system call per
-// 256 KiB rather than per 8 KiB chunk.
+// 256 KiB rather than per 8 KiB chunk. This is deliberate and changes no byte:
+// the codec still reads, transforms and writes the body in 8192-byte chunks
+// (ChunkSize) against these buffers, exactly as the format's chunk loop does.
 inline constexpr std::size_t FileBufferSize = 256 * 1024;
 
 // Reads a file descriptor; a read is retried until full or at the end.

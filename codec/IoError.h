@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "crypto/Error.h"
+#include "base/Error.h"
 
 namespace zanfo {
 

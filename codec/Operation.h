@@ -5,7 +5,7 @@
 
 #include "SafeOutput.h"
 #include "crypto/BlockCipher.h"
-#include "lang/MessageId.h"
+#include "MessageId.h"
 
 namespace zanfo {
 

@@ -5,7 +5,7 @@
 
 #include "BigEndian.h"
 #include "BlowfishTables.h"
-#include "Error.h"
+#include "base/Error.h"
 #include "Wipe.h"
 
 namespace zanfo {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "BigEndian.h"
-#include "Error.h"
+#include "base/Error.h"
 #include "Wipe.h"
 
 namespace zanfo {

@@ -6,7 +6,7 @@
 #include <QStandardPaths>
 #include <memory>
 
-#include "crypto/Error.h"
+#include "base/Error.h"
 
 namespace zanfo {
 namespace {

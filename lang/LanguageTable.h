@@ -1,7 +1,7 @@
 #pragma once
 #include <array>
 
-#include "MessageId.h"
+#include "codec/MessageId.h"
 
 namespace zanfo {
 

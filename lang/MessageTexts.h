@@ -2,7 +2,7 @@
 #include <QString>
 #include <array>
 
-#include "MessageId.h"
+#include "codec/MessageId.h"
 
 namespace zanfo {
 

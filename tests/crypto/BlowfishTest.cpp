@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "crypto/Error.h"
+#include "base/Error.h"
 #include "support/Hex.h"
 #include "support/Raised.h"
 

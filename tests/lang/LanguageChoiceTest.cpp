@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "crypto/Error.h"
+#include "base/Error.h"
 #include "lang/MessageTexts.h"
 #include "support/Raised.h"
 #include "support/SmallDisk.h"
