@@ -233,13 +233,13 @@ void TFP::CreateControls()
     OpenDialog2 = {QStringLiteral("Open File"), QStringLiteral("Zanfo|*.xxx"), QStringLiteral("*.xxx"),
                    QDir::cleanPath(DefaultOutputFolder()), QString()};
 
-    connect(B_NovoArquivo, &QPushButton::clicked, this, [this] { B_NovoArquivoClick(); });
-    connect(B_AbrirArquivo, &QPushButton::clicked, this, [this] { B_AbrirArquivoClick(); });
-    connect(B_C, &QPushButton::clicked, this, [this] { B_CClick(); });
-    connect(B_D, &QPushButton::clicked, this, [this] { B_DClick(); });
-    connect(B_English, &QPushButton::clicked, this, [this] { B_EnglishClick(); });
-    connect(B_Espanol, &QPushButton::clicked, this, [this] { B_EspanolClick(); });
-    connect(B_Portugues, &QPushButton::clicked, this, [this] { B_PortuguesClick(); });
+    connect(B_NovoArquivo, &QPushButton::clicked, this, &TFP::B_NovoArquivoClick);
+    connect(B_AbrirArquivo, &QPushButton::clicked, this, &TFP::B_AbrirArquivoClick);
+    connect(B_C, &QPushButton::clicked, this, &TFP::B_CClick);
+    connect(B_D, &QPushButton::clicked, this, &TFP::B_DClick);
+    connect(B_English, &QPushButton::clicked, this, &TFP::B_EnglishClick);
+    connect(B_Espanol, &QPushButton::clicked, this, &TFP::B_EspanolClick);
+    connect(B_Portugues, &QPushButton::clicked, this, &TFP::B_PortuguesClick);
 
     SkinData1.Active = true;
     SkinData1.SkinFormtype = TSkinFormtype::sfMainform;

@@ -65,9 +65,13 @@ public:
     // Qt's own texts follow, and the button of the language in effect is marked.
     void LanguageApplied(Language language) override;
 
-    // Event handlers.
+    // The window's own events: created (the stored language), first shown (the
+    // first argument).
     void FormCreate();
     void FormShow();
+
+private slots:
+    // The buttons' click handlers.
     void B_NovoArquivoClick();
     void B_AbrirArquivoClick();
     void B_CClick();

@@ -85,7 +85,7 @@ void TUrlLabel::enterEvent(QEnterEvent* event)
 {
     if (DetectMouse) SetTextColor(ActiveColor);
     QLabel::enterEvent(event);
-    if (OnMouseEnter) OnMouseEnter(this);
+    emit OnMouseEnter(this);
 }
 
 void TUrlLabel::leaveEvent(QEvent* event)
@@ -93,7 +93,7 @@ void TUrlLabel::leaveEvent(QEvent* event)
     // Always back to blue, whatever colour the text had before.
     if (DetectMouse) SetTextColor(Qt::blue);
     QLabel::leaveEvent(event);
-    if (OnMouseLeave) OnMouseLeave(this);
+    emit OnMouseLeave(this);
 }
 
 void TUrlLabel::mouseReleaseEvent(QMouseEvent* event)

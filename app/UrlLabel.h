@@ -13,13 +13,10 @@ enum class TUrlType { Http, Mail, Ftp, Custom };
 class TUrlLabel : public QLabel {
     Q_OBJECT
 public:
-    using Event = std::function<void(TUrlLabel* sender)>;
     using Opener = std::function<void(const QString& target)>;
 
     explicit TUrlLabel(QWidget* parent = nullptr);
 
-    // Called each time the pointer enters or leaves, after the colour change.
-    Event OnMouseEnter, OnMouseLeave;
     // Whether entering and leaving change the text colour.
     bool DetectMouse = true;
     TUrlType UrlType = TUrlType::Http;
@@ -40,6 +37,11 @@ public:
 
     // What a click hands the target to; by default the desktop's handler for its scheme.
     void SetOpener(Opener opener) { opener_ = std::move(opener); }
+
+signals:
+    // Each time the pointer enters or leaves, after the colour change.
+    void OnMouseEnter(zanfo::TUrlLabel* sender);
+    void OnMouseLeave(zanfo::TUrlLabel* sender);
 
 protected:
     void enterEvent(QEnterEvent* event) override;

@@ -1,22 +1,36 @@
 #pragma once
-#include "BoxesHost.h"
+#include <QString>
+
 #include "ProgressFeedback.h"
+#include "codec/Operation.h"
+
+class QLineEdit;
+class QWidget;
 
 namespace zanfo {
 
-// The main window as the operations' host: the boxes, the real dialogs, and a
-// progress dialog for long runs.
-class WindowHost final : public BoxesHost {
+// The main window as the operations' host: the two file-name boxes, the real
+// dialogs with the texts of the current language, the Trash, and a progress
+// dialog for long runs.
+class WindowHost final : public OperationHost {
 public:
-    WindowHost(QWidget* parent, QLineEdit* inFileBox, QLineEdit* outFileBox, TDCP_blockcipher& cipher)
-        : BoxesHost(parent, inFileBox, outFileBox, cipher), progress_(parent)
-    {
-    }
+    WindowHost(QWidget* parent, QLineEdit* inFileBox, QLineEdit* outFileBox, TDCP_blockcipher& cipher);
 
-    void RunStarted(const std::string& inFile, std::uint64_t total) override
-    {
-        progress_.Start(QString::fromStdString(inFile), total);
-    }
+    std::string InFileName() override;
+    std::string OutFileName() override;
+    void FocusOutFileBox() override;
+    void ClearFileBoxes() override;
+    std::string Text(MessageId id) override;
+    std::string Text(NoteId id) override;
+    void ShowInformation(const std::string& text) override;
+    void ShowMessage(const std::string& text, const std::string& detail) override;
+    std::optional<std::string> AskPassword(const std::string& prompt, bool rateStrength) override;
+    TDCP_blockcipher& Cipher() override { return cipher_; }
+    // Moves the earlier file to the desktop Trash; when the Trash cannot take
+    // it, asks (No by default) before it is replaced for good.
+    SafeOutput::Replace BeforeReplace(const std::string& fullPath) override;
+    void PutBack(const std::string& fullPath) override;
+    void RunStarted(const std::string& inFile, std::uint64_t total) override;
     void Progress(std::uint64_t done) override { progress_.Update(done); }
     void RunEnded() override { progress_.Finish(); }
 
@@ -24,7 +38,12 @@ public:
     void SetProgressDelay(int ms) { progress_.SetDelay(ms); }
 
 private:
+    QWidget* parent_;
+    QLineEdit* inFileBox_;
+    QLineEdit* outFileBox_;
+    TDCP_blockcipher& cipher_;
     ProgressFeedback progress_;
+    QString pathInTrash_;  // where BeforeReplace put the earlier file
 };
 
 }  // namespace zanfo

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPixmap>
+#include <QPushButton>
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QTimer>
@@ -87,14 +88,12 @@ int main(int argc, char** argv)
     window.show();
     const struct {
         const char* name;
-        void (zanfo::TFP::*select)();
-    } languages[] = {{"english", &zanfo::TFP::B_EnglishClick},
-                     {"spanish", &zanfo::TFP::B_EspanolClick},
-                     {"portuguese", &zanfo::TFP::B_PortuguesClick}};
+        QPushButton* select;
+    } languages[] = {{"english", window.B_English}, {"spanish", window.B_Espanol}, {"portuguese", window.B_Portugues}};
     const char* tabs[] = {"file", "languages", "about"};
     bool ok = true;
     for (const auto& language : languages) {
-        (window.*language.select)();
+        language.select->click();
         const auto name = [&](const char* what) {
             return out.filePath(QStringLiteral("%1-%2%3").arg(language.name, what, mode) + suffix);
         };

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/BoxesHost.h"
+#include "app/WindowHost.h"
 #include "codec/ProtectedFile.h"
 #include "crypto/Blowfish.h"
 #include "lang/MessageTexts.h"
@@ -79,7 +79,7 @@ TEST(Dialogs, OperationsRunThroughTheRealDialogs)
     WriteFile(dir / "plain", "hello");
     QLineEdit in(QString::fromStdString(dir / "plain")), out(QString::fromStdString(dir / "plain.xxx"));
     TDCP_blowfish cipher;
-    BoxesHost host(nullptr, &in, &out, cipher);
+    WindowHost host(nullptr, &in, &out, cipher);
     {
         ModalAnswers answers{Type(QString::fromUtf8("Seña")),
                              Expect(QMessageBox::NoIcon, "Zanfo", MessageTexts[MsgFileCodified])};

@@ -405,11 +405,11 @@ TEST(UrlLabel, TargetsColoursAndRefusal)
     // Entering and leaving: ActiveColor, then always blue; the events fire either way.
     int entered = 0, left = 0;
     QColor colourAtEnter;
-    label.OnMouseEnter = [&](TUrlLabel* sender) {
+    QObject::connect(&label, &TUrlLabel::OnMouseEnter, [&](TUrlLabel* sender) {
         entered += sender == &label;
         colourAtEnter = label.palette().color(QPalette::WindowText);
-    };
-    label.OnMouseLeave = [&](TUrlLabel* sender) { left += sender == &label; };
+    });
+    QObject::connect(&label, &TUrlLabel::OnMouseLeave, [&](TUrlLabel* sender) { left += sender == &label; });
     QPalette p = label.palette();
     p.setColor(QPalette::WindowText, Qt::green);
     label.setPalette(p);

@@ -1,4 +1,4 @@
-#include "BoxesHost.h"
+#include "WindowHost.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,42 +12,46 @@
 
 namespace zanfo {
 
-BoxesHost::BoxesHost(QWidget* parent, QLineEdit* inFileBox, QLineEdit* outFileBox,
-                     TDCP_blockcipher& cipher)
-    : parent_(parent), inFileBox_(inFileBox), outFileBox_(outFileBox), cipher_(cipher)
+WindowHost::WindowHost(QWidget* parent, QLineEdit* inFileBox, QLineEdit* outFileBox, TDCP_blockcipher& cipher)
+    : parent_(parent), inFileBox_(inFileBox), outFileBox_(outFileBox), cipher_(cipher), progress_(parent)
 {
 }
 
-// File names go to the file system in its own encoding.
-std::string BoxesHost::InFileName() { return QFile::encodeName(inFileBox_->text()).toStdString(); }
-std::string BoxesHost::OutFileName() { return QFile::encodeName(outFileBox_->text()).toStdString(); }
+void WindowHost::RunStarted(const std::string& inFile, std::uint64_t total)
+{
+    progress_.Start(QString::fromStdString(inFile), total);
+}
 
-void BoxesHost::FocusOutFileBox()
+// File names go to the file system in its own encoding.
+std::string WindowHost::InFileName() { return QFile::encodeName(inFileBox_->text()).toStdString(); }
+std::string WindowHost::OutFileName() { return QFile::encodeName(outFileBox_->text()).toStdString(); }
+
+void WindowHost::FocusOutFileBox()
 {
     outFileBox_->setFocus();
     outFileBox_->selectAll();
 }
 
-void BoxesHost::ClearFileBoxes()
+void WindowHost::ClearFileBoxes()
 {
     inFileBox_->clear();
     outFileBox_->clear();
 }
 
-std::string BoxesHost::Text(MessageId id) { return MessageTexts[id].toStdString(); }
-std::string BoxesHost::Text(NoteId id) { return NoteTexts[id].toStdString(); }
+std::string WindowHost::Text(MessageId id) { return MessageTexts[id].toStdString(); }
+std::string WindowHost::Text(NoteId id) { return NoteTexts[id].toStdString(); }
 
-void BoxesHost::ShowInformation(const std::string& text)
+void WindowHost::ShowInformation(const std::string& text)
 {
     ShowInformationBox(parent_, QString::fromStdString(text));
 }
 
-void BoxesHost::ShowMessage(const std::string& text, const std::string& detail)
+void WindowHost::ShowMessage(const std::string& text, const std::string& detail)
 {
     ShowPlainMessageBox(parent_, QString::fromStdString(text), QString::fromStdString(detail));
 }
 
-SafeOutput::Replace BoxesHost::BeforeReplace(const std::string& fullPath)
+SafeOutput::Replace WindowHost::BeforeReplace(const std::string& fullPath)
 {
     const QString path = QFile::decodeName(QByteArray::fromStdString(fullPath));
     pathInTrash_.clear();
@@ -59,7 +63,7 @@ SafeOutput::Replace BoxesHost::BeforeReplace(const std::string& fullPath)
 
 // Undoes the move to the Trash: the file goes back, and its entry in the
 // Trash's info folder (Trash/info/NAME.trashinfo beside Trash/files/NAME) goes.
-void BoxesHost::PutBack(const std::string& fullPath)
+void WindowHost::PutBack(const std::string& fullPath)
 {
     if (pathInTrash_.isEmpty()) return;
     const QFileInfo trashed(pathInTrash_);
@@ -69,7 +73,7 @@ void BoxesHost::PutBack(const std::string& fullPath)
     pathInTrash_.clear();
 }
 
-std::optional<std::string> BoxesHost::AskPassword(const std::string& prompt, bool rateStrength)
+std::optional<std::string> WindowHost::AskPassword(const std::string& prompt, bool rateStrength)
 {
     std::optional<QString> typed = PasswordBox::Ask(parent_, QString::fromStdString(prompt), rateStrength);
     if (!typed) return std::nullopt;
