@@ -11,6 +11,8 @@
 #include <deque>
 #include <functional>
 
+#include "support/QtPrint.h"
+
 // Answers modal dialogs as a user would: each answer is handed the next modal
 // window that opens, in order. Whatever is left unanswered is a test failure.
 class ModalAnswers {

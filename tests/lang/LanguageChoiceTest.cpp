@@ -1,6 +1,8 @@
 #include "lang/LanguageChoice.h"
 
 #include <gtest/gtest.h>
+
+#include "support/QtPrint.h"
 #include <stdlib.h>
 
 #include <QSettings>

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/QtPrint.h"
+
 #include <QString>
 
 #include "lang/MessageTexts.h"
