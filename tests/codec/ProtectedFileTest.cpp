@@ -35,7 +35,8 @@ DecodeResult Decode(const std::string& password, const std::string& protectedByt
 
 }  // namespace
 
-// Worked examples of the format, computed independently of this program.
+// Worked examples of the format, computed independently of this program by
+// tools/vectors.py (hashlib and a Blowfish of its own).
 TEST(ProtectedFile, WorkedExamples)
 {
     struct Key {

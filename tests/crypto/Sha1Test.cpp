@@ -61,7 +61,8 @@ TEST(Sha1, MillionAInOneCallAndInMany)
     EXPECT_EQ(Digest(million, std::vector<std::size_t>(999, 1000)), expected);
 }
 
-// Lengths around the padding boundary; digests from an independent implementation.
+// Lengths around the padding boundary; the digests are those tools/vectors.py
+// computes with Python's hashlib.
 TEST(Sha1, LengthsAroundThePaddingBoundary)
 {
     const std::pair<std::size_t, const char*> cases[] = {
@@ -98,7 +99,7 @@ TEST(Sha1, EverySplitGivesTheDigestOfOneCall)
 
 // Past 512 MiB the bit count no longer fits its low word: reached in many calls
 // (a carry) and in one call (the bits of the size above its low 29). The digest
-// of 2^29 + 100 zero bytes is Python's hashlib's.
+// of 2^29 + 100 zero bytes is the one tools/vectors.py computes.
 TEST(Sha1, BitCountCarriesIntoTheHighWord)
 {
     const std::size_t total = (std::size_t(1) << 29) + 100;
