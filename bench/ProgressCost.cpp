@@ -23,9 +23,10 @@ public:
     void FocusOutFileBox() override {}
     void ClearFileBoxes() override {}
     std::string Text(zanfo::MessageId id) override { return zanfo::MessageTexts[id].toStdString(); }
+    std::string Text(zanfo::NoteId id) override { return zanfo::NoteTexts[id].toStdString(); }
     void ShowInformation(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-    void ShowMessage(const std::string&) override {}
-    std::optional<std::string> AskPassword(const std::string&) override { return "benchmark"; }
+    void ShowMessage(const std::string&, const std::string&) override {}
+    std::optional<std::string> AskPassword(const std::string&, bool) override { return "benchmark"; }
     zanfo::TDCP_blockcipher& Cipher() override { return cipher_; }
     void RunStarted(const std::string& in, std::uint64_t total) override
     {

@@ -27,8 +27,8 @@ best() {
   echo "$best_t"
 }
 
-zc=$(best sh -c "echo pw | $cli codify --password-stdin '$dir/plain' -o '$dir/z.xxx'")
-zd=$(best sh -c "echo pw | $cli decodify --password-stdin '$dir/z.xxx' -o '$dir/z.out'")
+zc=$(best sh -c "echo pw | $cli codify --password-stdin --force '$dir/plain' -o '$dir/z.xxx'")
+zd=$(best sh -c "echo pw | $cli decodify --password-stdin --force '$dir/z.xxx' -o '$dir/z.out'")
 oc=$(best "${ossl[@]}" -e -in "$dir/plain" -out "$dir/o.enc")
 od=$(best "${ossl[@]}" -d -in "$dir/o.enc" -out "$dir/o.out")
 cmp "$dir/plain" "$dir/z.out"

@@ -12,7 +12,7 @@ head -c "$((mib << 20))" /dev/urandom >"$dir/plain"
 best=999999
 for _ in 1 2 3; do
   t0=$(date +%s.%N)
-  echo benchmark | build-bench/cli/zanfo-cli codify --password-stdin "$dir/plain" -o "$dir/cli.xxx" 2>/dev/null
+  echo benchmark | build-bench/cli/zanfo-cli codify --password-stdin --force "$dir/plain" -o "$dir/cli.xxx" 2>/dev/null
   t=$(echo "$(date +%s.%N) - $t0" | bc -l)
   if (( $(echo "$t < $best" | bc -l) )); then best=$t; fi
 done
