@@ -209,7 +209,8 @@ public:
 TEST(ProtectedFile, TheKeySizeFollowsACiphersSmallerLargestKey)
 {
     ShortKeyCipher cipher;
-    zanfo::MemorySource source(std::string("plain"));
+    const std::string plain = "plain";
+    zanfo::MemorySource source(plain);
     zanfo::MemorySink sink;
     zanfo::EncodeFile(cipher, "pw", source, sink);
     EXPECT_EQ(cipher.sizes, std::vector<int32_t>{128});
