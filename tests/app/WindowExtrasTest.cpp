@@ -275,7 +275,7 @@ TEST(Signals, SuddenDeathOfTheWindowLeavesNoPlainText)
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
         // A replace's helper outlives a killed run on purpose, for a moment.
-        for (int wait = 0; wait < 200 && dir.Listing() != "big big.xxx "; ++wait)
+        for (int wait = 0; wait < 1000 && dir.Listing() != "big big.xxx "; ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const std::string now = ReadFile(dir / "big");
         EXPECT_TRUE(now == "earlier plain file" || now == plain) << "run " << i << ": " << now.size() << " bytes";

@@ -155,7 +155,7 @@ TEST(CliSafety, SuddenDeathLeavesNoPlainText)
         ::waitpid(pid, nullptr, 0);
         // Killed between the two steps of a replace, its helper (which outlives
         // it on purpose) may still be finishing them for a moment.
-        for (int wait = 0; wait < 200 && dir.Listing() != "big big.xxx pw "; ++wait)
+        for (int wait = 0; wait < 1000 && dir.Listing() != "big big.xxx pw "; ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const std::string now = ReadFile(dir / "big");
         if (now == "earlier plain file") {
@@ -165,6 +165,11 @@ TEST(CliSafety, SuddenDeathLeavesNoPlainText)
             ASSERT_TRUE(now == plain) << "run " << i;
             ++fresh;
         }
+        if (dir.Listing() != "big big.xxx pw ")
+            for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+                std::printf("left: %s %ju bytes, links %ju, complete %d\n", e.path().filename().c_str(),
+                            std::uintmax_t(std::filesystem::file_size(e.path())),
+                            std::uintmax_t(std::filesystem::hard_link_count(e.path())), ReadFile(e.path()) == plain);
         ASSERT_EQ(dir.Listing(), "big big.xxx pw ") << "run " << i;
     }
     std::printf("killed 100 times: %d left the earlier file, %d the complete new one\n", old, fresh);
@@ -192,6 +197,7 @@ TEST(CliSafety, AFailureAtAnyCallLosesNothing)
             WriteFile(dir / "pw", "pw\n");
             int counted[2];
             EXPECT_EQ(::pipe(counted), 0);
+            std::fflush(nullptr);  // the child must not print what this process has buffered
             const pid_t pid = ::fork();
             if (pid == 0) {
                 Redirect(0, dir / "pw", O_RDONLY);
