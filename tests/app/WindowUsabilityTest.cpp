@@ -273,7 +273,7 @@ TEST(WindowUsability, CaptionsKeepTheirContrastUnderAnyPalette)
         w.fp.show();
         for (QPushButton* language : {w.fp.B_English, w.fp.B_Espanol}) {
             language->click();
-            for (int tab = 0; tab < 2; ++tab) {
+            for (int tab = 0; tab < 3; ++tab) {
                 w.fp.PageControl1->setCurrentIndex(tab);
                 QApplication::processEvents();
                 const QImage shot = w.fp.grab().toImage();
