@@ -11,6 +11,22 @@
 #include "lang/MessageTexts.h"
 
 namespace zanfo {
+namespace {
+
+// A path inside a freedesktop.org Trash: .../Trash/files/NAME, or
+// .../.Trash-UID/files/NAME and .../.Trash/UID/files/NAME at a mount's top.
+bool IsInATrash(const QString& path)
+{
+    const QFileInfo info(path);
+    const QDir files = info.absoluteDir();
+    if (!info.isAbsolute() || files.dirName() != QLatin1String("files")) return false;
+    const QString trash = QFileInfo(files.absolutePath()).dir().dirName();
+    const QString above = QFileInfo(QFileInfo(files.absolutePath()).dir().absolutePath()).dir().dirName();
+    return trash == QLatin1String("Trash") || trash.startsWith(QLatin1String(".Trash-")) ||
+           above == QLatin1String(".Trash");
+}
+
+}  // namespace
 
 WindowHost::WindowHost(QWidget* parent, QLineEdit* inFileBox, QLineEdit* outFileBox, TDCP_blockcipher& cipher)
     : parent_(parent), inFileBox_(inFileBox), outFileBox_(outFileBox), cipher_(cipher), progress_(parent)
@@ -55,8 +71,12 @@ SafeOutput::Replace WindowHost::BeforeReplace(const std::string& fullPath)
 {
     const QString path = QFile::decodeName(QByteArray::fromStdString(fullPath));
     pathInTrash_.clear();
-    if (sys::Inject(sys::Call::Trash) == 0 && QFile::moveToTrash(path, &pathInTrash_))
-        return SafeOutput::Replace::MovedAside;
+    if (sys::Inject(sys::Call::Trash) == 0 && QFile::moveToTrash(path, &pathInTrash_)) {
+        // Only a real Trash folder counts: without a usable home (a HOME that is
+        // gone, say) the toolkit may put the file into the current folder.
+        if (IsInATrash(pathInTrash_)) return SafeOutput::Replace::MovedAside;
+        PutBack(fullPath);
+    }
     const QString question = NoteTexts[AskReplaceForGood].arg(path);
     return AskYesNo(parent_, question) ? SafeOutput::Replace::ForGood : SafeOutput::Replace::Stop;
 }

@@ -167,7 +167,6 @@ TEST(Replace, TheEarlierFileGoesToTheTrashAndTheSuccessBoxSaysWhere)
     EXPECT_EQ(ReadFile(w.home / ".local/share/Trash/files/notes.xxx"), "earlier protected copy");
     EXPECT_TRUE(std::filesystem::exists(w.home / ".local/share/Trash/info/notes.xxx.trashinfo"));
     EXPECT_EQ(dir.Listing(), "notes notes.xxx ");
-    ::unsetenv("XDG_DATA_HOME");
 }
 
 TEST(Replace, WhenTheTrashCannotTakeItTheUserDecides)
