@@ -166,14 +166,7 @@ void CatchInterrupts()
 // Asks on the terminal whether an existing output may go; no terminal, no.
 bool ConfirmReplace(const std::string& output)
 {
-    if (!::isatty(STDIN_FILENO)) return false;
-    const UniqueFd tty(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
-    if (!tty.Valid()) return false;
-    const std::string question = output + " exists; replace it? [y/N] ";
-    if (::write(tty.Get(), question.data(), question.size()) < 0) return false;
-    char answer[16] = {};
-    const ssize_t n = ::read(tty.Get(), answer, sizeof answer - 1);
-    return n > 0 && (answer[0] == 'y' || answer[0] == 'Y');
+    return ::isatty(STDIN_FILENO) && AskYesOnTerminal((output + " exists; replace it? [y/N] ").c_str());
 }
 
 std::string EnglishTime(const GuessTime& time)
@@ -197,21 +190,9 @@ std::string EnglishTime(const GuessTime& time)
 // middle strength: it informs, and never stops the run.
 void WarnIfWeak(const PasswordBytes& password)
 {
-    // zxcvbn reads UTF-8: the Windows-1252 bytes back in UTF-8, in storage that wipes itself.
+    // zxcvbn reads UTF-8: the Windows-1252 bytes back in UTF-8.
     Secret<MaxPasswordLength * 3> utf8;
-    for (const char byte : password.View()) {
-        const char32_t c = FromWindows1252(static_cast<unsigned char>(byte));
-        if (c < 0x80) {
-            utf8.Push(char(c));
-        } else if (c < 0x800) {
-            utf8.Push(char(0xC0 | (c >> 6)));
-            utf8.Push(char(0x80 | (c & 0x3F)));
-        } else {
-            utf8.Push(char(0xE0 | (c >> 12)));
-            utf8.Push(char(0x80 | ((c >> 6) & 0x3F)));
-            utf8.Push(char(0x80 | (c & 0x3F)));
-        }
-    }
+    Windows1252ToUtf8(password, utf8);
     if (password.Empty()) return Say("warning: the password is empty: anyone can open the file");
     const Strength strength = EstimateStrength(utf8.View());
     if (strength.level >= StrengthLevel::Fair) return;
@@ -219,7 +200,7 @@ void WarnIfWeak(const PasswordBytes& password)
         EnglishTime(RoundedTime(strength.secondsToGuess)));
 }
 
-// A long option's value, given as "--name VALUE" or "--name=VALUE".
+// A long option's value, given as "--name VALUE" or "--name=VALUE" (and "-o VALUE" for --output).
 bool OptionValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
                  std::optional<std::string>& value, int& status)
 {
@@ -228,9 +209,9 @@ bool OptionValue(const std::vector<std::string>& args, std::size_t& i, const std
         value = a.substr(name.size() + 1);
         return true;
     }
-    if (a != name) return false;
+    if (a != name && !(name == "--output" && a == "-o")) return false;
     if (i + 1 >= args.size()) {
-        status = UsageError(name + " needs a value");
+        status = UsageError(a + (name == "--output" ? " needs a file name" : " needs a value"));
         value.reset();
         return true;
     }
@@ -277,11 +258,7 @@ std::optional<Options> Parse(int argc, char** argv, int& status)
             options.inputs.push_back(a);
         } else if (a == "--") {
             optionsEnded = true;
-        } else if (a == "-o" || OptionValue(args, i, "--output", value, status)) {
-            if (a == "-o") {
-                if (i + 1 >= args.size()) return UsageError("-o needs a file name"), std::nullopt;
-                value = args[++i];
-            }
+        } else if (OptionValue(args, i, "--output", value, status)) {
             if (!value) return std::nullopt;
             options.output = *value;
         } else if (OptionValue(args, i, "--password-file", value, status)) {

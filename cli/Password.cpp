@@ -170,6 +170,15 @@ bool AskOnTerminal(bool confirm, PasswordBytes& password, PasswordError& error)
     return false;
 }
 
+bool AskYesOnTerminal(const char* question)
+{
+    const UniqueFd tty(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (!tty.Valid()) return false;
+    Line answer;
+    return Prompt(tty.Get(), question, answer) == LineEnd::Line && !answer.Empty() &&
+           (answer.View()[0] == 'y' || answer.View()[0] == 'Y');
+}
+
 bool ReadFromFd(int fd, PasswordBytes& password, PasswordError& error)
 {
     error = PasswordError::None;

@@ -16,6 +16,11 @@ bool AskOnTerminal(bool confirm, PasswordBytes& password, PasswordError& error);
 // and nothing after the line is taken.
 bool ReadFromFd(int fd, PasswordBytes& password, PasswordError& error);
 
+// Asks a yes/no question on the terminal (echo on) and reads the whole answer
+// line, so nothing typed after it is left for a later prompt. Only an answer
+// that starts with y or Y is yes; no terminal, Ctrl-C or end of input are no.
+bool AskYesOnTerminal(const char* question);
+
 // A one-line text for the error.
 const char* Describe(PasswordError error);
 

@@ -76,6 +76,24 @@ std::optional<std::string> Utf8ToWindows1252(std::string_view utf8)
     return out;
 }
 
+void Windows1252ToUtf8(const PasswordBytes& password, Secret<MaxPasswordLength * 3>& utf8)
+{
+    utf8.Clear();
+    for (const char byte : password.View()) {
+        const char32_t c = FromWindows1252(static_cast<unsigned char>(byte));  // below U+10000
+        if (c < 0x80) {
+            utf8.Push(char(c));
+        } else if (c < 0x800) {
+            utf8.Push(char(0xC0 | (c >> 6)));
+            utf8.Push(char(0x80 | (c & 0x3F)));
+        } else {
+            utf8.Push(char(0xE0 | (c >> 12)));
+            utf8.Push(char(0x80 | ((c >> 6) & 0x3F)));
+            utf8.Push(char(0x80 | (c & 0x3F)));
+        }
+    }
+}
+
 bool Utf8ToWindows1252(std::string_view utf8, PasswordBytes& password)
 {
     password.Clear();

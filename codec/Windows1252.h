@@ -21,4 +21,8 @@ std::optional<std::string> Utf8ToWindows1252(std::string_view utf8);
 // is longer than MaxPasswordLength characters.
 bool Utf8ToWindows1252(std::string_view utf8, PasswordBytes& password);
 
+// A password's Windows-1252 bytes back as UTF-8 text, into storage that wipes
+// itself (three bytes a character at most).
+void Windows1252ToUtf8(const PasswordBytes& password, Secret<MaxPasswordLength * 3>& utf8);
+
 }  // namespace zanfo

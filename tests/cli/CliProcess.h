@@ -211,6 +211,14 @@ private:
     std::string screen_;
 };
 
+// Redirects a standard stream of a child to a file.
+inline void Redirect(int stream, const std::string& path, int flags)
+{
+    const int fd = ::open(path.c_str(), flags, 0600);
+    ::dup2(fd, stream);
+    ::close(fd);
+}
+
 // Runs zanfo-cli after `prepare` has set up the child (its streams, its limits);
 // returns the raw wait status.
 template <typename Prepare>

@@ -16,18 +16,6 @@
 #include "support/Protect.h"
 #include "support/TempDir.h"
 
-namespace {
-
-// Redirects a standard stream of the child to a file.
-void Redirect(int stream, const std::string& path, int flags)
-{
-    const int fd = ::open(path.c_str(), flags, 0600);
-    ::dup2(fd, stream);
-    ::close(fd);
-}
-
-}  // namespace
-
 TEST(CliSafety, AnExistingOutputIsRefusedUnlessForcedOrConfirmed)
 {
     TempDir dir;

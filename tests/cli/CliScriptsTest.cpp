@@ -15,13 +15,6 @@
 
 namespace {
 
-void Redirect(int stream, const std::string& path, int flags)
-{
-    const int fd = ::open(path.c_str(), flags, 0600);
-    ::dup2(fd, stream);
-    ::close(fd);
-}
-
 int ExitStatus(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1; }
 
 // A process's state letter in /proc: 'T' when stopped.

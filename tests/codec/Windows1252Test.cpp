@@ -47,4 +47,11 @@ TEST(Windows1252, TheTableRoundTrips)
         ASSERT_TRUE(back) << byte;
         EXPECT_EQ(*back, byte);
     }
+    // And a password's bytes back to UTF-8 and in again, one, two and three bytes a character.
+    const std::string utf8 = "Se\xC3\xB1" "a \xE2\x82\xAC\xC5\x93 ~";  // "Seña €œ ~"
+    zanfo::PasswordBytes password;
+    ASSERT_TRUE(zanfo::Utf8ToWindows1252(utf8, password));
+    zanfo::Secret<zanfo::MaxPasswordLength * 3> again;
+    zanfo::Windows1252ToUtf8(password, again);
+    EXPECT_EQ(again.View(), utf8);
 }
