@@ -28,6 +28,7 @@
 #include "support/Faults.h"
 #include "support/Hex.h"
 #include "support/Protect.h"
+#include "support/Reaper.h"
 #include "support/TempDir.h"
 
 using namespace zanfo;
@@ -256,6 +257,7 @@ TEST(Signals, SuddenDeathOfTheWindowLeavesNoPlainText)
     ASSERT_GT(n, 0);
     self[n] = 0;
     std::mt19937 random(99);
+    const Reaper reaper;
     int fresh = 0;
     for (int i = 0; i < 10; ++i) {
         WriteFile(dir / "big", "earlier plain file");
@@ -271,11 +273,7 @@ TEST(Signals, SuddenDeathOfTheWindowLeavesNoPlainText)
             ::_exit(127);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50 + random() % 400));
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        // A replace's helper outlives a killed run on purpose, for a moment.
-        for (int wait = 0; wait < 1000 && dir.Listing() != "big big.xxx "; ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Reaper::KillAndWaitAll(pid);  // and a replace's helper, which outlives it on purpose
         const std::string now = ReadFile(dir / "big");
         EXPECT_TRUE(now == "earlier plain file" || now == plain) << "run " << i << ": " << now.size() << " bytes";
         EXPECT_EQ(dir.Listing(), "big big.xxx ") << "run " << i;

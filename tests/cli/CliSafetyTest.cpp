@@ -14,6 +14,7 @@
 #include "support/Faults.h"
 #include "support/Hex.h"
 #include "support/Protect.h"
+#include "support/Reaper.h"
 #include "support/TempDir.h"
 
 TEST(CliSafety, AnExistingOutputIsRefusedUnlessForcedOrConfirmed)
@@ -127,6 +128,7 @@ TEST(CliSafety, SuddenDeathLeavesNoPlainText)
     WriteFile(dir / "big.xxx", Protect("pw", plain));
     WriteFile(dir / "pw", "pw\n");
     std::mt19937 random(12345);
+    const Reaper reaper;
     int old = 0, fresh = 0;
     for (int i = 0; i < 100; ++i) {
         WriteFile(dir / "big", "earlier plain file");
@@ -139,12 +141,9 @@ TEST(CliSafety, SuddenDeathLeavesNoPlainText)
             ::_exit(127);
         }
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        // Killed between the two steps of a replace, its helper (which outlives
-        // it on purpose) may still be finishing them for a moment.
-        for (int wait = 0; wait < 1000 && dir.Listing() != "big big.xxx pw "; ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Killed during a replace, its helper (which outlives it on purpose)
+        // finishes the replace first.
+        Reaper::KillAndWaitAll(pid);
         const std::string now = ReadFile(dir / "big");
         if (now == "earlier plain file") {
             ++old;
@@ -155,9 +154,8 @@ TEST(CliSafety, SuddenDeathLeavesNoPlainText)
         }
         if (dir.Listing() != "big big.xxx pw ")
             for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
-                std::printf("left: %s %ju bytes, links %ju, complete %d\n", e.path().filename().c_str(),
-                            std::uintmax_t(std::filesystem::file_size(e.path())),
-                            std::uintmax_t(std::filesystem::hard_link_count(e.path())), ReadFile(e.path()) == plain);
+                std::printf("left: %s %zu bytes, complete %d\n", e.path().filename().c_str(),
+                            ReadFile(e.path()).size(), ReadFile(e.path()) == plain);
         ASSERT_EQ(dir.Listing(), "big big.xxx pw ") << "run " << i;
     }
     std::printf("killed 100 times: %d left the earlier file, %d the complete new one\n", old, fresh);
