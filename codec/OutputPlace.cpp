@@ -41,15 +41,18 @@ bool Under(const std::string& path, const std::string& top)
 }
 
 // /proc and /dev hold streams, devices and other processes' descriptors: a name
-// there is never a file of the user's to replace.
+// there is never a file of the user's to replace. A file system mounted below
+// /dev for files (/dev/shm, where a restored file may stay in memory) is not
+// /dev's own, and is a folder like any other.
 bool InSystemTree(int folder)
 {
     struct statfs fs;
     if (::fstatfs(folder, &fs) == 0 &&
         (fs.f_type == PROC_SUPER_MAGIC || fs.f_type == SYSFS_MAGIC || fs.f_type == DEVPTS_SUPER_MAGIC))
         return true;
-    const std::string path = PathOf(folder);
-    return Under(path, "/proc") || Under(path, "/dev");
+    struct stat here, dev;
+    if (::fstat(folder, &here) == 0 && ::stat("/dev", &dev) == 0 && here.st_dev == dev.st_dev) return true;
+    return Under(PathOf(folder), "/proc");
 }
 
 // The kernel's protected-symlinks rule: in a sticky, world-writable folder a

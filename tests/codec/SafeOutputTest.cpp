@@ -191,6 +191,13 @@ TEST(SafeOutput, StreamsAndDevicesAreNeverOutputs)
         EXPECT_EQ(out.Open(name, SafeOutput::Access::Default), EINVAL) << name;
         EXPECT_NE(out.Refusal(), nullptr) << name;
     }
+    // A file system of its own below /dev holds files like any folder.
+    struct stat shm, dev;
+    if (::stat("/dev/shm", &shm) != 0 || ::stat("/dev", &dev) != 0 || shm.st_dev == dev.st_dev)
+        GTEST_SKIP() << "no /dev/shm mounted here";
+    TempDir dir("/dev/shm");
+    SafeOutput out;
+    EXPECT_EQ(out.Open(dir / "restored", SafeOutput::Access::OwnerOnly), 0) << (out.Refusal() ? out.Refusal() : "");
 }
 
 TEST(SafeOutput, TheNewFileHasNoNameUntilCommit)

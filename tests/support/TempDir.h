@@ -11,9 +11,10 @@
 // A fresh folder for one test, removed with everything in it afterwards.
 class TempDir {
 public:
-    TempDir()
+    // A fresh folder in `parent`, by default the temporary folder.
+    explicit TempDir(const std::filesystem::path& parent = std::filesystem::temp_directory_path())
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zanfo-test-XXXXXX").string();
+        std::string pattern = (parent / "zanfo-test-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
     }
     ~TempDir()
