@@ -7,6 +7,7 @@
 
 #include "Dialogs.h"
 #include "codec/SysCall.h"
+#include "crypto/Blowfish.h"
 #include "crypto/Wipe.h"
 #include "lang/MessageTexts.h"
 
@@ -39,6 +40,13 @@ void WindowHost::RunStarted(const std::string& inFile, std::uint64_t total)
 }
 
 // File names go to the file system in its own encoding.
+// The window's cipher is its Blowfish component; helpers decrypt with others like it.
+std::unique_ptr<TDCP_blockcipher> WindowHost::NewCipher()
+{
+    if (!dynamic_cast<TDCP_blowfish*>(&cipher_)) return nullptr;
+    return std::make_unique<TDCP_blowfish>();
+}
+
 std::string WindowHost::InFileName() { return QFile::encodeName(inFileBox_->text()).toStdString(); }
 std::string WindowHost::OutFileName() { return QFile::encodeName(outFileBox_->text()).toStdString(); }
 

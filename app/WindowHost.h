@@ -26,6 +26,7 @@ public:
     void ShowMessage(const std::string& text, const std::string& detail) override;
     std::optional<std::string> AskPassword(const std::string& prompt, bool rateStrength) override;
     TDCP_blockcipher& Cipher() override { return cipher_; }
+    std::unique_ptr<TDCP_blockcipher> NewCipher() override;
     // Moves the earlier file to the desktop Trash; when the Trash cannot take
     // it, asks (No by default) before it is replaced for good.
     SafeOutput::Replace BeforeReplace(const std::string& fullPath) override;

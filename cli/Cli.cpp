@@ -6,21 +6,29 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "Password.h"
 #include "ProgressLine.h"
 #include "Version.h"
 #include "codec/FileIo.h"
+#include "codec/QuietThread.h"
 #include "codec/IoError.h"
 #include "codec/OutputPlace.h"
-#include "codec/ProgressSource.h"
+#include "codec/Pipeline.h"
 #include "codec/ProtectedFile.h"
 #include "codec/SafeOutput.h"
 #include "codec/Windows1252.h"
@@ -58,6 +66,9 @@ Options:
   --password-fd N          read the password from the first line of descriptor N
   --progress               show how far each file has got, with its rate and
                            the time left (on a terminal)
+  -T, --threads N          use at most N threads (default: one per processor);
+                           several INPUTs are worked on at once, one file
+                           is spread over them; 1 does everything in turn
   -q, --quiet              say nothing but errors
   -h, --help               show this help
   --version                show the version
@@ -112,6 +123,7 @@ struct Options {
     bool force = false;
     bool quiet = false;
     bool recursive = false;
+    unsigned threads = 0;  // 0 until parsed: one per processor
 };
 
 void Say(const std::string& text) { std::fprintf(stderr, "zanfo-cli: %s\n", text.c_str()); }
@@ -200,16 +212,22 @@ void WarnIfWeak(const PasswordBytes& password)
         EnglishTime(RoundedTime(strength.secondsToGuess)));
 }
 
-// A long option's value, given as "--name VALUE" or "--name=VALUE" (and "-o VALUE" for --output).
+// An option's value, given as "--name VALUE" or "--name=VALUE", or with its
+// short form as "-x VALUE" or "-xVALUE".
 bool OptionValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
-                 std::optional<std::string>& value, int& status)
+                 const char* shortName, std::optional<std::string>& value, int& status)
 {
     const std::string& a = args[i];
     if (a.rfind(name + "=", 0) == 0) {
         value = a.substr(name.size() + 1);
         return true;
     }
-    if (a != name && !(name == "--output" && a == "-o")) return false;
+    const bool isShort = shortName && a.rfind(shortName, 0) == 0;
+    if (isShort && a.size() > 2) {
+        value = a.substr(2);
+        return true;
+    }
+    if (a != name && !isShort) return false;
     if (i + 1 >= args.size()) {
         status = UsageError(a + (name == "--output" ? " needs a file name" : " needs a value"));
         value.reset();
@@ -258,15 +276,15 @@ std::optional<Options> Parse(int argc, char** argv, int& status)
             options.inputs.push_back(a);
         } else if (a == "--") {
             optionsEnded = true;
-        } else if (OptionValue(args, i, "--output", value, status)) {
+        } else if (OptionValue(args, i, "--output", "-o", value, status)) {
             if (!value) return std::nullopt;
             options.output = *value;
-        } else if (OptionValue(args, i, "--password-file", value, status)) {
+        } else if (OptionValue(args, i, "--password-file", nullptr, value, status)) {
             if (!value) return std::nullopt;
             options.source = Source::File;
             options.passwordFile = *value;
             ++sources;
-        } else if (OptionValue(args, i, "--password-fd", value, status)) {
+        } else if (OptionValue(args, i, "--password-fd", nullptr, value, status)) {
             if (!value) return std::nullopt;
             char* end = nullptr;
             const long fd = std::strtol(value->c_str(), &end, 10);
@@ -277,6 +295,15 @@ std::optional<Options> Parse(int argc, char** argv, int& status)
             options.source = Source::Fd;
             options.passwordFd = int(fd);
             ++sources;
+        } else if (OptionValue(args, i, "--threads", "-T", value, status)) {
+            if (!value) return std::nullopt;
+            char* end = nullptr;
+            const long n = std::strtol(value->c_str(), &end, 10);
+            if (value->empty() || *end || n < 1 || n > 1024) {
+                status = UsageError("--threads needs a number from 1 to 1024, not '" + *value + "'");
+                return std::nullopt;
+            }
+            options.threads = unsigned(n);
         } else if (a == "--password-stdin") {
             options.source = Source::Stdin;
             ++sources;
@@ -297,6 +324,7 @@ std::optional<Options> Parse(int argc, char** argv, int& status)
         status = UsageError(text);
         return std::nullopt;
     };
+    if (options.threads == 0) options.threads = AvailableThreads();
     if (options.inputs.empty()) return usage("no input file given");
     if (sources > 1) return usage("name one password source");
     if (options.output && options.output->empty()) return usage("the output name is empty");
@@ -342,6 +370,24 @@ std::vector<std::string> FilesBelow(const Options& options, const std::string& f
     std::sort(files.begin(), files.end());
     return files;
 }
+
+// What one job did: its exit status and what it has to say.
+struct Report {
+    int status = kDone;
+    std::string err, out;  // for standard error and standard output
+
+    void Say(const std::string& text) { err += "zanfo-cli: " + text + "\n"; }
+    Report& Fail(const std::string& text) { return Ending(kFailed, text); }
+    Report& Refuse(const std::string& text) { return Ending(kRefused, text); }
+
+private:
+    Report& Ending(int how, const std::string& text)
+    {
+        Say(text);
+        status = how;
+        return *this;
+    }
+};
 
 class Runner {
 public:
@@ -443,25 +489,29 @@ public:
         return ok;
     }
 
-    // Works on one job and returns its exit status.
-    int Process(const Job& job)
+    // Works on one job with `cipher`, spreading it over `threads`; reports what
+    // happened. Calls nothing but `progress` while it runs, so that several jobs
+    // may run at once; what they say is printed afterwards, in input order.
+    Report Process(const Job& job, TDCP_blockcipher& cipher, unsigned threads,
+                   const std::function<void(std::uint64_t)>& progress) const
     {
+        Report report;
         UniqueFd owned;
         int in = STDIN_FILENO;
         if (job.input != kStream) {
             int error = 0;
-            owned = OpenInput(job.input, error, InputKind::AnyStream);
+            // A job on a thread of its own takes regular files only: a pipe
+            // swapped in after the plan would keep it waiting beyond Ctrl-C.
+            owned = OpenInput(job.input, error, threading_ == Threading::Jobs ? InputKind::RegularOnly
+                                                                           : InputKind::AnyStream);
             if (!owned.Valid()) {
-                if (error == EINTR && cancelRequested) return Interrupted(job, nullptr, nullptr);
-                return Fail("cannot open " + job.input + ": " + ErrorText(error));
+                if (error == EINTR && cancelRequested) return Interrupted(report, job, nullptr);
+                return report.Fail("cannot open " + job.input + ": " + ErrorText(error));
             }
             in = owned.Get();
         }
-        FileSource file(in);
-        ProgressLine line(job.input, FileSize(in), options_.progress && !options_.quiet && ::isatty(STDERR_FILENO));
-        ProgressSource source(file, [&line](std::uint64_t done) { line.Update(done); });
-
-        if (options_.command == Command::Check) return Check(job, source, line);
+        FileSource source(in);
+        if (options_.command == Command::Check) return Check(report, job, cipher, source);
 
         SafeOutput out;
         std::optional<FileSink> stdoutSink;
@@ -470,33 +520,45 @@ public:
         } else if (const int e = out.Open(job.output, options_.command == Command::Decodify
                                                           ? SafeOutput::Access::OwnerOnly
                                                           : SafeOutput::Access::Default)) {
-            return Fail("cannot write " + job.output + ": " + (out.Refusal() ? out.Refusal() : ErrorText(e)));
+            return report.Fail("cannot write " + job.output + ": " + (out.Refusal() ? out.Refusal() : ErrorText(e)));
         }
         ByteSink& sink = stdoutSink ? static_cast<ByteSink&>(*stdoutSink) : out.Sink();
+        RunOptions run;
+        run.threads = threads;
+        run.makeCipher = [] { return std::make_unique<TDCP_blowfish>(); };
+        run.progress = progress;
         try {
             if (options_.command == Command::Decodify) {
-                if (DecodeFile(cipher_, password_.View(), source, sink) == DecodeResult::Refused) {
-                    line.End();
-                    return Refuse(job.input + ": wrong password, or not a protected file; nothing written");
-                }
+                if (DecodeFile(cipher, password_.View(), source, sink, run) == DecodeResult::Refused)
+                    return report.Refuse(job.input + ": wrong password, or not a protected file; nothing written");
             } else {
-                EncodeFile(cipher_, password_.View(), source, sink);
+                EncodeFile(cipher, password_.View(), source, sink, run);
             }
             if (stdoutSink) {
                 stdoutSink->Flush();
             } else if (out.Commit().otherLinks && !options_.quiet) {
-                line.End();
-                Say("note: other hard links to the earlier " + job.output + " keep its old content");
+                report.Say("note: other hard links to the earlier " + job.output + " keep its old content");
             }
         } catch (const Cancelled&) {
-            return Interrupted(job, &line, &out);
+            return Interrupted(report, job, &out);
         } catch (const IoError& e) {
-            line.End();
-            if (e.TooShort()) return Refuse(job.input + ": not a protected file (shorter than 32 bytes); nothing written");
-            return Fail(job.input + ": " + e.what() + Kept(job, out));
+            if (e.TooShort()) return report.Refuse(job.input + ": not a protected file (shorter than 32 bytes); nothing written");
+            return report.Fail(job.input + ": " + e.what() + Kept(job, out));
         }
-        ++done_;
-        return kDone;
+        return report;
+    }
+
+    // Prints what a job said and counts its status.
+    void Print(const Report& report)
+    {
+        std::fputs(report.err.c_str(), stderr);
+        if (!options_.quiet) std::fputs(report.out.c_str(), stdout);
+        switch (report.status) {
+        case kDone: ++done_; break;
+        case kRefused: ++refused_; break;
+        default: ++failed_; break;
+        }
+        Record(report.status);
     }
 
     // The summary of several jobs, and the worst status.
@@ -512,29 +574,27 @@ public:
         worst_ = status == kInterrupted || worst_ == kInterrupted ? kInterrupted : std::max(worst_, status);
     }
 
+    // How the jobs share the threads: one after the other, each spread over
+    // all of them, or several at once, each on a thread of its own.
+    enum class Threading { Files, Jobs };
+    void SetThreading(Threading threading) { threading_ = threading; }
+
 private:
-    int Check(const Job& job, ByteSource& source, ProgressLine& line)
+    Report Check(Report& report, const Job& job, TDCP_blockcipher& cipher, ByteSource& source) const
     {
         DecodeResult result;
         try {
-            result = CheckKey(cipher_, password_.View(), source);
+            result = CheckKey(cipher, password_.View(), source);
         } catch (const IoError& e) {
-            line.End();
-            if (e.TooShort()) return Refuse(job.input + ": not a protected file (shorter than 32 bytes)");
-            return Fail(job.input + ": " + e.what());
+            if (e.TooShort()) return report.Refuse(job.input + ": not a protected file (shorter than 32 bytes)");
+            return report.Fail(job.input + ": " + e.what());
         } catch (const Cancelled&) {
-            return Interrupted(job, &line, nullptr);
+            return Interrupted(report, job, nullptr);
         }
-        line.End();
-        if (result == DecodeResult::Refused) {
-            if (!options_.quiet) std::printf("%s: the password does not open it\n", job.input.c_str());
-            ++refused_;
-            Record(kRefused);
-            return kRefused;
-        }
-        if (!options_.quiet) std::printf("%s: the password opens it\n", job.input.c_str());
-        ++done_;
-        return kDone;
+        report.status = result == DecodeResult::Refused ? kRefused : kDone;
+        report.out = job.input + (result == DecodeResult::Refused ? ": the password does not open it\n"
+                                                                  : ": the password opens it\n");
+        return report;
     }
 
     std::string Kept(const Job& job, const SafeOutput& out) const
@@ -543,13 +603,11 @@ private:
         return out.Exists() ? "; nothing written (" + job.output + " is as it was)" : "; nothing written";
     }
 
-    int Interrupted(const Job& job, ProgressLine* line, const SafeOutput* out)
+    Report Interrupted(Report& report, const Job& job, const SafeOutput* out) const
     {
-        if (line) line->End();
-        Say(job.input + ": interrupted" + (out ? Kept(job, *out) : std::string()));
-        ++failed_;
-        Record(kInterrupted);
-        return kInterrupted;
+        report.Say(job.input + ": interrupted" + (out ? Kept(job, *out) : std::string()));
+        report.status = kInterrupted;
+        return report;
     }
 
     int Fail(const std::string& text)
@@ -560,19 +618,125 @@ private:
         return kFailed;
     }
 
-    int Refuse(const std::string& text)
-    {
-        Say(text);
-        ++refused_;
-        Record(kRefused);
-        return kRefused;
-    }
-
     const Options& options_;
     PasswordBytes password_;
-    TDCP_blowfish cipher_;
+    Threading threading_ = Threading::Files;
     int done_ = 0, refused_ = 0, failed_ = 0, worst_ = kDone;
 };
+
+// The size of a job's input for its progress line; 0 when unknown.
+std::uint64_t InputSize(const Job& job)
+{
+    struct stat st;
+    const int known = job.input == kStream ? ::fstat(STDIN_FILENO, &st) : ::stat(job.input.c_str(), &st);
+    return known == 0 && S_ISREG(st.st_mode) ? std::uint64_t(st.st_size) : 0;
+}
+
+// Several jobs at once are only for regular files in and out: nothing then
+// keeps a worker waiting on another process.
+bool AllRegularFiles(const std::vector<Job>& jobs)
+{
+    for (const Job& job : jobs) {
+        struct stat st;
+        if (job.input == kStream || job.output == kStream || ::stat(job.input.c_str(), &st) != 0 ||
+            !S_ISREG(st.st_mode))
+            return false;
+    }
+    return true;
+}
+
+// One job after the other; each may spread its work over every thread.
+void RunInTurn(Runner& runner, const Options& options, const std::vector<Job>& jobs)
+{
+    TDCP_blowfish cipher;
+    const bool show = options.progress && !options.quiet && ::isatty(STDERR_FILENO);
+    for (const Job& job : jobs) {
+        if (cancelRequested) {
+            runner.Record(kInterrupted);
+            return;
+        }
+        Report report;
+        {
+            ProgressLine line(job.input, InputSize(job), show);
+            report = runner.Process(job, cipher, options.threads, [&line](std::uint64_t done) { line.Update(done); });
+        }
+        runner.Print(report);
+        if (report.status == kInterrupted) return;
+    }
+}
+
+// Several jobs at once, one per worker thread, each worker with a cipher of
+// its own; what they say is printed in input order as soon as all before it
+// is, under one progress line for them all.
+void RunAtOnce(Runner& runner, const Options& options, const std::vector<Job>& jobs, unsigned workers)
+{
+    struct Slot {
+        Report report;
+        bool done = false;
+    };
+    std::vector<Slot> slots(jobs.size());
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::uint64_t> bytes{0};
+    std::size_t running = workers;  // workers still taking jobs; they take them in input order
+    const unsigned threadsEach = std::max(1u, options.threads / workers);
+
+    const auto work = [&] {
+        TDCP_blowfish cipher;
+        for (std::size_t i; !cancelRequested && (i = next++) < jobs.size();) {
+            std::uint64_t seen = 0;
+            Report report = runner.Process(jobs[i], cipher, threadsEach, [&](std::uint64_t done) {
+                bytes += done - seen;
+                seen = done;
+            });
+            {
+                std::lock_guard lock(mutex);
+                slots[i].report = std::move(report);
+                slots[i].done = true;
+            }
+            finished.notify_one();
+        }
+        std::lock_guard lock(mutex);
+        --running;
+        finished.notify_one();
+    };
+    std::vector<std::thread> threads;
+    for (unsigned w = 0; w < workers; ++w) {
+        try {
+            threads.push_back(QuietThread(work));
+        } catch (const std::system_error&) {
+            std::lock_guard lock(mutex);
+            running -= workers - w;
+            if (threads.empty()) throw;
+            break;
+        }
+    }
+
+    std::uint64_t total = 0;
+    for (const Job& job : jobs) total += InputSize(job);
+    ProgressLine line(std::to_string(jobs.size()) + " files", total,
+                      options.progress && !options.quiet && ::isatty(STDERR_FILENO));
+    for (std::size_t printed = 0; printed < jobs.size();) {
+        std::unique_lock lock(mutex);
+        finished.wait_for(lock, std::chrono::milliseconds(100),
+                          [&] { return slots[printed].done || running == 0; });
+        if (slots[printed].done) {
+            const Report report = std::move(slots[printed++].report);
+            lock.unlock();
+            if (!report.err.empty() || (!report.out.empty() && !options.quiet)) line.End();
+            runner.Print(report);
+        } else if (running == 0) {
+            break;  // interrupted: this job and the ones after it never started
+        } else {
+            lock.unlock();
+            line.Update(bytes);
+        }
+    }
+    for (std::thread& thread : threads) thread.join();
+    line.End();
+    if (cancelRequested) runner.Record(kInterrupted);
+}
 
 // Standard output must have taken what was written to it: a full disk or a
 // closed pipe there is an error too.
@@ -606,12 +770,12 @@ int Run(int argc, char** argv)
     }
     if (ready.empty()) return runner.Finish(count);
     if (!runner.ReadPassword()) return cancelRequested ? kInterrupted : kFailed;
-    for (const Job& job : ready) {
-        if (cancelRequested) {
-            runner.Record(kInterrupted);
-            break;
-        }
-        if (runner.Process(job) == kInterrupted) break;
+    const unsigned workers = unsigned(std::min<std::size_t>(options->threads, ready.size()));
+    if (workers > 1 && AllRegularFiles(ready)) {
+        runner.SetThreading(Runner::Threading::Jobs);
+        RunAtOnce(runner, *options, ready, workers);
+    } else {
+        RunInTurn(runner, *options, ready);
     }
     return runner.Finish(count);
 }

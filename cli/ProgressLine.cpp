@@ -68,7 +68,6 @@ void ProgressLine::End()
     if (!drawn_) return;
     std::fputc('\n', stderr);
     drawn_ = false;
-    show_ = false;
 }
 
 }  // namespace zanfo::cli

@@ -16,7 +16,8 @@ public:
     ProgressLine& operator=(const ProgressLine&) = delete;
 
     void Update(std::uint64_t done);
-    // Ends the line, so that whatever is said next starts on a line of its own.
+    // Ends the line, so that whatever is said next starts on a line of its own;
+    // the next Update draws it again below.
     void End();
 
 private:

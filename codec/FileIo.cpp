@@ -78,19 +78,30 @@ std::uint64_t FileSize(int fd)
     return std::uint64_t(st.st_size);
 }
 
-FileSource::FileSource(int fd) : fd_(fd), buffer_(new std::uint8_t[FileBufferSize]) {}
+namespace {
+
+// Only a regular file is sure never to keep a read or a write waiting on
+// another process.
+bool MayWaitOnOthers(int fd)
+{
+    struct stat st;
+    return ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+FileSource::FileSource(int fd) : fd_(fd), mayWait_(MayWaitOnOthers(fd)), buffer_(new std::uint8_t[FileBufferSize]) {}
 
 // The buffers hold file contents, plain ones among them: they do not outlive the run.
 FileSource::~FileSource() { SecureZero(buffer_.get(), FileBufferSize); }
 
-// Refills the buffer; a read is retried until the buffer is full or the file ends.
-std::size_t FileSource::Fill()
+std::size_t FileSource::ReadFully(std::uint8_t* into, std::size_t count)
 {
-    begin_ = end_ = 0;
-    while (end_ < FileBufferSize && !atEnd_) {
-        const ssize_t n = sys::Read(fd_, buffer_.get() + end_, FileBufferSize - end_);
+    std::size_t done = 0;
+    while (done < count && !atEnd_) {
+        const ssize_t n = sys::Read(fd_, into + done, count - done);
         if (n > 0) {
-            end_ += std::size_t(n);
+            done += std::size_t(n);
         } else if (n == 0) {
             atEnd_ = true;
         } else if (errno != EINTR) {
@@ -99,7 +110,7 @@ std::size_t FileSource::Fill()
             throw Cancelled();
         }
     }
-    return end_;
+    return done;
 }
 
 std::size_t FileSource::Read(std::uint8_t* buffer, std::size_t count)
@@ -107,7 +118,16 @@ std::size_t FileSource::Read(std::uint8_t* buffer, std::size_t count)
     if (cancelRequested.load(std::memory_order_relaxed)) throw Cancelled();
     std::size_t done = 0;
     while (done < count) {
-        if (begin_ == end_ && (atEnd_ || Fill() == 0)) break;
+        if (begin_ == end_) {
+            if (atEnd_) break;
+            if (count - done >= FileBufferSize) {  // large: no copy through the buffer
+                done += ReadFully(buffer + done, count - done);
+                break;
+            }
+            begin_ = 0;
+            end_ = ReadFully(buffer_.get(), FileBufferSize);
+            if (end_ == 0) break;
+        }
         const std::size_t n = std::min(count - done, end_ - begin_);
         std::memcpy(buffer + done, buffer_.get() + begin_, n);
         begin_ += n;
@@ -116,7 +136,7 @@ std::size_t FileSource::Read(std::uint8_t* buffer, std::size_t count)
     return done;
 }
 
-FileSink::FileSink(int fd) : fd_(fd), buffer_(new std::uint8_t[FileBufferSize]) {}
+FileSink::FileSink(int fd) : fd_(fd), mayWait_(MayWaitOnOthers(fd)), buffer_(new std::uint8_t[FileBufferSize]) {}
 
 // Whatever is still buffered when the sink goes was not flushed: it belongs to a
 // run that failed, and its temporary file is removed anyway.
@@ -124,6 +144,10 @@ FileSink::~FileSink() { SecureZero(buffer_.get(), FileBufferSize); }
 
 std::size_t FileSink::Write(const std::uint8_t* data, std::size_t count)
 {
+    if (count >= FileBufferSize) {  // large: no copy through the buffer
+        if (!Drain()) return 0;
+        return WriteFully(data, count);
+    }
     std::size_t done = 0;
     while (done < count) {
         if (used_ == FileBufferSize && !Drain()) break;
@@ -140,20 +164,43 @@ void FileSink::Flush()
     if (!Drain()) throw IoError::DiskFull();
 }
 
-bool FileSink::Drain()
+// Asks the kernel to start writing what this sink has written since the last
+// call, so that the fsync before the commit finds little left to do.
+void FileSink::StartWriteBack()
+{
+#ifdef SYNC_FILE_RANGE_WRITE
+    if (written_ > handedBack_ && !mayWait_)
+        ::sync_file_range(fd_, off64_t(handedBack_), off64_t(written_ - handedBack_), SYNC_FILE_RANGE_WRITE);
+#endif
+    handedBack_ = written_;
+}
+
+std::size_t FileSink::WriteFully(const std::uint8_t* data, std::size_t count)
 {
     std::size_t done = 0;
-    while (done < used_) {
-        const ssize_t n = sys::Write(fd_, buffer_.get() + done, used_ - done);
+    while (done < count) {
+        const ssize_t n = sys::Write(fd_, data + done, count - done);
         if (n > 0) {
             done += std::size_t(n);
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n == 0 || errno == ENOSPC || errno == EDQUOT || errno == EFBIG) {
-            return false;  // the medium is full: the codec reports it
+            break;  // the medium is full: the codec reports it
         } else {
             throw IoError::FromErrno(errno);
         }
+    }
+    written_ += done;
+    return done;
+}
+
+bool FileSink::Drain()
+{
+    const std::size_t done = WriteFully(buffer_.get(), used_);
+    if (done < used_) {
+        std::memmove(buffer_.get(), buffer_.get() + done, used_ - done);
+        used_ -= done;
+        return false;
     }
     used_ = 0;
     return true;

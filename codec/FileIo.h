@@ -48,9 +48,10 @@ bool SameFile(const std::string& a, const std::string& b);
 std::uint64_t FileSize(int fd);
 
 // File reads and writes go through a buffer of this size: one system call per
-// 256 KiB rather than per 8 KiB chunk. This is deliberate and changes no byte:
-// the codec still reads, transforms and writes the body in 8192-byte chunks
-// (ChunkSize) against these buffers, exactly as the format's chunk loop does.
+// 256 KiB rather than per 8 KiB chunk; a read or write of at least this much
+// goes straight between the file and the caller's memory. This is deliberate and
+// changes no byte: the codec still transforms the body in 8192-byte chunks
+// (ChunkSize), exactly as the format's chunk loop does.
 inline constexpr std::size_t FileBufferSize = 256 * 1024;
 
 // Reads a file descriptor; a read is retried until full or at the end.
@@ -59,11 +60,14 @@ public:
     explicit FileSource(int fd);
     ~FileSource() override;
     std::size_t Read(std::uint8_t* buffer, std::size_t count) override;
+    bool MayWait() const override { return mayWait_; }
 
 private:
-    std::size_t Fill();
+    // Reads until `count` bytes are in or the file ends; returns how many.
+    std::size_t ReadFully(std::uint8_t* into, std::size_t count);
 
     int fd_;
+    bool mayWait_;
     std::unique_ptr<std::uint8_t[]> buffer_;
     std::size_t begin_ = 0, end_ = 0;
     bool atEnd_ = false;
@@ -75,16 +79,22 @@ public:
     explicit FileSink(int fd);
     ~FileSink() override;
     std::size_t Write(const std::uint8_t* data, std::size_t count) override;
+    bool MayWait() const override { return mayWait_; }
+    void StartWriteBack() override;
     // Writes out what is buffered; raises IoError (Disk full included).
     void Flush();
 
 private:
+    // Writes `count` bytes out; returns how many, fewer when the medium is full.
+    std::size_t WriteFully(const std::uint8_t* data, std::size_t count);
     // Writes out the buffer; false when the medium is full.
     bool Drain();
 
     int fd_;
+    bool mayWait_;
     std::unique_ptr<std::uint8_t[]> buffer_;
     std::size_t used_ = 0;
+    std::uint64_t written_ = 0, handedBack_ = 0;
 };
 
 }  // namespace zanfo

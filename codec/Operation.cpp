@@ -2,7 +2,6 @@
 
 #include "FileIo.h"
 #include "IoError.h"
-#include "ProgressSource.h"
 #include "ProtectedFile.h"
 #include "SafeOutput.h"
 #include "Windows1252.h"
@@ -102,13 +101,16 @@ void RunOperation(OperationKind operation, OperationHost& host)
 
     DecodeResult result = DecodeResult::Accepted;
     try {
-        FileSource file(input.Get());
-        ProgressSource source(file, [&](std::uint64_t done) { host.Progress(done); });
+        FileSource source(input.Get());
+        RunOptions options;
+        options.threads = host.Threads();
+        if (host.NewCipher()) options.makeCipher = [&host] { return host.NewCipher(); };
+        options.progress = [&host](std::uint64_t done) { host.Progress(done); };
         const RunScope scope(host, in, FileSize(input.Get()));
         if (operation == OperationKind::Codify)
-            EncodeFile(host.Cipher(), password.View(), source, output.Sink());
+            EncodeFile(host.Cipher(), password.View(), source, output.Sink(), options);
         else
-            result = DecodeFile(host.Cipher(), password.View(), source, output.Sink());
+            result = DecodeFile(host.Cipher(), password.View(), source, output.Sink(), options);
     } catch (const Cancelled&) {
         return;  // stopped by the user: nothing written, no message
     }

@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "MessageId.h"
+#include "Pipeline.h"
 #include "SafeOutput.h"
 #include "crypto/BlockCipher.h"
-#include "MessageId.h"
 
 namespace zanfo {
 
@@ -34,6 +36,12 @@ public:
     virtual std::optional<std::string> AskPassword(const std::string& prompt, bool rateStrength) = 0;
     // The cipher of every run.
     virtual TDCP_blockcipher& Cipher() = 0;
+    // Another cipher of Cipher()'s kind, for a thread that decrypts beside the
+    // host's own (the run keys and burns it); none keeps decryption on one thread.
+    virtual std::unique_ptr<TDCP_blockcipher> NewCipher() { return nullptr; }
+    // The threads a run may keep busy. The run itself stays synchronous: it
+    // returns when its work is done, and calls the host on this thread only.
+    virtual unsigned Threads() { return AvailableThreads(); }
     // Just before the new file takes the name of an earlier one (its full path):
     // the window moves that file to the Trash, or asks before it is lost; Stop
     // ends the run as Cancel does.
@@ -45,8 +53,8 @@ public:
     // puts the earlier file back.
     virtual void PutBack(const std::string& /*fullPath*/) {}
     // The codec starts on the input (total: its size, 0 when unknown) and, on every
-    // path, ends. In between, Progress after each chunk read, with the bytes read
-    // so far; it may raise Cancelled to stop the run.
+    // path, ends. In between, Progress after each buffer, with the bytes read so
+    // far; it may raise Cancelled to stop the run.
     virtual void RunStarted(const std::string& /*inFile*/, std::uint64_t /*total*/) {}
     virtual void Progress(std::uint64_t /*done*/) {}
     virtual void RunEnded() {}

@@ -1,6 +1,8 @@
 #include "ProtectedFile.h"
 
+#include "Chunks.h"
 #include "IoError.h"
+#include "WorkerCiphers.h"
 #include "crypto/Sha1.h"
 #include "crypto/Wipe.h"
 
@@ -28,45 +30,30 @@ private:
     std::size_t size_;
 };
 
-// Everything one run keeps: the key check and the chunk buffer, wiped together.
+// Everything one run keeps of the key, wiped together.
 struct RunStorage {
+    KeyBlock key;
     KeyCheck check;
-    std::uint8_t chunk[ChunkSize];
+    KeyCheck stored;
+    int32_t keySize;
 };
 
 // Keys the cipher with the password's KeyBlock and returns the KeyCheck; the
 // chaining value is back at the IV, ready for the body.
-void Keying(TDCP_blockcipher& cipher, std::string_view password, KeyCheck& check)
+void Keying(TDCP_blockcipher& cipher, std::string_view password, RunStorage& run)
 {
-    DeriveKeyBlock(password, check);
-    const int32_t keySize = cipher.MaxKeySize() >= 256 ? 256 : cipher.MaxKeySize();
-    cipher.Init(check.data(), keySize, nullptr);
-    cipher.EncryptCBC(check.data(), check.data(), int32_t(check.size()));
+    DeriveKeyBlock(password, run.key);
+    run.keySize = cipher.MaxKeySize() >= 256 ? 256 : cipher.MaxKeySize();
+    cipher.Init(run.key.data(), run.keySize, nullptr);
+    run.check = run.key;
+    cipher.EncryptCBC(run.check.data(), run.check.data(), int32_t(run.check.size()));
     cipher.Reset();
 }
 
-void WriteAll(ByteSink& target, const std::uint8_t* data, std::size_t count)
-{
-    if (target.Write(data, count) != count) throw IoError::DiskFull();
-}
-
-// Steps the body through the cipher chunk by chunk until the source ends.
-template <typename Transform>
-void ChunkLoop(ByteSource& source, ByteSink& target, std::uint8_t* chunk, Transform transform)
-{
-    std::size_t n;
-    do {
-        n = source.Read(chunk, ChunkSize);
-        transform(chunk, int32_t(n));
-        WriteAll(target, chunk, n);
-    } while (n == ChunkSize);
-}
-
-// Reads the stored key check into the chunk buffer (free until the body) and
-// compares it with the password's.
+// Reads the stored key check and compares it with the password's.
 DecodeResult CompareKeyCheck(ByteSource& source, RunStorage& run)
 {
-    std::uint8_t* stored = run.chunk;
+    std::uint8_t* stored = run.stored.data();
     if (source.Read(stored, run.check.size()) != run.check.size()) throw IoError::EndOfFile();
     std::uint8_t difference = 0;
     for (std::size_t i = 0; i < run.check.size(); ++i) difference |= stored[i] ^ run.check[i];
@@ -92,36 +79,47 @@ KeyBlock DeriveKeyBlock(std::string_view password)
 }
 
 void EncodeFile(TDCP_blockcipher& cipher, std::string_view password, ByteSource& source,
-                ByteSink& target)
+                ByteSink& target, const RunOptions& options)
 {
     RunStorage run;
     RunGuard guard(cipher, &run, sizeof run);
-    Keying(cipher, password, run.check);
+    Keying(cipher, password, run);
     WriteAll(target, run.check.data(), run.check.size());
-    ChunkLoop(source, target, run.chunk, [&](std::uint8_t* data, int32_t n) {
-        cipher.EncryptCBC(data, data, n);
-    });
+    // One chain: one worker, the buffers in turn.
+    StreamBody(source, target, options, 0, 1,
+               [&](unsigned, std::uint8_t* data, std::size_t size, const std::uint8_t*) {
+                   EncryptChunks(cipher, data, size);
+               });
 }
 
 DecodeResult CheckKey(TDCP_blockcipher& cipher, std::string_view password, ByteSource& source)
 {
     RunStorage run;
     RunGuard guard(cipher, &run, sizeof run);
-    Keying(cipher, password, run.check);
+    Keying(cipher, password, run);
     return CompareKeyCheck(source, run);
 }
 
 DecodeResult DecodeFile(TDCP_blockcipher& cipher, std::string_view password, ByteSource& source,
-                        ByteSink& target)
+                        ByteSink& target, const RunOptions& options)
 {
     RunStorage run;
     RunGuard guard(cipher, &run, sizeof run);
-    Keying(cipher, password, run.check);
+    Keying(cipher, password, run);
     if (CompareKeyCheck(source, run) == DecodeResult::Refused) return DecodeResult::Refused;
 
-    ChunkLoop(source, target, run.chunk, [&](std::uint8_t* data, int32_t n) {
-        cipher.DecryptCBC(data, data, n);
-    });
+    // Decrypting a buffer needs only the encrypted block before it: the
+    // buffers go to several workers at once, each with a cipher of its own.
+    WorkerCiphers ciphers(cipher, run.key.data(), run.keySize, options);
+    StreamBody(source, target, options, run.stored.size(), ciphers.Count(),
+               [&](unsigned worker, std::uint8_t* data, std::size_t size, const std::uint8_t* before) {
+                   TDCP_blockcipher& mine = ciphers.For(worker);
+                   if (before)
+                       ChainFrom(mine, before);
+                   else
+                       mine.Reset();
+                   DecryptChunks(mine, data, size);
+               });
     return DecodeResult::Accepted;
 }
 

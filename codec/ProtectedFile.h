@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "Pipeline.h"
 #include "Stream.h"
 #include "crypto/BlockCipher.h"
 
@@ -13,8 +14,9 @@ namespace zanfo {
 using KeyBlock = std::array<std::uint8_t, 32>;
 // The first 32 bytes of a protected file: the KeyBlock encrypted under itself.
 using KeyCheck = std::array<std::uint8_t, 32>;
-// The body is read, transformed in place and written in chunks of this size.
+// The body is transformed in place, one cipher call per chunk of this size.
 inline constexpr std::size_t ChunkSize = 8192;
+static_assert(BufferSize % ChunkSize == 0, "a buffer holds whole chunks");
 
 enum class DecodeResult { Accepted, Refused };
 
@@ -25,13 +27,17 @@ void DeriveKeyBlock(std::string_view password, KeyBlock& block);
 
 // Writes the protected form of source to target: KeyCheck, then the CBC body.
 // Raises IoError on a failed read or write; the cipher is burned on every path.
+// `options` may spread the reading and writing over other threads; the one
+// encryption chain stays on the calling thread.
 void EncodeFile(TDCP_blockcipher& cipher, std::string_view password, ByteSource& source,
-                ByteSink& target);
+                ByteSink& target, const RunOptions& options = {});
 
 // Restores a protected source into target. Refused (nothing written) when the
 // key check does not match; IoError for a source shorter than 32 bytes.
+// `options` may spread the decryption over threads, each with a cipher of its
+// own, burned with the run's on every path.
 DecodeResult DecodeFile(TDCP_blockcipher& cipher, std::string_view password, ByteSource& source,
-                        ByteSink& target);
+                        ByteSink& target, const RunOptions& options = {});
 
 // Only the key check of DecodeFile: whether the password opens the protected
 // source. Reads its first 32 bytes; IoError as DecodeFile.

@@ -3,7 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "IoError.h"
+
 namespace zanfo {
+
+void WriteAll(ByteSink& target, const std::uint8_t* data, std::size_t count)
+{
+    if (target.Write(data, count) != count) throw IoError::DiskFull();
+}
 
 std::size_t MemorySource::Read(std::uint8_t* buffer, std::size_t count)
 {

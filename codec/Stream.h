@@ -11,6 +11,9 @@ public:
     virtual ~ByteSource() = default;
     // Reads up to count bytes; fewer only at the end of the source.
     virtual std::size_t Read(std::uint8_t* buffer, std::size_t count) = 0;
+    // True when a read may wait on another process for as long as it likes (a
+    // pipe, a terminal): such a source is read only by the thread that runs the codec.
+    virtual bool MayWait() const { return false; }
 };
 
 // Where the codec writes to. Errors are raised as IoError.
@@ -19,7 +22,14 @@ public:
     virtual ~ByteSink() = default;
     // Writes up to count bytes and returns how many; fewer means the medium is full.
     virtual std::size_t Write(const std::uint8_t* data, std::size_t count) = 0;
+    // As ByteSource::MayWait, for writes.
+    virtual bool MayWait() const { return false; }
+    // The bytes written so far may start on their way to the disk; nothing waits for them.
+    virtual void StartWriteBack() {}
 };
+
+// Writes all `count` bytes; raises IoError (Disk full) when the target takes fewer.
+void WriteAll(ByteSink& target, const std::uint8_t* data, std::size_t count);
 
 // A source over bytes held in memory.
 class MemorySource final : public ByteSource {

@@ -69,6 +69,8 @@ public:
         return p;
     }
     TDCP_blockcipher& Cipher() override { return cipher; }
+    std::unique_ptr<TDCP_blockcipher> NewCipher() override { return std::make_unique<TDCP_blowfish>(); }
+    unsigned Threads() override { return threads; }
     void RunStarted(const std::string& inFile, std::uint64_t total) override
     {
         log.push_back("run started: " + std::to_string(total));
@@ -77,7 +79,7 @@ public:
     void Progress(std::uint64_t done) override
     {
         progress.push_back(done);
-        if (cancelAfter && progress.size() >= cancelAfter) throw Cancelled();
+        if (cancelAt && done >= cancelAt) throw Cancelled();
     }
     void RunEnded() override { log.push_back("run ended"); }
 
@@ -91,7 +93,8 @@ public:
     std::string trash;
     bool replaceForGood = true;
     std::vector<std::uint64_t> progress;
-    std::size_t cancelAfter = 0;
+    std::uint64_t cancelAt = 0;  // Cancel once this many bytes are through
+    unsigned threads = 1;
     TDCP_blowfish cipher;
 
 private:
@@ -299,24 +302,39 @@ TEST(Operation, MessagesComeInTheCurrentLanguage)
     EXPECT_EQ(wrong.log.back(), "message:               Seña Incorrecta             ");
 }
 
-TEST(Operation, ProgressIsReportedAndCancelStopsBetweenChunks)
+TEST(Operation, ProgressIsReportedAndCancelStopsBetweenBuffers)
 {
     TempDir dir;
-    WriteFile(dir / "in", Pattern(5 * 8192 + 3));
-    WriteFile(dir / "in.xxx", "precious");
-    ScriptedHost host(dir / "in", dir / "in.xxx");
-    host.passwords = {"pw"};
-    host.cancelAfter = 3;
-    const int descriptors = OpenDescriptors();
-    RunOperation(OperationKind::Codify, host);
-    EXPECT_EQ(OpenDescriptors(), descriptors) << "both files are closed";
-    ASSERT_EQ(host.progress.size(), 3u);
-    EXPECT_EQ(host.progress, (std::vector<std::uint64_t>{8192, 16384, 24576}));
-    EXPECT_EQ(host.log, Log({"password box: Type the Password", "run started: 40963", "run ended"}))
-        << "no message after a cancel";
-    EXPECT_FALSE(host.BoxesCleared());
-    EXPECT_EQ(ReadFile(dir / "in.xxx"), "precious");
-    EXPECT_EQ(dir.Listing(), "in in.xxx ");
+    const std::string plain = Pattern(5 * BufferSize + 3);
+    WriteFile(dir / "in", plain);
+    WriteFile(dir / "in.xxx", Protect("pw", plain));
+    WriteFile(dir / "out", "precious");
+    for (const auto& [kind, in] : {std::pair{OperationKind::Codify, "in"}, {OperationKind::Decodify, "in.xxx"}})
+        for (const unsigned threads : {1u, 3u}) {
+            const std::string what = std::string(in) + ", " + std::to_string(threads) + " threads";
+            ScriptedHost host(dir / in, dir / "out");
+            host.passwords = {"pw"};
+            host.threads = threads;
+            host.cancelAt = 3 * BufferSize;
+            const int descriptors = OpenDescriptors(), running = RunningThreads();
+            RunOperation(kind, host);
+            EXPECT_EQ(OpenDescriptors(), descriptors) << what << ": both files are closed";
+            EXPECT_EQ(RunningThreads(), running) << what;
+            // Rising counts of whole buffers read (and the key check), up to the cancel.
+            ASSERT_FALSE(host.progress.empty()) << what;
+            const std::uint64_t keyCheck = kind == OperationKind::Decodify ? 32 : 0;
+            for (std::size_t i = 0; i < host.progress.size(); ++i) {
+                if (host.progress[i] < plain.size()) EXPECT_EQ((host.progress[i] - keyCheck) % BufferSize, 0u) << what;
+                if (i) EXPECT_GT(host.progress[i], host.progress[i - 1]) << what;
+            }
+            EXPECT_GE(host.progress.back(), 3 * BufferSize) << what;
+            EXPECT_EQ(host.log, Log({"password box: Type the Password",
+                                     "run started: " + std::to_string(plain.size() + keyCheck), "run ended"}))
+                << what << ": no message after a cancel";
+            EXPECT_FALSE(host.BoxesCleared()) << what;
+            EXPECT_EQ(ReadFile(dir / "out"), "precious") << what;
+            EXPECT_EQ(dir.Listing(), "in in.xxx out ") << what;
+        }
 }
 
 TEST(Operation, APipeOrDeviceAsInputIsRefusedWithoutWaiting)
@@ -400,60 +418,73 @@ TEST(Operation, NoToReplacingForGoodEndsTheRunAsCancelDoes)
 // Every file system call of a run, failed in turn in every way: the earlier
 // output survives byte for byte or the new one is complete, nothing is left
 // behind, no descriptor leaks, and a run that did not finish said so.
+// Every file system call of a run failed in turn, on one thread and with the
+// reading, decrypting and writing spread over threads of their own.
 TEST(Operation, AFailureAtAnyCallLosesNothing)
 {
-    const std::string plain = Pattern(600 * 1024 + 5);
-    const std::string protectedFile = Protect("pw", plain);
-    struct Side {
-        OperationKind kind;
-        std::string in, inBytes, out, result;
+    struct Spread {
+        std::size_t size;
+        unsigned threads;
     };
-    const Side sides[] = {{OperationKind::Codify, "plain", plain, "plain.xxx", protectedFile},
-                          {OperationKind::Decodify, "plain.xxx", protectedFile, "plain", plain}};
     std::size_t runs = 0, calls = 0;
-    for (const Side& side : sides) {
-        const auto run = [&](FailNth& faults, const std::string& what) {
-            TempDir dir, trash;
-            WriteFile(dir / side.in, side.inBytes);
-            WriteFile(dir / side.out, "earlier output");
-            GiveAttributes(dir / side.out);
-            ScriptedHost host(dir / side.in, dir / side.out);
-            host.trash = trash.Path();
-            host.passwords = {"pw"};
-            const int descriptors = OpenDescriptors();
-            std::string error;
-            {
-                const FaultScope scope(faults);
-                try {
-                    RunOperation(side.kind, host);
-                } catch (const Error& e) {
-                    error = e.what();
-                }
-            }
-            EXPECT_EQ(OpenDescriptors(), descriptors) << what;
-            const std::string now = ReadFile(dir / side.out);
-            const bool succeeded = !host.log.empty() && host.log.back().starts_with("message:");
-            if (succeeded) {
-                EXPECT_EQ(now, side.result) << what;
-                EXPECT_TRUE(trash.Listing() == side.out + " " || trash.Listing().empty()) << what;
-            } else {
-                EXPECT_EQ(now, "earlier output") << what;
-                EXPECT_EQ(trash.Listing(), "") << what;
-                EXPECT_TRUE(!error.empty() || host.log.back().starts_with("information:")) << what;
-            }
-            EXPECT_EQ(dir.Listing(), side.in < side.out ? side.in + " " + side.out + " " : side.out + " " + side.in + " ")
-                << what;
+    for (const Spread spread : {Spread{600 * 1024 + 5, 1}, Spread{2 * BufferSize + 5, 3}}) {
+        const std::string plain = Pattern(spread.size);
+        const std::string protectedFile = Protect("pw", plain);
+        struct Side {
+            OperationKind kind;
+            std::string in, inBytes, out, result;
         };
-        FailNth counter;
-        run(counter, "no fault");
-        calls += counter.Count();
-        for (std::size_t at = 0; at < counter.Count(); ++at)
-            for (const int fault : kInjectedFaults) {
-                FailNth faults(at, fault);
-                run(faults, "call " + std::to_string(at) + " of " + std::to_string(counter.Count()) + ", fault " +
-                                FaultName(fault));
-                ++runs;
-            }
+        const Side sides[] = {{OperationKind::Codify, "plain", plain, "plain.xxx", protectedFile},
+                              {OperationKind::Decodify, "plain.xxx", protectedFile, "plain", plain}};
+        for (const Side& side : sides) {
+            const auto run = [&](FailNth& faults, const std::string& what) {
+                TempDir dir, trash;
+                WriteFile(dir / side.in, side.inBytes);
+                WriteFile(dir / side.out, "earlier output");
+                GiveAttributes(dir / side.out);
+                ScriptedHost host(dir / side.in, dir / side.out);
+                host.trash = trash.Path();
+                host.passwords = {"pw"};
+                host.threads = spread.threads;
+                const int descriptors = OpenDescriptors(), running = RunningThreads();
+                std::string error;
+                {
+                    const FaultScope scope(faults);
+                    try {
+                        RunOperation(side.kind, host);
+                    } catch (const Error& e) {
+                        error = e.what();
+                    }
+                }
+                EXPECT_EQ(OpenDescriptors(), descriptors) << what;
+                EXPECT_EQ(RunningThreads(), running) << what;
+                const std::string now = ReadFile(dir / side.out);
+                const bool succeeded = !host.log.empty() && host.log.back().starts_with("message:");
+                if (succeeded) {
+                    EXPECT_TRUE(now == side.result) << what;
+                    EXPECT_TRUE(trash.Listing() == side.out + " " || trash.Listing().empty()) << what;
+                } else {
+                    EXPECT_EQ(now, "earlier output") << what;
+                    EXPECT_EQ(trash.Listing(), "") << what;
+                    EXPECT_TRUE(!error.empty() || host.log.back().starts_with("information:")) << what;
+                }
+                const std::string both =
+                    side.in < side.out ? side.in + " " + side.out + " " : side.out + " " + side.in + " ";
+                EXPECT_EQ(dir.Listing(), both) << what;
+            };
+            FailNth counter;
+            run(counter, "no fault");
+            calls += counter.Count();
+            // With threads, the reads and the writes interleave differently from
+            // run to run; each run still fails one call, at every point in turn.
+            for (std::size_t at = 0; at < counter.Count(); ++at)
+                for (const int fault : kInjectedFaults) {
+                    FailNth faults(at, fault);
+                    run(faults, std::to_string(spread.threads) + " threads, call " + std::to_string(at) + " of " +
+                                    std::to_string(counter.Count()) + ", fault " + FaultName(fault));
+                    ++runs;
+                }
+        }
     }
     RecordProperty("calls", int(calls));
     RecordProperty("runs", int(runs));

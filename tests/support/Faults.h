@@ -4,6 +4,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <string>
@@ -11,7 +12,8 @@
 #include "codec/SysCall.h"
 
 // Fails the call with index `at` (counting every call from 0) with `fault`, and
-// counts them all; with no index it only counts.
+// counts them all; with no index it only counts. A run's reader and writer
+// threads may ask at once.
 class FailNth final : public zanfo::sys::Faults {
 public:
     explicit FailNth(std::size_t at = SIZE_MAX, int fault = 0) : at_(at), fault_(fault) {}
@@ -21,8 +23,19 @@ public:
 private:
     std::size_t at_;
     int fault_;
-    std::size_t count_ = 0;
+    std::atomic<std::size_t> count_ = 0;
 };
+
+// Threads of this process: a run must end every one it started.
+inline int RunningThreads()
+{
+    int n = 0;
+    if (DIR* dir = ::opendir("/proc/self/task")) {
+        while (const dirent* entry = ::readdir(dir)) n += entry->d_name[0] != '.';
+        ::closedir(dir);
+    }
+    return n;
+}
 
 // Installs an injector for as long as it lives.
 class FaultScope {

@@ -1,0 +1,259 @@
+#include "Pipeline.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "FileIo.h"
+#include "IoError.h"
+#include "QuietThread.h"
+#include "crypto/Wipe.h"
+
+namespace zanfo {
+namespace {
+
+void CheckCancel()
+{
+    if (cancelRequested.load(std::memory_order_relaxed)) throw Cancelled();
+}
+
+// One body buffer; it holds plain text at some point of every run, and is
+// wiped as far as it was used when it goes.
+class Buffer {
+public:
+    Buffer() : bytes_(new std::uint8_t[BufferSize]) {}
+    ~Buffer() { SecureZero(bytes_.get(), used_); }
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+
+    std::uint8_t* Data() { return bytes_.get(); }
+    // Reads the next buffer of `source`; returns its size.
+    std::size_t Fill(ByteSource& source)
+    {
+        used_ = BufferSize;  // even a read that fails may have left bytes behind
+        return source.Read(bytes_.get(), BufferSize);
+    }
+
+private:
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::size_t used_ = 0;
+};
+
+// The run on the calling thread alone: read, transform, write, one buffer at a time.
+void StreamHere(ByteSource& source, ByteSink& target, const RunOptions& options, std::uint64_t done,
+                const Transform& transform, Buffer& buffer, std::size_t size)
+{
+    std::uint8_t before[8], next[8];
+    for (bool first = true;; first = false) {
+        if (size == BufferSize) std::memcpy(next, buffer.Data() + BufferSize - sizeof next, sizeof next);
+        transform(0, buffer.Data(), size, first ? nullptr : before);
+        WriteAll(target, buffer.Data(), size);
+        done += size;
+        if (options.progress) options.progress(done);
+        if (size < BufferSize) return;
+        CheckCancel();
+        std::memcpy(before, next, sizeof before);
+        size = buffer.Fill(source);
+    }
+}
+
+// Buffers going round: buffer k of the body sits in slot k % slots. One thread
+// reads them ahead in order, `workers` threads take them in order and
+// transform them, each as it comes, and one thread writes them behind in
+// order; a slot is read into again once written. Three slots more than
+// workers: one being read, one being written, one spare.
+class Ring {
+public:
+    Ring(ByteSource& source, ByteSink& target, unsigned workers)
+        : source_(source), target_(target), workers_(workers), slots_(workers + 3)
+    {
+    }
+    ~Ring()
+    {
+        Stop(nullptr);
+        for (std::thread& thread : threads_) thread.join();
+    }
+    Ring(const Ring&) = delete;
+    Ring& operator=(const Ring&) = delete;
+
+    // The first buffer, to be read before Run.
+    Buffer& First() { return slots_[0].buffer; }
+
+    // Runs with the first buffer read and full. The calling thread only
+    // reports progress and looks for Cancel as the buffers come through.
+    void Run(const RunOptions& options, std::uint64_t readBefore, const Transform& transform)
+    {
+        slots_[0].size = BufferSize;
+        read_ = 1;
+        std::memcpy(nextBefore_, First().Data() + BufferSize - 8, 8);
+        threads_.push_back(QuietThread([this] { ReadAhead(); }));
+        threads_.push_back(QuietThread([this] { WriteBehind(); }));
+        for (unsigned worker = 0; worker < workers_; ++worker)
+            threads_.push_back(QuietThread([this, worker, &transform] { Work(worker, transform); }));
+        for (std::uint64_t reported = 0;;) {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return stop_ || transformedBytes_ != reported || written_ == end_; });
+            if (stop_) std::rethrow_exception(error_);
+            if (transformedBytes_ == reported) return;  // all written
+            reported = transformedBytes_;
+            lock.unlock();
+            if (options.progress) options.progress(readBefore + reported);
+            CheckCancel();
+        }
+    }
+
+private:
+    struct Slot {
+        Buffer buffer;
+        std::size_t size = 0;
+        std::uint8_t before[8] = {};  // the bytes before it in the source
+        bool transformed = false;
+    };
+    Slot& SlotOf(std::uint64_t k) { return slots_[k % slots_.size()]; }
+
+    void ReadAhead()
+    {
+        for (std::uint64_t k = 1;; ++k) {
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return stop_ || k < written_ + slots_.size(); });
+                if (stop_) return;
+            }
+            Slot& slot = SlotOf(k);
+            std::size_t size;
+            try {
+                size = slot.buffer.Fill(source_);
+            } catch (...) {
+                return Stop(std::current_exception());
+            }
+            {
+                std::lock_guard lock(mutex_);
+                slot.size = size;
+                std::memcpy(slot.before, nextBefore_, sizeof slot.before);
+                if (size == BufferSize) std::memcpy(nextBefore_, slot.buffer.Data() + BufferSize - 8, 8);
+                read_ = k + 1;
+                if (size < BufferSize) end_ = read_;
+            }
+            changed_.notify_all();
+            if (size < BufferSize) return;
+        }
+    }
+
+    // A worker: takes the next buffer read, transforms it, and marks it for the
+    // writer, until none is left.
+    void Work(unsigned worker, const Transform& transform)
+    {
+        for (;;) {
+            std::uint64_t k;
+            std::uint8_t before[8];
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return stop_ || taken_ < read_ || taken_ == end_; });
+                if (stop_ || taken_ == end_) return;
+                k = taken_++;
+                std::memcpy(before, SlotOf(k).before, sizeof before);
+            }
+            Slot& slot = SlotOf(k);
+            try {
+                transform(worker, slot.buffer.Data(), slot.size, k ? before : nullptr);
+            } catch (...) {
+                return Stop(std::current_exception());
+            }
+            {
+                std::lock_guard lock(mutex_);
+                slot.transformed = true;
+                transformedBytes_ += slot.size;
+            }
+            changed_.notify_all();
+        }
+    }
+
+    void WriteBehind()
+    {
+        for (std::uint64_t k = 0;; ++k) {
+            Slot& slot = SlotOf(k);
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return stop_ || slot.transformed; });
+                if (stop_) return;
+            }
+            try {
+                WriteAll(target_, slot.buffer.Data(), slot.size);
+                target_.StartWriteBack();
+            } catch (...) {
+                return Stop(std::current_exception());
+            }
+            const bool last = slot.size < BufferSize;
+            {
+                std::lock_guard lock(mutex_);
+                slot.transformed = false;
+                written_ = k + 1;
+            }
+            changed_.notify_all();
+            if (last) return;
+        }
+    }
+
+    // Stops every stage; the first error is the one the run raises.
+    void Stop(std::exception_ptr error)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (!error_) error_ = error;
+            stop_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    ByteSource& source_;
+    ByteSink& target_;
+    const unsigned workers_;
+    std::vector<Slot> slots_;
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::uint64_t read_ = 0, taken_ = 0, written_ = 0, transformedBytes_ = 0;
+    std::uint64_t end_ = UINT64_MAX;  // buffers in the body, once the reader has found its end
+    bool stop_ = false;
+    std::uint8_t nextBefore_[8] = {};  // the reader's: the last bytes it read
+    std::exception_ptr error_;
+};
+
+}  // namespace
+
+unsigned AvailableThreads()
+{
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return unsigned(CPU_COUNT(&set));
+    const unsigned n = std::thread::hardware_concurrency();
+    return n ? n : 1;
+}
+
+void StreamBody(ByteSource& source, ByteSink& target, const RunOptions& options, std::uint64_t readBefore,
+                unsigned workers, const Transform& transform)
+{
+    // One thread, or an end that may keep a thread waiting on another process:
+    // everything here. Threads start only once the first buffer has come back
+    // full; a body of one buffer or less never sees one.
+    const bool spread = options.threads > 1 && !source.MayWait() && !target.MayWait();
+    if (!spread) {
+        Buffer buffer;
+        StreamHere(source, target, options, readBefore, transform, buffer, buffer.Fill(source));
+        return;
+    }
+    // More workers than this gain nothing over what the reader and the writer
+    // can feed, and would only cost buffers.
+    constexpr unsigned MostWorkers = 10;
+    Ring ring(source, target, std::clamp(std::min(workers, options.threads), 1u, MostWorkers));
+    const std::size_t size = ring.First().Fill(source);
+    if (size < BufferSize) return StreamHere(source, target, options, readBefore, transform, ring.First(), size);
+    ring.Run(options, readBefore, transform);
+}
+
+}  // namespace zanfo
