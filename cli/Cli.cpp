@@ -734,6 +734,7 @@ void RunAtOnce(Runner& runner, const Options& options, const std::vector<Job>& j
         }
     }
     for (std::thread& thread : threads) thread.join();
+    line.Update(bytes);  // its last state, 100 % when all was read
     line.End();
     if (cancelRequested) runner.Record(kInterrupted);
 }

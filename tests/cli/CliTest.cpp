@@ -127,6 +127,8 @@ TEST(Cli, EveryOutcomeHasItsStatusAndItsLine)
         {{"codify", "-", "--password-stdin"}, "", 2, z + "the password and the input cannot both come from standard input\n" + tryHelp},
         {{"check", "a", "-o", "b"}, "", 2, z + "check writes nothing; -o has no place here\n" + tryHelp},
         {{"codify", "a", "--password-stdin", "--password-fd", "3"}, "", 2, z + "name one password source\n" + tryHelp},
+        {{"codify", "a", "-T", "0"}, "", 2, z + "--threads needs a number from 1 to 1024, not '0'\n" + tryHelp},
+        {{"codify", "a", "--threads=many"}, "", 2, z + "--threads needs a number from 1 to 1024, not 'many'\n" + tryHelp},
     };
     for (const auto& c : cases) {
         const Result r = RunCli(c.args, c.stdinText, /*detached=*/true);
@@ -165,6 +167,75 @@ TEST(Cli, SeveralInputsGoOnPastAFailureAndReportTheWorst)
     EXPECT_NE(r.err.find("1 done, 1 refused, 0 failed"), std::string::npos) << r.err;
     EXPECT_EQ(ReadFile(dir / "one"), "1");
     EXPECT_FALSE(std::filesystem::exists(dir / "bad"));
+}
+
+// Several inputs at once say exactly what they say one after the other, in
+// input order, and write the same files.
+TEST(Cli, SeveralInputsAtOnceSayWhatOneAtATimeSays)
+{
+    TempDir dir;
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 12; ++i) {
+        const std::string name = dir / ("f" + std::to_string(i) + ".xxx");
+        // Large and small ones, a wrong password, a file too short to be protected.
+        const std::string plain = Pattern(i % 4 == 0 ? (3 << 20) + std::size_t(i) : std::size_t(i) * 1000, unsigned(i));
+        WriteFile(name, i == 5 ? Protect("other", plain) : i == 7 ? std::string("short") : Protect("pw", plain));
+        inputs.push_back(name);
+    }
+    std::vector<std::string> args = {"decodify", "--password-stdin", "--force"};
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    std::string once, at;
+    std::vector<std::string> outputs;
+    for (const char* threads : {"-T1", "-T4"}) {
+        // A large one that has something to say only once it is done.
+        WriteFile(dir / "f4", "earlier");
+        std::filesystem::create_hard_link(dir / "f4", dir / "f4.link");
+        std::vector<std::string> run = args;
+        run.push_back(threads);
+        const Result r = RunCli(run, "pw\n");
+        EXPECT_EQ(r.status, 1) << threads;
+        (threads == std::string("-T1") ? once : at) = r.err;
+        std::string written;
+        for (int i = 0; i < 12; ++i) {
+            const std::string out = dir / ("f" + std::to_string(i));
+            written += std::filesystem::exists(out) ? ReadFile(out) : "(none)";
+            std::filesystem::remove(out);
+        }
+        std::filesystem::remove(dir / "f4.link");
+        outputs.push_back(written);
+    }
+    EXPECT_EQ(at, once);
+    EXPECT_LT(once.find("other hard links to the earlier " + dir / "f4"), once.find(dir / "f5.xxx")) << once;
+    EXPECT_NE(once.find(dir / "f5.xxx: wrong password"), std::string::npos) << once;
+    EXPECT_LT(once.find(dir / "f5.xxx"), once.find(dir / "f7.xxx")) << once;
+    EXPECT_NE(once.find("10 done, 2 refused, 0 failed"), std::string::npos) << once;
+    EXPECT_TRUE(outputs[0] == outputs[1]);
+}
+
+// Ctrl-C while several files are under way: each output is whole or absent.
+TEST(Cli, InterruptWhileSeveralRunAtOnceLeavesOnlyWholeFiles)
+{
+    TempDir dir;
+    const std::string plain = Pattern(24 << 20);
+    std::vector<std::string> args = {"codify", "--password-stdin", "-T2"};
+    for (const char* name : {"a", "b", "c", "d"}) {
+        WriteFile(dir / name, plain);
+        args.push_back(dir / name);
+    }
+    Cli cli(args, "pw\n");
+    for (int i = 0; i < 500 && !cli.WritesInto(dir.Path()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(cli.WritesInto(dir.Path()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    cli.Signal(SIGINT);
+    const Result r = cli.Wait();
+    EXPECT_EQ(r.status, 130) << r.err;
+    EXPECT_NE(r.err.find("interrupted; nothing written"), std::string::npos) << r.err;
+    const std::string whole = Protect("pw", plain);
+    for (const char* name : {"a.xxx", "b.xxx", "c.xxx", "d.xxx"})
+        if (std::filesystem::exists(dir / name)) EXPECT_TRUE(ReadFile(dir / name) == whole) << name;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
 }
 
 TEST(Cli, InterruptLeavesNoPartialFile)
