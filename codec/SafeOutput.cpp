@@ -131,23 +131,20 @@ int SafeOutput::ReplaceName(const char* hidden, const char* self) const
     return error;
 }
 
-// The two steps of a replace, in a child that shares this process's memory
-// (vfork): killed between them, this process would leave the new file, plain
+// The two steps of a replace, in a child (vfork: no copy of this process's
+// memory): killed between them, this process would leave the new file, plain
 // text perhaps, under its hidden name; the child goes on and finishes them
 // whatever happens to its parent. This process waits for it, so the commit
-// stays synchronous.
+// stays synchronous; the child's exit status is its errno value.
 int SafeOutput::ReplaceNameSurvivingDeath(const char* hidden, const char* self) const
 {
-    volatile int result = EINTR;
     const pid_t child = ::vfork();
-    if (child == 0) {
-        result = ReplaceName(hidden, self);
-        ::_exit(0);
-    }
+    if (child == 0) ::_exit(ReplaceName(hidden, self));
     if (child < 0) return ReplaceName(hidden, self);
-    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    return result;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : EIO;
 }
 
 SafeOutput::Outcome SafeOutput::Commit(const BeforeReplace& beforeReplace, const PutBack& putBack)

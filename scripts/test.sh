@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds Zanfo and runs every test: the suite as
 # shipped, the suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# the Debian package (in CI, or with ZANFO_PACKAGE_TEST=1), and the fuzz target
-# for a short while.
+# the codec's and zanfo-cli's tests under ThreadSanitizer, the Debian package
+# (in CI, or with ZANFO_PACKAGE_TEST=1), and the fuzz target for a short while.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 cd "$here/.."
@@ -30,6 +30,14 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_
 cmake --build build-asan
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j2 | tee -a "$log"
+
+# The runs that spread over threads live in the codec and in zanfo-cli; their
+# tests carry the label "threads".
+echo "== The codec's and zanfo-cli's tests under TSan"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DZANFO_SANITIZE=thread >/dev/null
+cmake --build build-tsan --target codec_tests operation_tests cli_tests zanfo-cli
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -L threads --output-on-failure -j2 | tee -a "$log"
 
 # Installing the package changes the machine: CI does it, a developer asks for it.
 if [ "${CI:-}" = "true" ] || [ "${ZANFO_PACKAGE_TEST:-}" = "1" ]; then

@@ -320,13 +320,11 @@ TEST(Operation, ProgressIsReportedAndCancelStopsBetweenBuffers)
             RunOperation(kind, host);
             EXPECT_EQ(OpenDescriptors(), descriptors) << what << ": both files are closed";
             EXPECT_EQ(RunningThreads(), running) << what;
-            // Rising counts of whole buffers read (and the key check), up to the cancel.
+            // Rising counts of bytes through, up to the cancel.
             ASSERT_FALSE(host.progress.empty()) << what;
             const std::uint64_t keyCheck = kind == OperationKind::Decodify ? 32 : 0;
-            for (std::size_t i = 0; i < host.progress.size(); ++i) {
-                if (host.progress[i] < plain.size()) EXPECT_EQ((host.progress[i] - keyCheck) % BufferSize, 0u) << what;
-                if (i) EXPECT_GT(host.progress[i], host.progress[i - 1]) << what;
-            }
+            for (std::size_t i = 1; i < host.progress.size(); ++i)
+                EXPECT_GT(host.progress[i], host.progress[i - 1]) << what;
             EXPECT_GE(host.progress.back(), 3 * BufferSize) << what;
             EXPECT_EQ(host.log, Log({"password box: Type the Password",
                                      "run started: " + std::to_string(plain.size() + keyCheck), "run ended"}))

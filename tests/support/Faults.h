@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <string>
+#include <thread>
 
 #include "codec/SysCall.h"
 
@@ -29,6 +30,13 @@ private:
 // Threads of this process: a run must end every one it started.
 inline int RunningThreads()
 {
+    // ThreadSanitizer starts a thread of its own along with a program's first
+    // one; one started before the first count keeps the counts comparable.
+    static const bool warmedUp = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)warmedUp;
     int n = 0;
     if (DIR* dir = ::opendir("/proc/self/task")) {
         while (const dirent* entry = ::readdir(dir)) n += entry->d_name[0] != '.';
