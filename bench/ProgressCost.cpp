@@ -1,5 +1,7 @@
 // What the window's progress dialog costs: Codify of one file through the
-// operation, with the progress feedback and without it, best of three each.
+// operation, then Decodify of the result (spread over the processors as the
+// window spreads it), with the progress feedback and without it, best of
+// three each.
 //   progress_cost FILE OUTPUT      (offscreen; bench/progress.sh runs it)
 #include <QApplication>
 #include <chrono>
@@ -28,6 +30,7 @@ public:
     void ShowMessage(const std::string&, const std::string&) override {}
     std::optional<std::string> AskPassword(const std::string&, bool) override { return "benchmark"; }
     zanfo::TDCP_blockcipher& Cipher() override { return cipher_; }
+    std::unique_ptr<zanfo::TDCP_blockcipher> NewCipher() override { return std::make_unique<zanfo::TDCP_blowfish>(); }
     void RunStarted(const std::string& in, std::uint64_t total) override
     {
         if (progress_) progress_->Start(QString::fromStdString(in), total);
@@ -47,13 +50,13 @@ private:
     zanfo::TDCP_blowfish cipher_;
 };
 
-double Seconds(const std::string& in, const std::string& out, bool feedback)
+double Seconds(zanfo::OperationKind kind, const std::string& in, const std::string& out, bool feedback)
 {
     double best = 1e9;
     for (int run = 0; run < 3; ++run) {
         Host host(in, out, feedback);
         const auto start = std::chrono::steady_clock::now();
-        zanfo::RunOperation(zanfo::OperationKind::Codify, host);
+        zanfo::RunOperation(kind, host);
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     return best;
@@ -66,9 +69,15 @@ int main(int argc, char** argv)
     if (argc < 3) return 2;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const double plain = Seconds(argv[1], argv[2], false);
-    const double shown = Seconds(argv[1], argv[2], true);
-    std::printf("operation without progress: %.3f s\noperation with progress:    %.3f s\ncost: %+.2f %%\n",
-                plain, shown, (shown / plain - 1) * 100);
+    const std::string in = argv[1], out = argv[2], back = out + ".back";
+    for (const auto kind : {zanfo::OperationKind::Codify, zanfo::OperationKind::Decodify}) {
+        const bool codify = kind == zanfo::OperationKind::Codify;
+        const double plain = Seconds(kind, codify ? in : out, codify ? out : back, false);
+        const double shown = Seconds(kind, codify ? in : out, codify ? out : back, true);
+        std::printf("%s without progress: %.3f s\n%s with progress:    %.3f s\ncost: %+.2f %%\n",
+                    codify ? "Codify  " : "Decodify", plain, codify ? "Codify  " : "Decodify", shown,
+                    (shown / plain - 1) * 100);
+    }
+    std::remove(back.c_str());
     return 0;
 }

@@ -145,7 +145,7 @@ TEST(Cli, HelpExplainsItself)
     const Result r = RunCli({"--help"});
     EXPECT_EQ(r.status, 0);
     for (const char* part : {"zanfo-cli codify", "zanfo-cli decodify", "zanfo-cli check", "--password-stdin",
-                             "--password-file", "--password-fd", "--recursive", "--quiet", "--force", "Exit status",
+                             "--password-file", "--password-fd", "--recursive", "--threads", "--quiet", "--force", "Exit status",
                              "Examples"})
         EXPECT_NE(r.out.find(part), std::string::npos) << part;
 }
