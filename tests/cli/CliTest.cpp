@@ -212,30 +212,34 @@ TEST(Cli, SeveralInputsAtOnceSayWhatOneAtATimeSays)
     EXPECT_TRUE(outputs[0] == outputs[1]);
 }
 
-// Ctrl-C while several files are under way: each output is whole or absent.
+// Ctrl-C while several files are under way, or one spread over threads: each
+// output is whole or absent.
 TEST(Cli, InterruptWhileSeveralRunAtOnceLeavesOnlyWholeFiles)
 {
-    TempDir dir;
     const std::string plain = Pattern(24 << 20);
-    std::vector<std::string> args = {"codify", "--password-stdin", "-T2"};
-    for (const char* name : {"a", "b", "c", "d"}) {
-        WriteFile(dir / name, plain);
-        args.push_back(dir / name);
-    }
-    Cli cli(args, "pw\n");
-    for (int i = 0; i < 500 && !cli.WritesInto(dir.Path()); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(cli.WritesInto(dir.Path()));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    cli.Signal(SIGINT);
-    const Result r = cli.Wait();
-    EXPECT_EQ(r.status, 130) << r.err;
-    EXPECT_NE(r.err.find("interrupted; nothing written"), std::string::npos) << r.err;
     const std::string whole = Protect("pw", plain);
-    for (const char* name : {"a.xxx", "b.xxx", "c.xxx", "d.xxx"})
-        if (std::filesystem::exists(dir / name)) EXPECT_TRUE(ReadFile(dir / name) == whole) << name;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-        EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
+    for (const std::vector<std::string> names : {std::vector<std::string>{"a", "b", "c", "d"}, {"one"}}) {
+        TempDir dir;
+        std::vector<std::string> args = {"codify", "--password-stdin", "-T2"};
+        for (const std::string& name : names) {
+            WriteFile(dir / name, plain);
+            args.push_back(dir / name);
+        }
+        Cli cli(args, "pw\n");
+        for (int i = 0; i < 500 && !cli.WritesInto(dir.Path()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(cli.WritesInto(dir.Path()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        cli.Signal(SIGINT);
+        const Result r = cli.Wait();
+        EXPECT_EQ(r.status, 130) << r.err;
+        EXPECT_NE(r.err.find("interrupted; nothing written"), std::string::npos) << r.err;
+        for (const std::string& name : names)
+            if (std::filesystem::exists(dir / (name + ".xxx")))
+                EXPECT_TRUE(ReadFile(dir / (name + ".xxx")) == whole) << name;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
+    }
 }
 
 TEST(Cli, InterruptLeavesNoPartialFile)
@@ -270,14 +274,17 @@ TEST(Cli, FullDiskKeepsTheExistingOutput)
     SmallDisk disk;
     if (!disk.Mounted()) GTEST_SKIP() << "mounting a small file system needs root";
     TempDir dir;
-    WriteFile(dir / "big", Pattern(200000));
     WriteFile(disk.Dir() / "big.xxx", "precious");
-    const Result r =
-        RunCli({"codify", dir / "big", "-o", disk.Dir() / "big.xxx", "--password-stdin", "--force"}, "pw\n");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("Disk full"), std::string::npos) << r.err;
-    EXPECT_EQ(ReadFile(disk.Dir() / "big.xxx"), "precious");
-    EXPECT_EQ(disk.Dir().Listing(), "big.xxx ");
+    // Less than a buffer runs on one thread; more is written behind on another.
+    for (const std::size_t size : {std::size_t(200000), std::size_t(3 << 20)}) {
+        WriteFile(dir / "big", Pattern(size));
+        const Result r =
+            RunCli({"codify", dir / "big", "-o", disk.Dir() / "big.xxx", "--password-stdin", "--force"}, "pw\n");
+        EXPECT_EQ(r.status, 2) << size;
+        EXPECT_NE(r.err.find("Disk full"), std::string::npos) << r.err;
+        EXPECT_EQ(ReadFile(disk.Dir() / "big.xxx"), "precious") << size;
+        EXPECT_EQ(disk.Dir().Listing(), "big.xxx ") << size;
+    }
 }
 
 TEST(Cli, ProgressIsDrawnOnlyOnATerminal)
