@@ -544,6 +544,8 @@ public:
         } catch (const IoError& e) {
             if (e.TooShort()) return report.Refuse(job.input + ": not a protected file (shorter than 32 bytes); nothing written");
             return report.Fail(job.input + ": " + e.what() + Kept(job, out));
+        } catch (const std::exception& e) {  // out of memory or threads, say
+            return report.Fail(job.input + ": " + e.what() + Kept(job, out));
         }
         return report;
     }
@@ -679,7 +681,7 @@ void RunAtOnce(Runner& runner, const Options& options, const std::vector<Job>& j
     std::condition_variable finished;
     std::atomic<std::size_t> next{0};
     std::atomic<std::uint64_t> bytes{0};
-    std::size_t running = workers;  // workers still taking jobs; they take them in input order
+    std::size_t running = 0;  // workers still taking jobs; they take them in input order
     const unsigned threadsEach = std::max(1u, options.threads / workers);
 
     const auto work = [&] {
@@ -701,16 +703,28 @@ void RunAtOnce(Runner& runner, const Options& options, const std::vector<Job>& j
         --running;
         finished.notify_one();
     };
+    // The system may give fewer threads than asked for: those that start share
+    // the jobs, and with none this thread takes them all.
     std::vector<std::thread> threads;
-    for (unsigned w = 0; w < workers; ++w) {
+    while (threads.size() < workers) {
+        {
+            std::lock_guard lock(mutex);
+            ++running;
+        }
         try {
             threads.push_back(QuietThread(work));
         } catch (const std::system_error&) {
             std::lock_guard lock(mutex);
-            running -= workers - w;
-            if (threads.empty()) throw;
+            --running;
             break;
         }
+    }
+    if (threads.empty()) {
+        {
+            std::lock_guard lock(mutex);
+            ++running;
+        }
+        work();
     }
 
     std::uint64_t total = 0;

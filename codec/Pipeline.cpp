@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -87,20 +88,18 @@ public:
 
     // Runs with the first buffer read and full. The calling thread only
     // reports progress and looks for Cancel as the buffers come through.
-    void Run(const RunOptions& options, std::uint64_t readBefore, const Transform& transform)
+    // False, with nothing done, when the system would not start the threads.
+    bool Run(const RunOptions& options, std::uint64_t readBefore, const Transform& transform)
     {
         slots_[0].size = BufferSize;
         read_ = 1;
         std::memcpy(nextBefore_, First().Data() + BufferSize - 8, 8);
-        threads_.push_back(QuietThread([this] { ReadAhead(); }));
-        threads_.push_back(QuietThread([this] { WriteBehind(); }));
-        for (unsigned worker = 0; worker < workers_; ++worker)
-            threads_.push_back(QuietThread([this, worker, &transform] { Work(worker, transform); }));
+        if (!Start(transform)) return false;
         for (std::uint64_t reported = 0;;) {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [&] { return stop_ || transformedBytes_ != reported || written_ == end_; });
             if (stop_) std::rethrow_exception(error_);
-            if (transformedBytes_ == reported) return;  // all written
+            if (transformedBytes_ == reported) return true;  // all written
             reported = transformedBytes_;
             lock.unlock();
             if (options.progress) options.progress(readBefore + reported);
@@ -109,6 +108,28 @@ public:
     }
 
 private:
+    // Starts every thread, or none: they all wait for the lock held here
+    // before they touch a buffer.
+    bool Start(const Transform& transform)
+    {
+        std::unique_lock lock(mutex_);
+        try {
+            threads_.push_back(QuietThread([this] { ReadAhead(); }));
+            threads_.push_back(QuietThread([this] { WriteBehind(); }));
+            for (unsigned worker = 0; worker < workers_; ++worker)
+                threads_.push_back(QuietThread([this, worker, &transform] { Work(worker, transform); }));
+            return true;
+        } catch (const std::system_error&) {
+            stop_ = true;
+            lock.unlock();
+            changed_.notify_all();
+            for (std::thread& thread : threads_) thread.join();
+            threads_.clear();
+            stop_ = false;
+            return false;
+        }
+    }
+
     struct Slot {
         Buffer buffer;
         std::size_t size = 0;
@@ -253,7 +274,8 @@ void StreamBody(ByteSource& source, ByteSink& target, const RunOptions& options,
     Ring ring(source, target, std::clamp(std::min(workers, options.threads), 1u, MostWorkers));
     const std::size_t size = ring.First().Fill(source);
     if (size < BufferSize) return StreamHere(source, target, options, readBefore, transform, ring.First(), size);
-    ring.Run(options, readBefore, transform);
+    if (!ring.Run(options, readBefore, transform))
+        StreamHere(source, target, options, readBefore, transform, ring.First(), size);
 }
 
 }  // namespace zanfo

@@ -7,10 +7,11 @@
 namespace zanfo::sys {
 
 // Every system call by which Zanfo reads or changes a user's files goes through
-// here, so that a test can fail any one of them and watch what a run does then.
+// here, so that a test can fail any one of them and watch what a run does then;
+// so does the start of each thread a run spreads its work over.
 enum class Call {
     Open, Read, Write, Fsync, Close, Link, Rename, Unlink, Chmod, Chown,
-    ListXattr, GetXattr, SetXattr, GetAcl, SetAcl, Trash,
+    ListXattr, GetXattr, SetXattr, GetAcl, SetAcl, Trash, Thread,
 };
 
 // What a test injects: 0 runs the call, an errno value fails it, Short halves its count.
