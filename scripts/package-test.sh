@@ -10,8 +10,11 @@ rm -rf build/package
 (cd build && cpack -G DEB >/dev/null)
 deb=$(ls build/package/zanfo_*.deb)
 echo "package: $deb"
-dpkg-deb --info "$deb" | grep -E "Package|Version|Depends"
-dpkg-deb --info "$deb" | grep -q "Depends:.*fonts-liberation2" || { echo "FAIL: the layout's fonts are not a dependency"; exit 1; }
+# Read whole first: grep -q stops reading at its match, and under pipefail the
+# writer's broken pipe would fail the test.
+info=$(dpkg-deb --info "$deb")
+grep -E "Package|Version|Depends" <<<"$info"
+grep -q "Depends:.*fonts-liberation2" <<<"$info" || { echo "FAIL: the layout's fonts are not a dependency"; exit 1; }
 # lintian: no error (warnings are printed for a look).
 report=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v 'root privileges' || true)
 [ -z "$report" ] || echo "$report"
@@ -19,7 +22,8 @@ report=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v 'root privileges' |
 
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" >/dev/null
 files=$(dpkg -L zanfo | while read -r f; do [ -f "$f" ] && echo "$f"; done)
-zanfo-cli --help | head -n 3
+help=$(zanfo-cli --help)
+head -n 3 <<<"$help"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 echo "package test" >"$work/note.txt"

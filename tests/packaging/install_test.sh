@@ -33,9 +33,9 @@ for page in "${pages[@]}"; do
   gzip -t "$share/man/man1/$page.1.gz" || fail "$page.1.gz is not gzip"
   warnings=$(zcat "$share/man/man1/$page.1.gz" | groff -man -Tutf8 -ww -z 2>&1)
   [ -z "$warnings" ] || fail "$page(1): $warnings"
-  zcat "$share/man/man1/$page.1.gz" | grep -q '^\.TH .*"Zanfo [0-9.]*"' || fail "$page(1) has no version"
+  grep -q '^\.TH .*"Zanfo [0-9.]*"' <<<"$(zcat "$share/man/man1/$page.1.gz")" || fail "$page(1) has no version"
 done
-"$dest/usr/bin/zanfo-cli" --help | grep -q "zanfo-cli codify" || fail "installed zanfo-cli"
+grep -q "zanfo-cli codify" <<<"$("$dest/usr/bin/zanfo-cli" --help)" || fail "installed zanfo-cli"
 
 if [ "$kind" = gui ]; then
   for size in 16 32 48 64 128 256; do
