@@ -97,7 +97,7 @@ public:
         if (!Start(transform)) return false;
         for (std::uint64_t reported = 0;;) {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return stop_ || transformedBytes_ != reported || written_ == end_; });
+            bufferDone_.wait(lock, [&] { return stop_ || transformedBytes_ != reported || written_ == end_; });
             if (stop_) std::rethrow_exception(error_);
             if (transformedBytes_ == reported) return true;  // all written
             reported = transformedBytes_;
@@ -122,7 +122,7 @@ private:
         } catch (const std::system_error&) {
             stop_ = true;
             lock.unlock();
-            changed_.notify_all();
+            NotifyAll();
             for (std::thread& thread : threads_) thread.join();
             threads_.clear();
             stop_ = false;
@@ -143,7 +143,7 @@ private:
         for (std::uint64_t k = 1;; ++k) {
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return stop_ || k < written_ + slots_.size(); });
+                slotFree_.wait(lock, [&] { return stop_ || k < written_ + slots_.size(); });
                 if (stop_) return;
             }
             Slot& slot = SlotOf(k);
@@ -161,8 +161,8 @@ private:
                 read_ = k + 1;
                 if (size < BufferSize) end_ = read_;
             }
-            changed_.notify_all();
-            if (size < BufferSize) return;
+            if (size < BufferSize) return bufferRead_.notify_all();  // and the workers with none left end
+            bufferRead_.notify_one();
         }
     }
 
@@ -175,7 +175,7 @@ private:
             std::uint8_t before[8];
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return stop_ || taken_ < read_ || taken_ == end_; });
+                bufferRead_.wait(lock, [&] { return stop_ || taken_ < read_ || taken_ == end_; });
                 if (stop_ || taken_ == end_) return;
                 k = taken_++;
                 std::memcpy(before, SlotOf(k).before, sizeof before);
@@ -191,7 +191,7 @@ private:
                 slot.transformed = true;
                 transformedBytes_ += slot.size;
             }
-            changed_.notify_all();
+            bufferDone_.notify_all();  // the writer and the calling thread
         }
     }
 
@@ -201,7 +201,7 @@ private:
             Slot& slot = SlotOf(k);
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return stop_ || slot.transformed; });
+                bufferDone_.wait(lock, [&] { return stop_ || slot.transformed; });
                 if (stop_) return;
             }
             try {
@@ -216,8 +216,8 @@ private:
                 slot.transformed = false;
                 written_ = k + 1;
             }
-            changed_.notify_all();
-            if (last) return;
+            if (last) return bufferDone_.notify_all();  // the calling thread waits for the end
+            slotFree_.notify_one();
         }
     }
 
@@ -229,7 +229,14 @@ private:
             if (!error_) error_ = error;
             stop_ = true;
         }
-        changed_.notify_all();
+        NotifyAll();
+    }
+
+    void NotifyAll()
+    {
+        slotFree_.notify_all();
+        bufferRead_.notify_all();
+        bufferDone_.notify_all();
     }
 
     ByteSource& source_;
@@ -238,7 +245,9 @@ private:
     std::vector<Slot> slots_;
     std::vector<std::thread> threads_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    // What each waits for: the reader a slot written out, the workers a buffer
+    // read in, the writer and the calling thread a buffer transformed.
+    std::condition_variable slotFree_, bufferRead_, bufferDone_;
     std::uint64_t read_ = 0, taken_ = 0, written_ = 0, transformedBytes_ = 0;
     std::uint64_t end_ = UINT64_MAX;  // buffers in the body, once the reader has found its end
     bool stop_ = false;
