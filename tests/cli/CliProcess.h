@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/TempDir.h"
@@ -73,6 +74,14 @@ public:
             if (target.rfind(folder + "/", 0) == 0 && target.find("slow") == std::string::npos) return true;
         }
         return false;
+    }
+
+    // Waits up to five seconds for WritesInto(folder).
+    bool WaitUntilWritingInto(const std::string& folder) const
+    {
+        for (int i = 0; i < 500 && !WritesInto(folder); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return WritesInto(folder);
     }
 
     Result Wait()

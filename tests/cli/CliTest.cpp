@@ -226,9 +226,7 @@ TEST(Cli, InterruptWhileSeveralRunAtOnceLeavesOnlyWholeFiles)
             args.push_back(dir / name);
         }
         Cli cli(args, "pw\n");
-        for (int i = 0; i < 500 && !cli.WritesInto(dir.Path()); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(cli.WritesInto(dir.Path()));
+        ASSERT_TRUE(cli.WaitUntilWritingInto(dir.Path()));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         cli.Signal(SIGINT);
         const Result r = cli.Wait();
@@ -255,9 +253,7 @@ TEST(Cli, InterruptLeavesNoPartialFile)
     const std::string some = Pattern(20000);
     ASSERT_EQ(::write(writer, some.data(), some.size()), ssize_t(some.size()));
     // Wait for the run to be under way: its new, unnamed file is open in the folder.
-    for (int i = 0; i < 500 && !cli.WritesInto(dir.Path()); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(cli.WritesInto(dir.Path()));
+    ASSERT_TRUE(cli.WaitUntilWritingInto(dir.Path()));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
     cli.Signal(SIGINT);

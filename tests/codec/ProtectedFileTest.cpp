@@ -6,6 +6,7 @@
 
 #include "codec/IoError.h"
 #include "crypto/Blowfish.h"
+#include "support/ForwardingCipher.h"
 #include "support/Hex.h"
 #include "support/Raised.h"
 
@@ -183,24 +184,15 @@ namespace {
 
 // Blowfish behind a cipher whose largest key is 128 bits: the key size the codec
 // chooses must follow MaxKeySize below 256.
-class ShortKeyCipher final : public zanfo::TDCP_blockcipher {
+class ShortKeyCipher final : public ForwardingCipher {
 public:
-    ShortKeyCipher() : TDCP_blockcipher(nullptr) { maxKeySize_ = 128; }
+    ShortKeyCipher() { maxKeySize_ = 128; }
     void Init(const void* key, int32_t size, const void* iv) override
     {
         sizes.push_back(size);
-        inner.Init(key, size, iv);
+        ForwardingCipher::Init(key, size, iv);
     }
-    void Burn() override { inner.Burn(); }
-    void Reset() override { inner.Reset(); }
-    void EncryptECB(const void* in, void* out) override { inner.EncryptECB(in, out); }
-    void DecryptECB(const void* in, void* out) override { inner.DecryptECB(in, out); }
-    void EncryptCBC(const void* in, void* out, int32_t n) override { inner.EncryptCBC(in, out, n); }
-    void DecryptCBC(const void* in, void* out, int32_t n) override { inner.DecryptCBC(in, out, n); }
-    void EncryptCFB8bit(const void* in, void* out, int32_t n) override { inner.EncryptCFB8bit(in, out, n); }
-    void DecryptCFB8bit(const void* in, void* out, int32_t n) override { inner.DecryptCFB8bit(in, out, n); }
 
-    zanfo::TDCP_blowfish inner;
     std::vector<int32_t> sizes;
 };
 

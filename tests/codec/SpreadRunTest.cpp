@@ -11,6 +11,7 @@
 #include "codec/ProtectedFile.h"
 #include "crypto/Blowfish.h"
 #include "support/Faults.h"
+#include "support/ForwardingCipher.h"
 #include "support/Hex.h"
 
 using namespace zanfo;
@@ -19,28 +20,13 @@ namespace {
 
 // Blowfish behind a cipher that tells how many of its kind were made, and how
 // many went without being burned.
-class CountedCipher final : public TDCP_blockcipher {
+class CountedCipher final : public ForwardingCipher {
 public:
-    CountedCipher() : TDCP_blockcipher(nullptr)
-    {
-        maxKeySize_ = inner.MaxKeySize();
-        ++made;
-    }
+    CountedCipher() { ++made; }
     ~CountedCipher() override
     {
         if (inner.Initialized()) ++unburned;
     }
-    void Init(const void* key, int32_t size, const void* iv) override { inner.Init(key, size, iv); }
-    void Burn() override { inner.Burn(); }
-    void Reset() override { inner.Reset(); }
-    void EncryptECB(const void* in, void* out) override { inner.EncryptECB(in, out); }
-    void DecryptECB(const void* in, void* out) override { inner.DecryptECB(in, out); }
-    void EncryptCBC(const void* in, void* out, int32_t n) override { inner.EncryptCBC(in, out, n); }
-    void DecryptCBC(const void* in, void* out, int32_t n) override { inner.DecryptCBC(in, out, n); }
-    void EncryptCFB8bit(const void* in, void* out, int32_t n) override { inner.EncryptCFB8bit(in, out, n); }
-    void DecryptCFB8bit(const void* in, void* out, int32_t n) override { inner.DecryptCFB8bit(in, out, n); }
-
-    TDCP_blowfish inner;
     static inline std::atomic<int> made = 0, unburned = 0;
 };
 
