@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # A memory image of zanfo-cli taken as it exits (gdb's gcore) holds neither the
-# password nor the key block derived from it, after codify and after decodify.
+# password nor the key block derived from it, after codify and after decodify,
+# on one thread and spread over several (whose stacks outlive them).
 set -euo pipefail
 cli=$1
 command -v gdb >/dev/null || { echo "gdb is missing"; exit 1; }
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 head -c 300000 /dev/urandom >"$dir/plain"
+head -c 3300000 /dev/urandom >"$dir/large"
 printf '%s\n' 'Memory-Test-Señal-7391' >"$dir/pw"
 
 image() {  # image NAME ARGS...: runs zanfo-cli ARGS under gdb and writes NAME at exit()
@@ -20,6 +22,9 @@ image codify.core codify "$dir/plain" -o "$dir/plain.xxx" --password-stdin --for
 cmp -s <(head -c 32 "$dir/plain.xxx") /dev/null && { echo "codify wrote nothing"; exit 1; }
 image decodify.core decodify "$dir/plain.xxx" -o "$dir/back" --password-stdin --force
 cmp "$dir/plain" "$dir/back"
+image codify-threads.core codify -T3 "$dir/large" -o "$dir/large.xxx" --password-stdin --force
+image decodify-threads.core decodify -T3 "$dir/large.xxx" -o "$dir/back" --password-stdin --force
+cmp "$dir/large" "$dir/back"
 
 python3 - "$dir" <<'PY'
 import hashlib, sys
@@ -32,7 +37,7 @@ secrets = {
     "password digest": hashlib.sha1(word.encode("cp1252")).digest(),
 }
 bad = 0
-for core in ("codify.core", "decodify.core"):
+for core in ("codify.core", "decodify.core", "codify-threads.core", "decodify-threads.core"):
     image = open(f"{d}/{core}", "rb").read()
     for what, value in secrets.items():
         if value in image:
