@@ -8,24 +8,19 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "InOrder.h"
 #include "Password.h"
 #include "ProgressLine.h"
 #include "Version.h"
 #include "codec/FileIo.h"
-#include "codec/QuietThread.h"
 #include "codec/IoError.h"
 #include "codec/OutputPlace.h"
 #include "codec/Pipeline.h"
@@ -672,82 +667,28 @@ void RunInTurn(Runner& runner, const Options& options, const std::vector<Job>& j
 // is, under one progress line for them all.
 void RunAtOnce(Runner& runner, const Options& options, const std::vector<Job>& jobs, unsigned workers)
 {
-    struct Slot {
-        Report report;
-        bool done = false;
-    };
-    std::vector<Slot> slots(jobs.size());
-    std::mutex mutex;
-    std::condition_variable finished;
-    std::atomic<std::size_t> next{0};
+    std::vector<TDCP_blowfish> ciphers(workers);
+    std::vector<Report> reports(jobs.size());
     std::atomic<std::uint64_t> bytes{0};
-    std::size_t running = 0;  // workers still taking jobs; they take them in input order
     const unsigned threadsEach = std::max(1u, options.threads / workers);
-
-    const auto work = [&] {
-        TDCP_blowfish cipher;
-        for (std::size_t i; !cancelRequested && (i = next++) < jobs.size();) {
-            std::uint64_t seen = 0;
-            Report report = runner.Process(jobs[i], cipher, threadsEach, [&](std::uint64_t done) {
-                bytes += done - seen;
-                seen = done;
-            });
-            {
-                std::lock_guard lock(mutex);
-                slots[i].report = std::move(report);
-                slots[i].done = true;
-            }
-            finished.notify_one();
-        }
-        std::lock_guard lock(mutex);
-        --running;
-        finished.notify_one();
-    };
-    // The system may give fewer threads than asked for: those that start share
-    // the jobs, and with none this thread takes them all.
-    std::vector<std::thread> threads;
-    while (threads.size() < workers) {
-        {
-            std::lock_guard lock(mutex);
-            ++running;
-        }
-        try {
-            threads.push_back(QuietThread(work));
-        } catch (const std::system_error&) {
-            std::lock_guard lock(mutex);
-            --running;
-            break;
-        }
-    }
-    if (threads.empty()) {
-        {
-            std::lock_guard lock(mutex);
-            ++running;
-        }
-        work();
-    }
-
     std::uint64_t total = 0;
     for (const Job& job : jobs) total += InputSize(job);
     ProgressLine line(std::to_string(jobs.size()) + " files", total,
                       options.progress && !options.quiet && ::isatty(STDERR_FILENO));
-    for (std::size_t printed = 0; printed < jobs.size();) {
-        std::unique_lock lock(mutex);
-        finished.wait_for(lock, std::chrono::milliseconds(100),
-                          [&] { return slots[printed].done || running == 0; });
-        if (slots[printed].done) {
-            const Report report = std::move(slots[printed++].report);
-            lock.unlock();
-            if (!report.err.empty() || (!report.out.empty() && !options.quiet)) line.End();
-            runner.Print(report);
-        } else if (running == 0) {
-            break;  // interrupted: this job and the ones after it never started
-        } else {
-            lock.unlock();
-            line.Update(bytes);
-        }
-    }
-    for (std::thread& thread : threads) thread.join();
+    RunInOrder(
+        jobs.size(), workers,
+        [&](unsigned worker, std::size_t i) {
+            std::uint64_t seen = 0;
+            reports[i] = runner.Process(jobs[i], ciphers[worker], threadsEach, [&](std::uint64_t done) {
+                bytes += done - seen;
+                seen = done;
+            });
+        },
+        [&](std::size_t i) {
+            if (!reports[i].err.empty() || (!reports[i].out.empty() && !options.quiet)) line.End();
+            runner.Print(reports[i]);
+        },
+        [&] { line.Update(bytes); });
     line.Update(bytes);  // its last state, 100 % when all was read
     line.End();
     if (cancelRequested) runner.Record(kInterrupted);
