@@ -61,9 +61,9 @@ Options:
   --password-fd N          read the password from the first line of descriptor N
   --progress               show how far each file has got, with its rate and
                            the time left (on a terminal)
-  -T, --threads N          use at most N threads (default: one per processor);
-                           several INPUTs are worked on at once, one file
-                           is spread over them; 1 does everything in turn
+  -T, --threads N          use at most N threads (default: one per processor):
+                           up to six INPUTs are worked on at once, a single
+                           one is spread over them; 1 does everything in turn
   -q, --quiet              say nothing but errors
   -h, --help               show this help
   --version                show the version
@@ -663,14 +663,13 @@ void RunInTurn(Runner& runner, const Options& options, const std::vector<Job>& j
 }
 
 // Several jobs at once, one per worker thread, each worker with a cipher of
-// its own; what they say is printed in input order as soon as all before it
-// is, under one progress line for them all.
+// its own and each job on its worker alone; what they say is printed in input
+// order as soon as all before it is, under one progress line for them all.
 void RunAtOnce(Runner& runner, const Options& options, const std::vector<Job>& jobs, unsigned workers)
 {
     std::vector<TDCP_blowfish> ciphers(workers);
     std::vector<Report> reports(jobs.size());
     std::atomic<std::uint64_t> bytes{0};
-    const unsigned threadsEach = std::max(1u, options.threads / workers);
     std::uint64_t total = 0;
     for (const Job& job : jobs) total += InputSize(job);
     ProgressLine line(std::to_string(jobs.size()) + " files", total,
@@ -679,7 +678,7 @@ void RunAtOnce(Runner& runner, const Options& options, const std::vector<Job>& j
         jobs.size(), workers,
         [&](unsigned worker, std::size_t i) {
             std::uint64_t seen = 0;
-            reports[i] = runner.Process(jobs[i], ciphers[worker], threadsEach, [&](std::uint64_t done) {
+            reports[i] = runner.Process(jobs[i], ciphers[worker], 1, [&](std::uint64_t done) {
                 bytes += done - seen;
                 seen = done;
             });
@@ -726,7 +725,10 @@ int Run(int argc, char** argv)
     }
     if (ready.empty()) return runner.Finish(count);
     if (!runner.ReadPassword()) return cancelRequested ? kInterrupted : kFailed;
-    const unsigned workers = unsigned(std::min<std::size_t>(options->threads, ready.size()));
+    // Each file at once holds about 1.5 MiB of buffers: six of them and the
+    // program's own 4 MiB stay under 16 MiB, however many processors there are.
+    constexpr unsigned MostFilesAtOnce = 6;
+    const unsigned workers = unsigned(std::min<std::size_t>({options->threads, ready.size(), MostFilesAtOnce}));
     if (workers > 1 && AllRegularFiles(ready)) {
         runner.SetThreading(Runner::Threading::Jobs);
         RunAtOnce(runner, *options, ready, workers);

@@ -9,6 +9,7 @@ packages=(
   xvfb xauth fonts-liberation2                     # a display for screenshots, the fonts the window asks for
   openssl desktop-file-utils dpkg-dev file         # benchmarks, desktop entry check, packaging
   libxml2-utils shared-mime-info groff-base bc
+  time                                             # peak resident memory of a run
   libacl1-dev acl attr gdb                         # ACL and xattr calls kept on replace; their tools; memory images
   qt6-translations-l10n                            # Qt's own texts (OK, Cancel, file dialogs) in Spanish and Portuguese
   python3-pyatspi at-spi2-core dbus x11-utils      # the accessibility tree read as a screen reader does; window titles
