@@ -1,0 +1,121 @@
+#pragma once
+// zanfo-cli's work once the arguments are read: the files they name, what can
+// be told before the password, the password, and the run on each file.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "crypto/BlockCipher.h"
+#include "crypto/Secret.h"
+
+namespace zanfo {
+class ByteSource;
+class SafeOutput;
+}  // namespace zanfo
+
+namespace zanfo::cli {
+
+// Exit statuses.
+inline constexpr int kDone = 0, kRefused = 1, kFailed = 2, kInterrupted = 130;
+// The name that stands for standard input or output.
+inline const std::string kStream = "-";
+
+enum class Command { Codify, Decodify, Check };
+enum class Source { Terminal, Stdin, File, Fd };
+
+// What the arguments ask for.
+struct Options {
+    Command command = Command::Codify;
+    std::vector<std::string> inputs;
+    std::optional<std::string> output;
+    Source source = Source::Terminal;
+    std::string passwordFile;
+    int passwordFd = -1;
+    bool progress = false;
+    bool force = false;
+    bool quiet = false;
+    bool recursive = false;
+    unsigned threads = 0;  // 0 until parsed: one per processor
+};
+
+// One file to work on, and where its result goes ("-": standard output).
+struct Job {
+    std::string input, output;
+};
+
+// What one job did: its exit status and what it has to say.
+struct Report {
+    int status = kDone;
+    std::string err, out;  // for standard error and standard output
+
+    void Say(const std::string& text) { err += "zanfo-cli: " + text + "\n"; }
+    Report& Fail(const std::string& text) { return Ending(kFailed, text); }
+    Report& Refuse(const std::string& text) { return Ending(kRefused, text); }
+
+private:
+    Report& Ending(int how, const std::string& text)
+    {
+        Say(text);
+        status = how;
+        return *this;
+    }
+};
+
+// A line of zanfo-cli's own on standard error.
+void Say(const std::string& text);
+// The text of an errno value.
+std::string ErrorText(int error);
+
+class Runner {
+public:
+    explicit Runner(const Options& options) : options_(options) {}
+
+    // The work the arguments describe; a name that cannot be worked on is
+    // reported and counted as failed.
+    std::vector<Job> Plan();
+
+    // What can be told before the password is asked: a missing input, an output
+    // that must not or may not be written.
+    bool Ready(const Job& job);
+
+    // One password for every job, read before any of them starts.
+    bool ReadPassword();
+
+    // Works on one job with `cipher`, spreading it over `threads`; reports what
+    // happened. Calls nothing but `progress` while it runs, so that several jobs
+    // may run at once; what they say is printed afterwards, in input order.
+    Report Process(const Job& job, TDCP_blockcipher& cipher, unsigned threads,
+                   const std::function<void(std::uint64_t)>& progress) const;
+
+    // Prints what a job said and counts its status.
+    void Print(const Report& report);
+
+    // The summary of several jobs, and the worst status.
+    int Finish(std::size_t jobs) const;
+
+    // Counts `status` toward the worst one, which Finish returns.
+    void Record(int status);
+
+    // How the jobs share the threads: one after the other, each spread over
+    // all of them, or several at once, each on a thread of its own.
+    enum class Threading { Files, Jobs };
+    void SetThreading(Threading threading) { threading_ = threading; }
+
+private:
+    Report Check(Report& report, const Job& job, TDCP_blockcipher& cipher, ByteSource& source) const;
+
+    std::string Kept(const Job& job, const SafeOutput& out) const;
+
+    Report Interrupted(Report& report, const Job& job, const SafeOutput* out) const;
+
+    int Fail(const std::string& text);
+
+    const Options& options_;
+    PasswordBytes password_;
+    Threading threading_ = Threading::Files;
+    int done_ = 0, refused_ = 0, failed_ = 0, worst_ = kDone;
+};
+
+}  // namespace zanfo::cli
