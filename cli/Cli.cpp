@@ -48,7 +48,8 @@ Options:
                            takes regular files (not .xxx files, links or
                            special files), decodify and check take .xxx files;
                            each is written beside itself
-  --password-stdin         read the password from the first line of standard input
+  --password-stdin         read the password from the first line of standard
+                           input
   --password-file FILE     read the password from the first line of FILE
   --password-fd N          read the password from the first line of descriptor N
   --progress               show how far each file has got, with its rate and
