@@ -46,20 +46,31 @@ private:
     std::size_t used_ = 0;
 };
 
+// The last bytes of a buffer as read, kept for the buffer after it: plain
+// text when encoding, so wiped when they go.
+struct Edge {
+    std::uint8_t bytes[8] = {};
+    Edge() = default;
+    Edge(const Edge&) = delete;
+    Edge& operator=(const Edge&) = delete;
+    ~Edge() { SecureZero(bytes, sizeof bytes); }
+    void KeepEndOf(const std::uint8_t* buffer) { std::memcpy(bytes, buffer + BufferSize - sizeof bytes, sizeof bytes); }
+};
+
 // The run on the calling thread alone: read, transform, write, one buffer at a time.
 void StreamHere(ByteSource& source, ByteSink& target, const RunOptions& options, std::uint64_t done,
                 const Transform& transform, Buffer& buffer, std::size_t size)
 {
-    std::uint8_t before[8], next[8];
+    Edge before, next;
     for (bool first = true;; first = false) {
-        if (size == BufferSize) std::memcpy(next, buffer.Data() + BufferSize - sizeof next, sizeof next);
-        transform(0, buffer.Data(), size, first ? nullptr : before);
+        if (size == BufferSize) next.KeepEndOf(buffer.Data());
+        transform(0, buffer.Data(), size, first ? nullptr : before.bytes);
         WriteAll(target, buffer.Data(), size);
         done += size;
         if (options.progress) options.progress(done);
         if (size < BufferSize) return;
         CheckCancel();
-        std::memcpy(before, next, sizeof before);
+        std::memcpy(before.bytes, next.bytes, sizeof before.bytes);
         size = buffer.Fill(source);
     }
 }
@@ -93,7 +104,7 @@ public:
     {
         slots_[0].size = BufferSize;
         read_ = 1;
-        std::memcpy(nextBefore_, First().Data() + BufferSize - 8, 8);
+        nextBefore_.KeepEndOf(First().Data());
         if (!Start(transform)) return false;
         for (std::uint64_t reported = 0;;) {
             std::unique_lock lock(mutex_);
@@ -133,7 +144,7 @@ private:
     struct Slot {
         Buffer buffer;
         std::size_t size = 0;
-        std::uint8_t before[8] = {};  // the bytes before it in the source
+        Edge before;  // the bytes before it in the source
         bool transformed = false;
     };
     Slot& SlotOf(std::uint64_t k) { return slots_[k % slots_.size()]; }
@@ -156,8 +167,8 @@ private:
             {
                 std::lock_guard lock(mutex_);
                 slot.size = size;
-                std::memcpy(slot.before, nextBefore_, sizeof slot.before);
-                if (size == BufferSize) std::memcpy(nextBefore_, slot.buffer.Data() + BufferSize - 8, 8);
+                std::memcpy(slot.before.bytes, nextBefore_.bytes, sizeof slot.before.bytes);
+                if (size == BufferSize) nextBefore_.KeepEndOf(slot.buffer.Data());
                 read_ = k + 1;
                 if (size < BufferSize) end_ = read_;
             }
@@ -172,17 +183,17 @@ private:
     {
         for (;;) {
             std::uint64_t k;
-            std::uint8_t before[8];
+            Edge before;
             {
                 std::unique_lock lock(mutex_);
                 bufferRead_.wait(lock, [&] { return stop_ || taken_ < read_ || taken_ == end_; });
                 if (stop_ || taken_ == end_) return;
                 k = taken_++;
-                std::memcpy(before, SlotOf(k).before, sizeof before);
+                std::memcpy(before.bytes, SlotOf(k).before.bytes, sizeof before.bytes);
             }
             Slot& slot = SlotOf(k);
             try {
-                transform(worker, slot.buffer.Data(), slot.size, k ? before : nullptr);
+                transform(worker, slot.buffer.Data(), slot.size, k ? before.bytes : nullptr);
             } catch (...) {
                 return Stop(std::current_exception());
             }
@@ -251,7 +262,7 @@ private:
     std::uint64_t read_ = 0, taken_ = 0, written_ = 0, transformedBytes_ = 0;
     std::uint64_t end_ = UINT64_MAX;  // buffers in the body, once the reader has found its end
     bool stop_ = false;
-    std::uint8_t nextBefore_[8] = {};  // the reader's: the last bytes it read
+    Edge nextBefore_;  // the reader's: the last bytes it read
     std::exception_ptr error_;
 };
 
