@@ -26,7 +26,7 @@ void ProgressFeedback::Start(const QString& fileName, std::uint64_t total)
 
 void ProgressFeedback::Update(std::uint64_t done)
 {
-    // One clock read per 8 KiB chunk; everything else waits for the next look.
+    // One clock read per buffer through; everything else waits for the next look.
     const qint64 now = clock_.elapsed();
     if (now < nextLook_) return;
     nextLook_ = now + kRedrawMs;

@@ -104,6 +104,7 @@ void RunOperation(OperationKind operation, OperationHost& host)
         FileSource source(input.Get());
         RunOptions options;
         options.threads = host.Threads();
+        // A host with no cipher to spare decrypts on one thread.
         if (host.NewCipher()) options.makeCipher = [&host] { return host.NewCipher(); };
         options.progress = [&host](std::uint64_t done) { host.Progress(done); };
         const RunScope scope(host, in, FileSize(input.Get()));
