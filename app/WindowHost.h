@@ -27,10 +27,10 @@ public:
     std::optional<std::string> AskPassword(const std::string& prompt, bool rateStrength) override;
     TDCP_blockcipher& Cipher() override { return cipher_; }
     std::unique_ptr<TDCP_blockcipher> NewCipher() override;
-    // Moves the earlier file to the desktop Trash; when the Trash cannot take
-    // it, asks (No by default) before it is replaced for good.
-    SafeOutput::Replace BeforeReplace(const std::string& fullPath) override;
-    void PutBack(const std::string& fullPath) override;
+    // The earlier file goes to the desktop Trash; when the Trash cannot take
+    // it, the user is asked (No by default) before it is replaced for good.
+    bool TrashReplaced() override { return true; }
+    bool ReplaceForGood(const std::string& fullPath) override;
     void RunStarted(const std::string& inFile, std::uint64_t total) override;
     void Progress(std::uint64_t done) override { progress_.Update(done); }
     void RunEnded() override { progress_.Finish(); }
@@ -44,7 +44,6 @@ private:
     QLineEdit* outFileBox_;
     TDCP_blockcipher& cipher_;
     ProgressFeedback progress_;
-    QString pathInTrash_;  // where BeforeReplace put the earlier file
 };
 
 }  // namespace zanfo

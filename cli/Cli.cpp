@@ -18,6 +18,7 @@
 #include "ProgressLine.h"
 #include "Runner.h"
 #include "Version.h"
+#include "base/Quote.h"
 #include "codec/FileIo.h"
 #include "codec/Pipeline.h"
 #include "crypto/Blowfish.h"
@@ -52,6 +53,8 @@ Options:
                            input
   --password-file FILE     read the password from the first line of FILE
   --password-fd N          read the password from the first line of descriptor N
+  --empty-password         let codify take an empty line from a file, a
+                           descriptor or standard input as the password
   --progress               show how far each file has got, with its rate and
                            the time left (on a terminal)
   -T, --threads N          use at most N threads (default: one per processor):
@@ -223,6 +226,8 @@ std::optional<Options> Parse(int argc, char** argv, int& status)
                 return std::nullopt;
             }
             options.threads = unsigned(n);
+        } else if (a == "--empty-password") {
+            options.emptyPassword = true;
         } else if (a == "--password-stdin") {
             options.source = Source::Stdin;
             ++sources;
@@ -291,7 +296,7 @@ void RunInTurn(Runner& runner, const Options& options, const std::vector<Job>& j
         }
         Report report;
         {
-            ProgressLine line(job.input, InputSize(job), show);
+            ProgressLine line(QuotedName(job.input), InputSize(job), show);
             report = runner.Process(job, cipher, options.threads, [&line](std::uint64_t done) { line.Update(done); });
         }
         runner.Print(report);
@@ -350,10 +355,10 @@ int Run(int argc, char** argv)
 
     Runner runner(*options);
     std::vector<Job> ready;
-    const std::vector<Job> jobs = runner.Plan();
-    for (const Job& job : jobs) {
+    std::vector<Job> jobs = runner.Plan();
+    for (Job& job : jobs) {
         if (cancelRequested) break;
-        if (runner.Ready(job)) ready.push_back(job);
+        if (runner.Ready(job) && runner.OwnOutput(job, ready)) ready.push_back(job);
     }
     const std::size_t count = std::max(jobs.size(), options->inputs.size());
     if (cancelRequested) {

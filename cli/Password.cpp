@@ -19,13 +19,13 @@ namespace {
 // and one byte more tells a line that is too long.
 using Line = Secret<MaxPasswordLength * 3 + 1>;
 
-enum class LineEnd { Line, End, Interrupted, TooLong, Unreadable };
+enum class LineEnd { Line, End, Interrupted, TooLong, Unreadable, HoldsNul };
 
 // Reads one line from fd, a byte at a time so that nothing after it is taken.
 LineEnd ReadLine(int fd, Line& line)
 {
     line.Clear();
-    bool any = false;
+    bool any = false, nul = false;
     for (;;) {
         // Wait in short steps: a Ctrl-C that lands just before a read would
         // otherwise leave that read waiting for a line nobody types any more.
@@ -43,10 +43,12 @@ LineEnd ReadLine(int fd, Line& line)
         any = true;
         if (c == '\n') break;
         if (!line.Push(c)) return LineEnd::TooLong;
+        nul = nul || c == '\0';
         c = 0;
     }
     if (!line.Empty() && line.Back() == '\r') line.Pop();
-    return LineEnd::Line;
+    // No one can type a NUL into the window's password box.
+    return nul ? LineEnd::HoldsNul : LineEnd::Line;
 }
 
 std::size_t Characters(std::string_view utf8)
@@ -77,6 +79,7 @@ bool LineToPassword(LineEnd end, const Line& line, PasswordBytes& password, Pass
     case LineEnd::Interrupted: error = PasswordError::Interrupted; return false;
     case LineEnd::TooLong: error = PasswordError::TooLong; return false;
     case LineEnd::Unreadable: error = PasswordError::Unreadable; return false;
+    case LineEnd::HoldsNul: error = PasswordError::HoldsNul; return false;
     }
     return false;
 }
@@ -201,6 +204,7 @@ const char* Describe(PasswordError error)
         return "the password holds a character that Zanfo passwords cannot carry "
                "(only Windows-1252 letters and signs are allowed)";
     case PasswordError::TooLong: return "the password is longer than 255 characters, which Zanfo does not take";
+    case PasswordError::HoldsNul: return "the password holds a NUL byte, which no one can type in the window";
     }
     return "";
 }

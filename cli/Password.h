@@ -4,7 +4,7 @@
 namespace zanfo::cli {
 
 // Why a password could not be had.
-enum class PasswordError { None, NoTerminal, Interrupted, Mismatch, Empty, NotWindows1252, TooLong, Unreadable };
+enum class PasswordError { None, NoTerminal, Interrupted, Mismatch, Empty, NotWindows1252, TooLong, Unreadable, HoldsNul };
 
 // Asks on the terminal without echo, which stays off across Ctrl-Z and fg. With
 // `confirm`, asks twice and compares, up to three times. Fills `password` with

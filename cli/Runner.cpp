@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "Password.h"
+#include "base/Quote.h"
 #include "codec/FileIo.h"
 #include "codec/IoError.h"
 #include "codec/OutputPlace.h"
@@ -24,6 +26,9 @@
 namespace zanfo::cli {
 namespace {
 
+// A name as zanfo-cli prints it: quoted when it would speak to the terminal.
+std::string Q(const std::string& name) { return QuotedName(name); }
+
 bool EndsWithXxx(const std::string& name)
 {
     if (name.size() < 4) return false;
@@ -35,7 +40,7 @@ bool EndsWithXxx(const std::string& name)
 // Asks on the terminal whether an existing output may go; no terminal, no.
 bool ConfirmReplace(const std::string& output)
 {
-    return ::isatty(STDIN_FILENO) && AskYesOnTerminal((output + " exists; replace it? [y/N] ").c_str());
+    return ::isatty(STDIN_FILENO) && AskYesOnTerminal((Q(output) + " exists; replace it? [y/N] ").c_str());
 }
 
 std::string EnglishTime(const GuessTime& time)
@@ -80,19 +85,28 @@ std::string DefaultOutput(const Options& options, const std::string& input)
 }
 
 // The regular files below `folder` that the command takes, in name order.
+// Links and special files stay out, and no folder is visited twice, however
+// often it shows (a bind mount of a folder inside itself, say).
 std::vector<std::string> FilesBelow(const Options& options, const std::string& folder)
 {
     namespace fs = std::filesystem;
     std::vector<std::string> files;
+    std::set<std::pair<dev_t, ino_t>> seen;
+    struct stat st;
+    if (::stat(folder.c_str(), &st) == 0) seen.insert({st.st_dev, st.st_ino});
     std::error_code error;
     for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
          !error && it != end; it.increment(error)) {
-        const fs::file_status status = it->symlink_status(error);
-        if (error || !fs::is_regular_file(status)) continue;  // links and special files stay out
+        if (::lstat(it->path().c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (!seen.insert({st.st_dev, st.st_ino}).second) it.disable_recursion_pending();
+            continue;
+        }
+        if (!S_ISREG(st.st_mode)) continue;
         const std::string path = it->path().string();
         if (EndsWithXxx(path) == (options.command != Command::Codify)) files.push_back(path);
     }
-    if (error) Say("cannot read all of " + folder + ": " + error.message());
+    if (error) Say("cannot read all of " + Q(folder) + ": " + error.message());
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -112,55 +126,83 @@ std::vector<Job> Runner::Plan()
         struct stat st;
         if (input != kStream && ::stat(input.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
             if (!options_.recursive) {
-                Fail(input + " is a folder (-r takes the files below it)");
+                Fail(Q(input) + " is a folder (-r takes the files below it)");
                 continue;
             }
             for (std::string& file : FilesBelow(options_, input)) {
-                std::string output = DefaultOutput(options_, file);
-                jobs.push_back({std::move(file), std::move(output)});
+                Job job;
+                job.output = DefaultOutput(options_, file);
+                job.input = std::move(file);
+                jobs.push_back(std::move(job));
             }
             continue;
         }
         std::string output = DefaultOutput(options_, input);
         if (output.empty() && options_.command == Command::Decodify) {
-            Fail(input + ": cannot guess the output name (it does not end in .xxx); name it with -o");
+            Fail(Q(input) + ": cannot guess the output name (it does not end in .xxx); name it with -o");
             continue;
         }
-        jobs.push_back({input, std::move(output)});
+        Job job;
+        job.input = input;
+        job.output = std::move(output);
+        jobs.push_back(std::move(job));
     }
     return jobs;
 }
 
 // What can be told before the password is asked: a missing input, an output
 // that must not or may not be written.
-bool Runner::Ready(const Job& job)
+bool Runner::Ready(Job& job)
 {
     if (job.input != kStream && ::access(job.input.c_str(), R_OK) != 0) {
-        Fail("cannot open " + job.input + ": " + ErrorText(errno));
+        Fail("cannot open " + Q(job.input) + ": " + ErrorText(errno));
         return false;
     }
     if (options_.command == Command::Check) return true;
     if (job.output == kStream) {
         if (options_.command == Command::Codify && ::isatty(STDOUT_FILENO)) {
-            Fail(job.input + ": protected bytes are not written to a terminal; name an output with -o");
+            Fail(Q(job.input) + ": protected bytes are not written to a terminal; name an output with -o");
+            return false;
+        }
+        // As cat: a run that wrote into its own input would feed on itself.
+        struct stat in, out;
+        if (job.input != kStream && ::stat(job.input.c_str(), &in) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 &&
+            S_ISREG(out.st_mode) && in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+            Fail(Q(job.input) + ": standard output is this very file; nothing written");
             return false;
         }
         return true;
     }
     if (job.input != kStream && (job.input == job.output || SameFile(job.input, job.output))) {
-        Fail(job.input + ": the input and the output are the same file");
+        Fail(Q(job.input) + ": the input and the output are the same file");
         return false;
     }
     OutputPlace place;
     if (const int error = FindOutputPlace(job.output, place)) {
-        Fail("cannot write " + job.output + ": " + (place.refusal ? place.refusal : ErrorText(error)));
+        Fail("cannot write " + Q(job.output) + ": " + (place.refusal ? place.refusal : ErrorText(error)));
         return false;
     }
     // An existing file is never lost to a slip of the keyboard.
     if (place.exists && !options_.force && !ConfirmReplace(job.output)) {
-        Fail(job.output + " exists; nothing written (--force replaces it)");
+        Fail(Q(job.output) + " exists; nothing written (--force replaces it)");
         return false;
     }
+    // What the user agreed to: this file replaced, or a name that was free.
+    job.replaces = place.exists;
+    job.agreed = place.exists ? IdOf(place.old) : FileId{};
+    struct stat folder;
+    job.place = {::fstat(place.folder.Get(), &folder) == 0 ? IdOf(folder) : FileId{}, place.name};
+    return true;
+}
+
+bool Runner::OwnOutput(const Job& job, const std::vector<Job>& earlier)
+{
+    if (job.output == kStream || options_.command == Command::Check) return true;
+    for (const Job& other : earlier)
+        if (other.output != kStream && other.place == job.place) {
+            Fail(Q(job.output) + " is the output of " + Q(other.input) + " too; nothing written for " + Q(job.input));
+            return false;
+        }
     return true;
 }
 
@@ -180,14 +222,22 @@ bool Runner::ReadPassword()
         const UniqueFd file(::open(options_.passwordFile.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
         struct stat st;
         if (!file.Valid() || ::fstat(file.Get(), &st) != 0) {
-            Say("cannot read the password file " + options_.passwordFile + ": " + ErrorText(errno));
+            Say("cannot read the password file " + Q(options_.passwordFile) + ": " + ErrorText(errno));
             return false;
         }
         if ((st.st_mode & 044) && !options_.quiet)
-            Say("warning: other users may read the password file " + options_.passwordFile);
+            Say("warning: other users may read the password file " + Q(options_.passwordFile));
         ok = ReadFromFd(file.Get(), password_, error);
         break;
     }
+    }
+    // An empty line from a file or a descriptor is more often a slip (an
+    // empty file, a variable that was not set) than a choice: codify takes it
+    // only when asked to.
+    if (ok && password_.Empty() && options_.command == Command::Codify && options_.source != Source::Terminal &&
+        !options_.emptyPassword) {
+        Say("the password is empty; nothing was done (--empty-password takes it)");
+        return false;
     }
     if (!ok) {
         if (error == PasswordError::Unreadable && options_.source == Source::Fd)
@@ -216,10 +266,11 @@ Report Runner::Process(const Job& job, TDCP_blockcipher& cipher, unsigned thread
                                                                        : InputKind::AnyStream);
         if (!owned.Valid()) {
             if (error == EINTR && cancelRequested) return Interrupted(report, job, nullptr);
-            return report.Fail("cannot open " + job.input + ": " + ErrorText(error));
+            return report.Fail("cannot open " + Q(job.input) + ": " + ErrorText(error));
         }
         in = owned.Get();
     }
+    const InputState before = StateOf(in);
     FileSource source(in);
     if (options_.command == Command::Check) return Check(report, job, cipher, source);
 
@@ -230,8 +281,12 @@ Report Runner::Process(const Job& job, TDCP_blockcipher& cipher, unsigned thread
     } else if (const int e = out.Open(job.output, options_.command == Command::Decodify
                                                       ? SafeOutput::Access::OwnerOnly
                                                       : SafeOutput::Access::Default)) {
-        return report.Fail("cannot write " + job.output + ": " + (out.Refusal() ? out.Refusal() : ErrorText(e)));
+        return report.Fail("cannot write " + Q(job.output) + ": " + (out.Refusal() ? out.Refusal() : ErrorText(e)));
     }
+    // The output is what the user agreed to when it was checked, or nothing is written.
+    if (!stdoutSink && (out.Exists() != job.replaces || (job.replaces && out.ExistingId() != job.agreed)))
+        return report.Fail(Q(job.output) + (job.replaces ? " changed" : " appeared") +
+                           " after it was checked; nothing written");
     ByteSink& sink = stdoutSink ? static_cast<ByteSink&>(*stdoutSink) : out.Sink();
     RunOptions run;
     run.threads = threads;
@@ -240,22 +295,30 @@ Report Runner::Process(const Job& job, TDCP_blockcipher& cipher, unsigned thread
     try {
         if (options_.command == Command::Decodify) {
             if (DecodeFile(cipher, password_.View(), source, sink, run) == DecodeResult::Refused)
-                return report.Refuse(job.input + ": wrong password, or not a protected file; nothing written");
+                return report.Refuse(Q(job.input) + ": wrong password, or not a protected file; nothing written");
         } else {
             EncodeFile(cipher, password_.View(), source, sink, run);
         }
+        if (ChangedSince(before, in, source.Consumed())) throw IoError::InputChanged();
         if (stdoutSink) {
             stdoutSink->Flush();
         } else if (out.Commit().otherLinks && !options_.quiet) {
-            report.Say("note: other hard links to the earlier " + job.output + " keep its old content");
+            report.Say("note: other hard links to the earlier " + Q(job.output) + " keep its old content");
         }
     } catch (const Cancelled&) {
         return Interrupted(report, job, &out);
     } catch (const IoError& e) {
-        if (e.TooShort()) return report.Refuse(job.input + ": not a protected file (shorter than 32 bytes); nothing written");
-        return report.Fail(job.input + ": " + e.what() + Kept(job, out));
+        if (e.TooShort()) return report.Refuse(Q(job.input) + ": not a protected file (shorter than 32 bytes); nothing written");
+        switch (e.Reason()) {
+        case IoError::Why::NameTaken: return report.Fail(Q(job.output) + " appeared after it was checked; nothing written");
+        case IoError::Why::NotTheFileChecked:
+            return report.Fail(Q(job.output) + " changed after it was checked; nothing written");
+        case IoError::Why::InputChanged:
+            return report.Fail(Q(job.input) + " changed while it was read" + Kept(job, out));
+        default: return report.Fail(Q(job.input) + ": " + e.what() + Kept(job, out));
+        }
     } catch (const std::exception& e) {  // out of memory or threads, say
-        return report.Fail(job.input + ": " + e.what() + Kept(job, out));
+        return report.Fail(Q(job.input) + ": " + e.what() + Kept(job, out));
     }
     return report;
 }
@@ -292,13 +355,13 @@ Report Runner::Check(Report& report, const Job& job, TDCP_blockcipher& cipher, B
     try {
         result = CheckKey(cipher, password_.View(), source);
     } catch (const IoError& e) {
-        if (e.TooShort()) return report.Refuse(job.input + ": not a protected file (shorter than 32 bytes)");
-        return report.Fail(job.input + ": " + e.what());
+        if (e.TooShort()) return report.Refuse(Q(job.input) + ": not a protected file (shorter than 32 bytes)");
+        return report.Fail(Q(job.input) + ": " + e.what());
     } catch (const Cancelled&) {
         return Interrupted(report, job, nullptr);
     }
     report.status = result == DecodeResult::Refused ? kRefused : kDone;
-    report.out = job.input + (result == DecodeResult::Refused ? ": the password does not open it\n"
+    report.out = Q(job.input) + (result == DecodeResult::Refused ? ": the password does not open it\n"
                                                               : ": the password opens it\n");
     return report;
 }
@@ -306,12 +369,12 @@ Report Runner::Check(Report& report, const Job& job, TDCP_blockcipher& cipher, B
 std::string Runner::Kept(const Job& job, const SafeOutput& out) const
 {
     if (job.output == kStream) return "; standard output holds what was written before";
-    return out.Exists() ? "; nothing written (" + job.output + " is as it was)" : "; nothing written";
+    return out.Exists() ? "; nothing written (" + Q(job.output) + " is as it was)" : "; nothing written";
 }
 
 Report Runner::Interrupted(Report& report, const Job& job, const SafeOutput* out) const
 {
-    report.Say(job.input + ": interrupted" + (out ? Kept(job, *out) : std::string()));
+    report.Say(Q(job.input) + ": interrupted" + (out ? Kept(job, *out) : std::string()));
     report.status = kInterrupted;
     return report;
 }

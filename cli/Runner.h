@@ -5,8 +5,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "codec/FileIo.h"
 #include "crypto/BlockCipher.h"
 #include "crypto/Secret.h"
 
@@ -37,12 +39,19 @@ struct Options {
     bool force = false;
     bool quiet = false;
     bool recursive = false;
+    bool emptyPassword = false;  // codify may take an empty password from a file or descriptor
     unsigned threads = 0;  // 0 until parsed: one per processor
 };
 
 // One file to work on, and where its result goes ("-": standard output).
 struct Job {
     std::string input, output;
+    // What Ready found at the output name, which is what the user agreed to:
+    // a file to replace (and which), or a free name; and the output's folder
+    // and name, which tell two jobs' outputs apart.
+    bool replaces = false;
+    FileId agreed;
+    std::pair<FileId, std::string> place;
 };
 
 // What one job did: its exit status and what it has to say.
@@ -78,7 +87,12 @@ public:
 
     // What can be told before the password is asked: a missing input, an output
     // that must not or may not be written.
-    bool Ready(const Job& job);
+    bool Ready(Job& job);
+
+    // True unless an earlier job of the run already writes `job`'s output
+    // (two names for one file, a.xxx and a.XXX decodified, say): the later
+    // one is refused.
+    bool OwnOutput(const Job& job, const std::vector<Job>& earlier);
 
     // One password for every job, read before any of them starts.
     bool ReadPassword();

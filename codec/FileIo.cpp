@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cstring>
 
@@ -71,6 +72,37 @@ bool SameFile(const std::string& a, const std::string& b)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+InputState StateOf(int fd)
+{
+    InputState state;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return state;
+    state.id = IdOf(st);
+    state.regular = S_ISREG(st.st_mode);
+    state.size = std::uint64_t(st.st_size);
+    state.modifiedSeconds = st.st_mtim.tv_sec;
+    state.modifiedNanoseconds = st.st_mtim.tv_nsec;
+    return state;
+}
+
+bool ChangedSince(const InputState& before, int fd, std::uint64_t bytesRead)
+{
+    if (!before.regular) return false;  // a pipe or a terminal has no size to hold to
+    const InputState now = StateOf(fd);
+    return now.size != before.size || now.modifiedSeconds != before.modifiedSeconds ||
+           now.modifiedNanoseconds != before.modifiedNanoseconds || bytesRead != before.size;
+}
+
+std::string PathOf(int fd)
+{
+    char path[PATH_MAX];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), path, sizeof path - 1);
+    return n > 0 ? std::string(path, std::size_t(n)) : std::string();
+}
+
+FileId IdOf(const struct stat& st) { return {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)}; }
+
 std::uint64_t FileSize(int fd)
 {
     struct stat st;
@@ -133,6 +165,7 @@ std::size_t FileSource::Read(std::uint8_t* buffer, std::size_t count)
         begin_ += n;
         done += n;
     }
+    consumed_ += done;
     return done;
 }
 
@@ -184,7 +217,7 @@ std::size_t FileSink::WriteFully(const std::uint8_t* data, std::size_t count)
             done += std::size_t(n);
         } else if (n < 0 && errno == EINTR) {
             continue;
-        } else if (n == 0 || errno == ENOSPC || errno == EDQUOT || errno == EFBIG) {
+        } else if (n == 0 || errno == ENOSPC || errno == EDQUOT) {
             break;  // the medium is full: the codec reports it
         } else {
             throw IoError::FromErrno(errno);

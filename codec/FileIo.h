@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+struct stat;
+
 #include "Stream.h"
 
 namespace zanfo {
@@ -44,6 +46,29 @@ UniqueFd OpenInput(const std::string& path, int& error, InputKind kind = InputKi
 // True when both names lead to one file (same device and inode), however spelled.
 bool SameFile(const std::string& a, const std::string& b);
 
+// Which file an open file or a name is: its device and inode.
+struct FileId {
+    std::uint64_t device = 0, inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+// What an open input looked like when a run began: a change while it is read
+// shows against it.
+struct InputState {
+    FileId id;
+    bool regular = false;
+    std::uint64_t size = 0;
+    std::int64_t modifiedSeconds = 0, modifiedNanoseconds = 0;
+};
+InputState StateOf(int fd);
+// The identity in a stat record.
+FileId IdOf(const struct stat& st);
+// The full path of an open file or folder as the kernel knows it now.
+std::string PathOf(int fd);
+// True when a regular input is no longer what `before` saw, or `bytesRead`
+// is not its size: it was truncated, grown or rewritten while it was read.
+bool ChangedSince(const InputState& before, int fd, std::uint64_t bytesRead);
+
 // Size of an open file in bytes, 0 when it is not a regular file.
 std::uint64_t FileSize(int fd);
 
@@ -61,6 +86,8 @@ public:
     ~FileSource() override;
     std::size_t Read(std::uint8_t* buffer, std::size_t count) override;
     bool MayWait() const override { return mayWait_; }
+    // The bytes handed out by Read so far.
+    std::uint64_t Consumed() const { return consumed_; }
 
 private:
     // Reads until `count` bytes are in or the file ends; returns how many.
@@ -70,10 +97,12 @@ private:
     bool mayWait_;
     std::unique_ptr<std::uint8_t[]> buffer_;
     std::size_t begin_ = 0, end_ = 0;
+    std::uint64_t consumed_ = 0;
     bool atEnd_ = false;
 };
 
-// Writes a file descriptor; a full disk shows as a short count.
+// Writes a file descriptor; a full disk shows as a short count, a file-size
+// limit as the error it is.
 class FileSink final : public ByteSink {
 public:
     explicit FileSink(int fd);

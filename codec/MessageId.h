@@ -24,6 +24,11 @@ enum NoteId : int {
     NoteOtherLinks,
     AskReplaceForGood,
     NoteOneFileAtATime,
+    // A run that must not write after all: the output name was taken, or the
+    // file there changed, after the check; the input changed while read.
+    NoteNameTaken,
+    NoteNotTheFileChecked,
+    NoteInputChanged,
     // The strength of a password in the password box of Codify: five verdicts,
     // the one for the empty password, and the time to guess it ("%1": a time).
     VerdictVeryWeak,

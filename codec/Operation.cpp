@@ -5,6 +5,7 @@
 #include "ProtectedFile.h"
 #include "SafeOutput.h"
 #include "Windows1252.h"
+#include "base/Quote.h"
 #include "crypto/Wipe.h"
 
 namespace zanfo {
@@ -38,7 +39,7 @@ std::string WithPath(const std::string& text, const std::string& path)
 // that stood there.
 std::string Detail(OperationHost& host, const SafeOutput& output, const SafeOutput::Outcome& outcome)
 {
-    std::string detail = WithPath(host.Text(NoteSavedAs), output.FullPath());
+    std::string detail = WithPath(host.Text(NoteSavedAs), QuotedName(output.FullPath()));
     for (const auto& [happened, note] : {std::pair{outcome.movedAside, NoteInTrash}, {outcome.otherLinks, NoteOtherLinks}})
         if (happened) detail.append(1, '\n').append(host.Text(note));
     return detail;
@@ -58,6 +59,19 @@ public:
 private:
     OperationHost& host_;
 };
+
+// The error for a run that must not write after all, in the host's language.
+IoError Told(OperationHost& host, const IoError& error, const std::string& in, const std::string& out)
+{
+    switch (error.Reason()) {
+    case IoError::Why::NameTaken: return {error.Code(), WithPath(host.Text(NoteNameTaken), QuotedName(out)), error.Reason()};
+    case IoError::Why::NotTheFileChecked:
+        return {error.Code(), WithPath(host.Text(NoteNotTheFileChecked), QuotedName(out)), error.Reason()};
+    case IoError::Why::InputChanged:
+        return {error.Code(), WithPath(host.Text(NoteInputChanged), QuotedName(in)), error.Reason()};
+    default: return error;
+    }
+}
 
 }  // namespace
 
@@ -100,31 +114,40 @@ void RunOperation(OperationKind operation, OperationHost& host)
     if (!usable) throw Error("The password holds a character that Zanfo passwords cannot carry");
 
     DecodeResult result = DecodeResult::Accepted;
+    SafeOutput::Outcome outcome;
     try {
+        const InputState before = StateOf(input.Get());
         FileSource source(input.Get());
         RunOptions options;
         options.threads = host.Threads();
         // A host with no cipher to spare decrypts on one thread.
         if (host.NewCipher()) options.makeCipher = [&host] { return host.NewCipher(); };
         options.progress = [&host](std::uint64_t done) { host.Progress(done); };
-        const RunScope scope(host, in, FileSize(input.Get()));
-        if (operation == OperationKind::Codify)
-            EncodeFile(host.Cipher(), password.View(), source, output.Sink(), options);
-        else
-            result = DecodeFile(host.Cipher(), password.View(), source, output.Sink(), options);
+        {
+            const RunScope scope(host, in, before.size);
+            if (operation == OperationKind::Codify)
+                EncodeFile(host.Cipher(), password.View(), source, output.Sink(), options);
+            else
+                result = DecodeFile(host.Cipher(), password.View(), source, output.Sink(), options);
+        }
+        if (result == DecodeResult::Refused) {
+            host.ShowMessage(host.Text(MsgPasswordIncorrect));  // both files still open
+            input.Close();
+            output.Discard();
+            host.ClearFileBoxes();
+            return;
+        }
+        // What was read must be the whole of the file as it was when the run began.
+        if (ChangedSince(before, input.Get(), source.Consumed())) throw IoError::InputChanged();
+        ReplaceRule rule;
+        rule.toTrash = host.TrashReplaced();
+        rule.forGood = [&host](const std::string& path) { return host.ReplaceForGood(path); };
+        outcome = output.Commit(rule);
     } catch (const Cancelled&) {
         return;  // stopped by the user: nothing written, no message
+    } catch (const IoError& e) {
+        throw Told(host, e, in, out);
     }
-    if (result == DecodeResult::Refused) {
-        host.ShowMessage(host.Text(MsgPasswordIncorrect));  // both files still open
-        input.Close();
-        output.Discard();
-        host.ClearFileBoxes();
-        return;
-    }
-    const SafeOutput::Outcome outcome =
-        output.Commit([&](const std::string& path) { return host.BeforeReplace(path); },
-                      [&](const std::string& path) { host.PutBack(path); });
     if (!outcome.committed) return;  // the user kept the earlier file: as Cancel
     input.Close();  // read to the end; a failing close loses nothing
     host.ShowMessage(host.Text(kind.success), Detail(host, output, outcome));

@@ -42,16 +42,12 @@ public:
     // The threads a run may keep busy. The run itself stays synchronous: it
     // returns when its work is done, and calls the host on this thread only.
     virtual unsigned Threads() { return AvailableThreads(); }
-    // Just before the new file takes the name of an earlier one (its full path):
-    // the window moves that file to the Trash, or asks before it is lost; Stop
-    // ends the run as Cancel does.
-    virtual SafeOutput::Replace BeforeReplace(const std::string& /*fullPath*/)
-    {
-        return SafeOutput::Replace::ForGood;
-    }
-    // After MovedAside, when the new file could not take the name after all:
-    // puts the earlier file back.
-    virtual void PutBack(const std::string& /*fullPath*/) {}
+    // Whether a file that stands at the output name goes to the Trash just
+    // before the new file takes its name (the window), rather than for good.
+    virtual bool TrashReplaced() { return false; }
+    // Asked when the Trash cannot take the earlier file (its full path): true
+    // replaces it for good, false ends the run as Cancel does.
+    virtual bool ReplaceForGood(const std::string& /*fullPath*/) { return true; }
     // The codec starts on the input (total: its size, 0 when unknown) and, on every
     // path, ends. In between, Progress after each buffer, with the bytes read so
     // far; it may raise Cancelled to stop the run.

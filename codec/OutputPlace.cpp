@@ -27,14 +27,6 @@ std::deque<std::string> Components(const std::string& path)
     return parts;
 }
 
-std::string PathOf(int fd)
-{
-    char path[PATH_MAX];
-    const std::string link = "/proc/self/fd/" + std::to_string(fd);
-    const ssize_t n = ::readlink(link.c_str(), path, sizeof path - 1);
-    return n > 0 ? std::string(path, std::size_t(n)) : std::string();
-}
-
 bool Under(const std::string& path, const std::string& top)
 {
     return path.compare(0, top.size(), top) == 0 && (path.size() == top.size() || path[top.size()] == '/');

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <random>
 
 #include "IoError.h"
@@ -42,6 +43,10 @@ private:
     sigset_t saved_;
 };
 
+
+// The helper's answer when the file at the output name is not the one that
+// Open checked (an exit status, beside the errno values).
+constexpr int NotTheFileChecked = 250;
 
 }  // namespace
 
@@ -107,8 +112,9 @@ void SafeOutput::KeepOldAttributes()
     KeepAttributes(same ? old.Get() : -1, &place_.old, fd_.Get(), ownerOnly);
 }
 
-// Links the unnamed file in at `name`; returns 0 or an errno value. Allocates
-// nothing: it also runs in the child of vfork() below.
+// Links the unnamed file in at `name`, which must be free: a link is never
+// made over a name. Returns 0 or an errno value. Allocates nothing: it also
+// runs in the child of vfork() below.
 int SafeOutput::LinkIn(const char* name, const char* self) const
 {
     const int folder = place_.folder.Get();
@@ -118,36 +124,82 @@ int SafeOutput::LinkIn(const char* name, const char* self) const
     return sys::LinkAt(AT_FDCWD, self, folder, name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
-int SafeOutput::ReplaceName(const char* hidden, const char* self) const
+// Gives the new file the output name only while that name is free.
+int SafeOutput::TakeFreeName(const char* /*hidden*/, const char* self) const
 {
+    if (!Named()) return LinkIn(place_.name.c_str(), self);
     const int folder = place_.folder.Get();
-    if (Named()) return sys::RenameAt(folder, temporary_.c_str(), folder, place_.name.c_str()) == 0 ? 0 : errno;
-    // No call links a file over an existing name: link it in under a hidden name,
-    // then rename that over the earlier file in one step.
-    if (const int error = LinkIn(hidden, self)) return error;
-    if (sys::RenameAt(folder, hidden, folder, place_.name.c_str()) == 0) return 0;
-    const int error = errno;
-    sys::UnlinkAt(folder, hidden);
-    return error;
+    if (sys::RenameAt2(folder, temporary_.c_str(), folder, place_.name.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // No RENAME_NOREPLACE on this file system: a hard link, then the hidden
+    // name goes.
+    if (sys::LinkAt(folder, temporary_.c_str(), folder, place_.name.c_str(), 0) != 0) return errno;
+    sys::UnlinkAt(folder, temporary_.c_str());
+    return 0;
 }
 
-// The two steps of a replace, in a child (vfork: no copy of this process's
-// memory): killed between them, this process would leave the new file, plain
-// text perhaps, under its hidden name; the child goes on and finishes them
-// whatever happens to its parent. This process waits for it, so the commit
-// stays synchronous; the child's exit status is its errno value.
-int SafeOutput::ReplaceNameSurvivingDeath(const char* hidden, const char* self) const
+// Puts the new file at the output name in place of the earlier file, only
+// while that is still the file that Open checked: the two change names in one
+// step, and if what left the name is some other file, they change back. No
+// call links a file over an existing name, so an unnamed new file first gets
+// the hidden name.
+int SafeOutput::ReplaceChecked(const char* hidden, const char* self) const
+{
+    const int folder = place_.folder.Get();
+    const char* fresh = Named() ? temporary_.c_str() : hidden;
+    if (!Named())
+        if (const int error = LinkIn(hidden, self)) return error;
+    // The new file's hidden name goes with it when it does not take the output
+    // name (a named one goes with Discard).
+    const auto fail = [&](int error) {
+        if (!Named()) sys::UnlinkAt(folder, hidden);
+        return error;
+    };
+    const auto checked = [&](const char* name) {
+        struct stat st;
+        return ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == place_.old.st_dev &&
+               st.st_ino == place_.old.st_ino;
+    };
+    if (sys::RenameAt2(folder, fresh, folder, place_.name.c_str(), RENAME_EXCHANGE) == 0) {
+        int error = NotTheFileChecked;
+        if (checked(fresh)) {
+            if (sys::UnlinkAt(folder, fresh) == 0) return 0;
+            error = errno;
+        }
+        sys::RenameAt2(folder, fresh, folder, place_.name.c_str(), RENAME_EXCHANGE);
+        return fail(error);
+    }
+    if (errno != EINVAL && errno != ENOSYS) return fail(errno);
+    // No exchange on this file system: the check and the rename are two steps.
+    if (!checked(place_.name.c_str())) return fail(NotTheFileChecked);
+    if (sys::RenameAt(folder, fresh, folder, place_.name.c_str()) == 0) return 0;
+    return fail(errno);
+}
+
+// Runs a step of the commit in a child (vfork: no copy of this process's
+// memory): killed half-way through a step, this process would leave the new
+// file, plain text perhaps, under a hidden name; the child goes on and
+// finishes the step whatever happens to its parent. This process waits for
+// it, so the commit stays synchronous; the child's exit status is its errno value.
+int SafeOutput::SurvivingDeath(int (SafeOutput::*step)(const char*, const char*) const, const char* hidden,
+                               const char* self) const
 {
     const pid_t child = ::vfork();
-    if (child == 0) ::_exit(ReplaceName(hidden, self));
-    if (child < 0) return ReplaceName(hidden, self);
+    if (child == 0) ::_exit((this->*step)(hidden, self));
+    if (child < 0) return (this->*step)(hidden, self);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : EIO;
 }
 
-SafeOutput::Outcome SafeOutput::Commit(const BeforeReplace& beforeReplace, const PutBack& putBack)
+FileId SafeOutput::FolderId() const
+{
+    struct stat st;
+    return ::fstat(place_.folder.Get(), &st) == 0 ? IdOf(st) : FileId{};
+}
+
+SafeOutput::Outcome SafeOutput::Commit(const ReplaceRule& rule)
 {
     Outcome outcome;
     sink_->Flush();
@@ -158,33 +210,38 @@ SafeOutput::Outcome SafeOutput::Commit(const BeforeReplace& beforeReplace, const
 
     outcome.replaced = place_.exists;
     outcome.otherLinks = place_.exists && place_.old.st_nlink > 1;
-    Replace how = Replace::ForGood;
-    if (place_.exists && beforeReplace) how = beforeReplace(FullPath());
-    if (how == Replace::Stop) {
-        Discard();
-        return outcome;
+    TrashedFile trashed;
+    bool free = !place_.exists;
+    if (place_.exists && rule.toTrash) {
+        const int error = MoveToTrash(place_.folder.Get(), place_.name, place_.old, trashed);
+        if (error == ESTALE) throw IoError::OutputMoved(IoError::Why::NotTheFileChecked);
+        free = outcome.movedAside = error == 0;
+        if (error && rule.forGood && !rule.forGood(FullPath())) {
+            Discard();
+            return outcome;
+        }
     }
     {
         const std::string hidden = HiddenName();
         const std::string self = "/proc/self/fd/" + std::to_string(fd_.Get());
         const QuietSignals quiet;
         int error;
-        if (Named() && (!place_.exists || how == Replace::MovedAside)) {
-            error = ReplaceName(nullptr, nullptr);
-        } else if (!place_.exists || how == Replace::MovedAside) {
-            error = LinkIn(place_.name.c_str(), self.c_str());  // the name is free: one step
-        } else {
-            error = ReplaceNameSurvivingDeath(hidden.c_str(), self.c_str());
-        }
+        if (!free)
+            error = SurvivingDeath(&SafeOutput::ReplaceChecked, hidden.c_str(), self.c_str());
+        else if (Named())
+            error = SurvivingDeath(&SafeOutput::TakeFreeName, nullptr, self.c_str());
+        else
+            error = TakeFreeName(nullptr, self.c_str());  // one step: nothing to tear apart
         if (error) {
-            // The name goes back to the earlier file that was moved aside.
-            if (how == Replace::MovedAside && putBack) putBack(FullPath());
+            // The name goes back to the earlier file that went to the Trash.
+            if (outcome.movedAside) PutBack(trashed, place_.folder.Get(), place_.name);
+            if (error == EEXIST && free) throw IoError::OutputMoved(IoError::Why::NameTaken);
+            if (error == NotTheFileChecked) throw IoError::OutputMoved(IoError::Why::NotTheFileChecked);
             throw IoError::FromErrno(error);
         }
         temporary_.clear();
     }
     outcome.committed = true;
-    outcome.movedAside = how == Replace::MovedAside;
 
     // The bytes are on the disk (fsync above): a failing close can no longer lose them.
     sink_.reset();

@@ -43,7 +43,8 @@ ssize_t Transfer(Call call, std::size_t count, Run run)
 
 int OpenAt(int dir, const char* name, int flags, mode_t mode)
 {
-    return Guarded(Call::Open, [&] { return ::openat(dir, name, flags, mode); });
+    const Call call = (flags & O_TMPFILE) == O_TMPFILE ? Call::TmpFile : Call::Open;
+    return Guarded(call, [&] { return ::openat(dir, name, flags, mode); });
 }
 
 ssize_t Read(int fd, void* buffer, std::size_t count)
@@ -78,6 +79,16 @@ int LinkAt(int fromDir, const char* from, int toDir, const char* to, int flags)
 int RenameAt(int fromDir, const char* from, int toDir, const char* to)
 {
     return Guarded(Call::Rename, [&] { return ::renameat(fromDir, from, toDir, to); });
+}
+
+int RenameAt2(int fromDir, const char* from, int toDir, const char* to, unsigned flags)
+{
+    return Guarded(Call::Rename, [&] { return ::renameat2(fromDir, from, toDir, to, flags); });
+}
+
+int MkdirAt(int dir, const char* name, mode_t mode)
+{
+    return Guarded(Call::Mkdir, [&] { return ::mkdirat(dir, name, mode); });
 }
 
 int UnlinkAt(int dir, const char* name)

@@ -12,6 +12,8 @@ namespace zanfo::sys {
 enum class Call {
     Open, Read, Write, Fsync, Close, Link, Rename, Unlink, Chmod, Chown,
     ListXattr, GetXattr, SetXattr, GetAcl, SetAcl, Trash, Thread,
+    TmpFile,  // an open that makes an unnamed file (O_TMPFILE)
+    Mkdir,
 };
 
 // What a test injects: 0 runs the call, an errno value fails it, Short halves its count.
@@ -36,6 +38,9 @@ int Fsync(int fd);
 int Close(int fd);
 int LinkAt(int fromDir, const char* from, int toDir, const char* to, int flags);
 int RenameAt(int fromDir, const char* from, int toDir, const char* to);
+// renameat2: with RENAME_NOREPLACE, or RENAME_EXCHANGE.
+int RenameAt2(int fromDir, const char* from, int toDir, const char* to, unsigned flags);
+int MkdirAt(int dir, const char* name, mode_t mode);
 int UnlinkAt(int dir, const char* name);
 int Fchmod(int fd, mode_t mode);
 int Fchown(int fd, uid_t owner, gid_t group);

@@ -89,7 +89,7 @@ TEST(CliSafety, AFileSizeLimitOrAClosedPipeEndsTheRunWithAnError)
         ::setrlimit(RLIMIT_FSIZE, &limit);
     });
     EXPECT_TRUE(WIFEXITED(limited) && WEXITSTATUS(limited) == 2) << "not killed by SIGXFSZ: " << limited;
-    EXPECT_NE(ReadFile(dir / "err").find("Disk full"), std::string::npos) << ReadFile(dir / "err");
+    EXPECT_NE(ReadFile(dir / "err").find("File too large"), std::string::npos) << ReadFile(dir / "err");
     EXPECT_EQ(ReadFile(dir / "big.xxx"), "earlier");
 
     // Standard error is a pipe nobody reads any more; an interrupt's message

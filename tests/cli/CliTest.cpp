@@ -41,17 +41,41 @@ TEST(Cli, CodifyAndDecodifyByTheDefaultNames)
     EXPECT_EQ(dir.Listing(), "report.doc report.doc.xxx ");
 }
 
+// An empty line is the empty password: codify takes it only when asked to
+// (an empty password file is more often a slip), decodify and check always,
+// so files made with it open. No line at all, or a NUL in it, is an error.
 TEST(Cli, EmptyLineIsTheEmptyPasswordAndNoLineIsAnError)
 {
     TempDir dir;
     WriteFile(dir / "a", "abc");
-    EXPECT_EQ(RunCli({"codify", dir / "a", "--password-stdin"}, "\n").status, 0);
-    EXPECT_EQ(ReadFile(dir / "a.xxx"), Protect("", "abc"));
+    WriteFile(dir / "empty", "\n");
+    for (const std::vector<std::string>& source :
+         {std::vector<std::string>{"--password-stdin"}, {"--password-file", dir / "empty"}}) {
+        std::vector<std::string> args{"codify", dir / "a"};
+        args.insert(args.end(), source.begin(), source.end());
+        Result r = RunCli(args, "\n");
+        EXPECT_EQ(r.status, 2) << source[0];
+        EXPECT_NE(r.err.find("the password is empty; nothing was done (--empty-password takes it)"),
+                  std::string::npos) << r.err;
+        EXPECT_EQ(dir.Listing(), "a empty ");
+        args.push_back("--empty-password");
+        r = RunCli(args, "\n");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(ReadFile(dir / "a.xxx"), Protect("", "abc"));
+        Result back = RunCli({"decodify", dir / "a.xxx", "-o", dir / "back", "--password-stdin"}, "\n");
+        EXPECT_EQ(back.status, 0) << back.err;
+        EXPECT_EQ(ReadFile(dir / "back"), "abc");
+        std::filesystem::remove(dir / "a.xxx");
+        std::filesystem::remove(dir / "back");
+    }
+    const Result nul = RunCli({"codify", dir / "a", "--password-stdin"}, std::string("p\0w\n", 4));
+    EXPECT_EQ(nul.status, 2);
+    EXPECT_NE(nul.err.find("NUL"), std::string::npos) << nul.err;
 
     const Result r = RunCli({"codify", dir / "a", "-o", dir / "b", "--password-stdin"}, "");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("no password"), std::string::npos) << r.err;
-    EXPECT_EQ(dir.Listing(), "a a.xxx ");
+    EXPECT_EQ(dir.Listing(), "a empty ");
 }
 
 TEST(Cli, WrongPasswordLeavesTheExistingOutputAsItWas)

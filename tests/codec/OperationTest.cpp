@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <deque>
+#include <set>
 #include <filesystem>
 
 #include "codec/IoError.h"
@@ -45,19 +46,13 @@ public:
         log.push_back("message: " + text);
         details.push_back(detail);
     }
-    // A Trash of the test's own: a folder the earlier file is renamed into. With
-    // none, or when the move fails, the scripted answer decides.
-    SafeOutput::Replace BeforeReplace(const std::string& path) override
+    // The Trash of the test's home (see FreshState), when `trash` says so;
+    // the scripted answer decides when it cannot take the file.
+    bool TrashReplaced() override { return trash; }
+    bool ReplaceForGood(const std::string& path) override
     {
-        log.push_back("before replace");
-        if (!trash.empty() && sys::Inject(sys::Call::Trash) == 0 && ::rename(path.c_str(), InTrash(path).c_str()) == 0)
-            return SafeOutput::Replace::MovedAside;
-        return replaceForGood ? SafeOutput::Replace::ForGood : SafeOutput::Replace::Stop;
-    }
-    void PutBack(const std::string& path) override { ::rename(InTrash(path).c_str(), path.c_str()); }
-    std::string InTrash(const std::string& path) const
-    {
-        return trash + "/" + std::filesystem::path(path).filename().string();
+        log.push_back("replace for good? " + path);
+        return replaceForGood;
     }
     std::optional<std::string> AskPassword(const std::string& prompt, bool rateStrength) override
     {
@@ -90,7 +85,7 @@ public:
     std::vector<std::string> log;
     std::vector<std::string> details;
     std::vector<bool> strengthRated;  // for each password box, whether it rated the password
-    std::string trash;
+    bool trash = false;
     bool replaceForGood = true;
     std::vector<std::uint64_t> progress;
     std::uint64_t cancelAt = 0;  // Cancel once this many bytes are through
@@ -103,6 +98,24 @@ private:
 
 
 std::vector<std::string> Log(std::initializer_list<std::string> lines) { return lines; }
+
+// The home Trash of this test (FreshState gives each test a home of its own).
+std::string HomeTrash() { return std::string(std::getenv("XDG_DATA_HOME")) + "/Trash"; }
+
+// What the home Trash holds, files and their info alike; empties it.
+std::string TrashListing()
+{
+    std::string names;
+    std::error_code none;
+    for (const char* part : {"/files", "/info"}) {
+        std::set<std::string> sorted;
+        for (const auto& e : std::filesystem::directory_iterator(HomeTrash() + part, none))
+            sorted.insert(e.path().filename());
+        for (const auto& n : sorted) names += n + " ";
+    }
+    std::filesystem::remove_all(HomeTrash(), none);
+    return names;
+}
 
 }  // namespace
 
@@ -373,18 +386,18 @@ TEST(Operation, OutputNamesThatMustNotBeWrittenAreRefusedBeforeThePassword)
 
 TEST(Operation, AReplacedFileGoesToTheTrashAndTheSuccessBoxSaysWhere)
 {
-    TempDir dir, trash;
+    TempDir dir;
     WriteFile(dir / "in", "new data");
     WriteFile(dir / "in.xxx", "earlier protected copy");
     std::filesystem::create_hard_link(dir / "in.xxx", dir / "second-name");
     ScriptedHost host(dir / "in", dir / "in.xxx");
-    host.trash = trash.Path();
+    host.trash = true;
     host.passwords = {"pw"};
     RunOperation(OperationKind::Codify, host);
-    EXPECT_EQ(host.log, Log({"password box: Type the Password", "run started: 8", "run ended", "before replace",
+    EXPECT_EQ(host.log, Log({"password box: Type the Password", "run started: 8", "run ended",
                              "message:                File Codified               "}));
     EXPECT_EQ(ReadFile(dir / "in.xxx"), Protect("pw", "new data"));
-    EXPECT_EQ(ReadFile(trash / "in.xxx"), "earlier protected copy");
+    EXPECT_EQ(ReadFile(HomeTrash() + "/files/in.xxx"), "earlier protected copy");
     ASSERT_EQ(host.details.size(), 1u);
     EXPECT_EQ(host.details[0], "Saved as " + dir / "in.xxx" +
                                    "\nThe earlier file is in the Trash."
@@ -404,10 +417,14 @@ TEST(Operation, NoToReplacingForGoodEndsTheRunAsCancelDoes)
     WriteFile(dir / "x.xxx", Protect("pw", "restored"));
     WriteFile(dir / "x", "newer work");
     ScriptedHost host(dir / "x.xxx", dir / "x");
-    host.replaceForGood = false;  // no Trash here, and the user says No
+    host.trash = true;
+    host.replaceForGood = false;  // the Trash cannot take it, and the user says No
     host.passwords = {"pw"};
+    FailCall noTrash(sys::Call::Trash, EXDEV);
+    const FaultScope scope(noTrash);
     RunOperation(OperationKind::Decodify, host);
-    EXPECT_EQ(host.log, Log({"password box: Type the Password", "run started: 40", "run ended", "before replace"}));
+    EXPECT_EQ(host.log, Log({"password box: Type the Password", "run started: 40", "run ended",
+                             "replace for good? " + dir / "x"}));
     EXPECT_FALSE(host.BoxesCleared());
     EXPECT_EQ(ReadFile(dir / "x"), "newer work");
     EXPECT_EQ(dir.Listing(), "x x.xxx ");
@@ -436,12 +453,12 @@ TEST(Operation, AFailureAtAnyCallLosesNothing)
                               {OperationKind::Decodify, "plain.xxx", protectedFile, "plain", plain}};
         for (const Side& side : sides) {
             const auto run = [&](FailNth& faults, const std::string& what) {
-                TempDir dir, trash;
+                TempDir dir;
                 WriteFile(dir / side.in, side.inBytes);
                 WriteFile(dir / side.out, "earlier output");
                 GiveAttributes(dir / side.out);
                 ScriptedHost host(dir / side.in, dir / side.out);
-                host.trash = trash.Path();
+                host.trash = true;
                 host.passwords = {"pw"};
                 host.threads = spread.threads;
                 const int descriptors = OpenDescriptors(), running = RunningThreads();
@@ -458,12 +475,15 @@ TEST(Operation, AFailureAtAnyCallLosesNothing)
                 EXPECT_EQ(RunningThreads(), running) << what;
                 const std::string now = ReadFile(dir / side.out);
                 const bool succeeded = !host.log.empty() && host.log.back().starts_with("message:");
+                const std::string trashed = TrashListing();
                 if (succeeded) {
                     EXPECT_TRUE(now == side.result) << what;
-                    EXPECT_TRUE(trash.Listing() == side.out + " " || trash.Listing().empty()) << what;
+                    // In the Trash, or replaced for good when the Trash could not take it.
+                    EXPECT_TRUE(trashed == side.out + " " + side.out + ".trashinfo " || trashed.empty())
+                        << what << ": " << trashed;
                 } else {
                     EXPECT_EQ(now, "earlier output") << what;
-                    EXPECT_EQ(trash.Listing(), "") << what;
+                    EXPECT_EQ(trashed, "") << what;
                     EXPECT_TRUE(!error.empty() || host.log.back().starts_with("information:")) << what;
                 }
                 const std::string both =

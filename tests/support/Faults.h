@@ -27,6 +27,22 @@ private:
     std::atomic<std::size_t> count_ = 0;
 };
 
+// Fails every call of one kind with `fault`, as a system without it would;
+// asks `then`, when given, about every other call.
+class FailCall final : public zanfo::sys::Faults {
+public:
+    FailCall(zanfo::sys::Call call, int fault, zanfo::sys::Faults* then = nullptr)
+        : call_(call), fault_(fault), then_(then)
+    {
+    }
+    int Next(zanfo::sys::Call call) override { return call == call_ ? fault_ : then_ ? then_->Next(call) : 0; }
+
+private:
+    zanfo::sys::Call call_;
+    int fault_;
+    zanfo::sys::Faults* then_;
+};
+
 // Threads of this process: a run must end every one it started.
 inline int RunningThreads()
 {
