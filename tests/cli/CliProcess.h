@@ -11,12 +11,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "cli/Cli.h"
+#include "codec/SysCall.h"
 #include "support/TempDir.h"
 
 extern char** environ;
@@ -226,6 +230,31 @@ inline void Redirect(int stream, const std::string& path, int flags)
     const int fd = ::open(path.c_str(), flags, 0600);
     ::dup2(fd, stream);
     ::close(fd);
+}
+
+// The exit status in a raw wait status; -1 after a signal.
+inline int ExitStatus(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1; }
+
+// zanfo-cli's Main in a child of this test, with `faults` (may be null)
+// installed once `prepare` has set the child up; returns the raw wait status.
+template <typename Prepare>
+int MainInChild(std::vector<std::string> args, zanfo::sys::Faults* faults, Prepare prepare)
+{
+    std::fflush(nullptr);  // the child must not print what this process has buffered
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        prepare();
+        zanfo::sys::faults = faults;
+        args.insert(args.begin(), "zanfo-cli");
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::_exit(zanfo::cli::Main(int(args.size()), argv.data()));
+    }
+    int raw = 0;
+    while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+    }
+    return raw;
 }
 
 // Runs zanfo-cli after `prepare` has set up the child (its streams, its limits);

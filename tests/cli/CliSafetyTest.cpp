@@ -2,10 +2,12 @@
 // existing files, closed pipes, file-size limits, sudden death, and a failure
 // at every file system call.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -120,7 +122,9 @@ TEST(CliSafety, AFileSizeLimitOrAClosedPipeEndsTheRunWithAnError)
 }
 
 // Killed at any moment, a run leaves the earlier output whole or the new one
-// complete, and no file holding plain text anywhere.
+// complete, and no file holding plain text anywhere. Where the file system
+// makes no unnamed files, a kill during the run may leave the new file's
+// hidden name behind (as the README says), and nothing else.
 TEST(CliSafety, SuddenDeathLeavesNoPlainText)
 {
     TempDir dir;
@@ -129,36 +133,58 @@ TEST(CliSafety, SuddenDeathLeavesNoPlainText)
     WriteFile(dir / "pw", "pw\n");
     std::mt19937 random(12345);
     const Reaper reaper;
-    int old = 0, fresh = 0;
-    for (int i = 0; i < 100; ++i) {
-        WriteFile(dir / "big", "earlier plain file");
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            Redirect(0, dir / "pw", O_RDONLY);
-            Redirect(2, "/dev/null", O_WRONLY);
-            ::execl(ZANFO_CLI, ZANFO_CLI, "decodify", (dir / "big.xxx").c_str(), "--password-stdin", "--force",
-                    nullptr);
-            ::_exit(127);
+    for (const bool unnamed : {true, false}) {
+        int old = 0, fresh = 0, hidden = 0;
+        const int kills = unnamed ? 100 : 50;
+        for (int i = 0; i < kills; ++i) {
+            WriteFile(dir / "big", "earlier plain file");
+            std::fflush(nullptr);
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                Redirect(0, dir / "pw", O_RDONLY);
+                Redirect(2, "/dev/null", O_WRONLY);
+                if (unnamed) {
+                    ::execl(ZANFO_CLI, ZANFO_CLI, "decodify", (dir / "big.xxx").c_str(), "--password-stdin",
+                            "--force", nullptr);
+                    ::_exit(127);
+                }
+                static FailCall noUnnamedFiles(zanfo::sys::Call::TmpFile, EOPNOTSUPP);
+                zanfo::sys::faults = &noUnnamedFiles;
+                std::string a0 = "zanfo-cli", a1 = "decodify", a2 = dir / "big.xxx", a3 = "--password-stdin",
+                            a4 = "--force";
+                char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), nullptr};
+                ::_exit(zanfo::cli::Main(5, argv));
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
+            // Killed during a replace, its helper (which outlives it on purpose)
+            // finishes the replace first.
+            Reaper::KillAndWaitAll(pid);
+            const std::string what = std::string(unnamed ? "" : "no unnamed files, ") + "run " + std::to_string(i);
+            const std::string now = ReadFile(dir / "big");
+            if (now == "earlier plain file") {
+                ++old;
+            } else {
+                ASSERT_EQ(now.size(), plain.size()) << what;
+                ASSERT_TRUE(now == plain) << what;
+                ++fresh;
+            }
+            std::string listing = dir.Listing();
+            for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+                const std::string name = e.path().filename();
+                if (unnamed || !name.starts_with(".zanfo-")) continue;
+                ++hidden;
+                std::filesystem::remove(e.path());
+                listing = dir.Listing();
+            }
+            if (listing != "big big.xxx pw ")
+                for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+                    std::printf("left: %s %zu bytes, complete %d\n", e.path().filename().c_str(),
+                                ReadFile(e.path()).size(), ReadFile(e.path()) == plain);
+            ASSERT_EQ(listing, "big big.xxx pw ") << what;
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
-        // Killed during a replace, its helper (which outlives it on purpose)
-        // finishes the replace first.
-        Reaper::KillAndWaitAll(pid);
-        const std::string now = ReadFile(dir / "big");
-        if (now == "earlier plain file") {
-            ++old;
-        } else {
-            ASSERT_EQ(now.size(), plain.size()) << "run " << i;
-            ASSERT_TRUE(now == plain) << "run " << i;
-            ++fresh;
-        }
-        if (dir.Listing() != "big big.xxx pw ")
-            for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
-                std::printf("left: %s %zu bytes, complete %d\n", e.path().filename().c_str(),
-                            ReadFile(e.path()).size(), ReadFile(e.path()) == plain);
-        ASSERT_EQ(dir.Listing(), "big big.xxx pw ") << "run " << i;
+        std::printf("%s: killed %d times: %d left the earlier file, %d the complete new one, %d a hidden name\n",
+                    unnamed ? "unnamed new files" : "no unnamed files", kills, old, fresh, hidden);
     }
-    std::printf("killed 100 times: %d left the earlier file, %d the complete new one\n", old, fresh);
 }
 
 // zanfo-cli in a child of this test, with one file system call failed: for
@@ -174,6 +200,7 @@ TEST(CliSafety, AFailureAtAnyCallLosesNothing)
     const Side sides[] = {{"codify", "plain", plain, "plain.xxx", protectedFile},
                           {"decodify", "plain.xxx", protectedFile, "plain", plain}};
     std::size_t runs = 0;
+    for (const bool unnamed : {true, false})
     for (const Side& side : sides) {
         // Runs the command in a child with `at` failed; returns its exit status.
         const auto run = [&](const TempDir& dir, std::size_t at, int fault, std::size_t* calls) {
@@ -189,7 +216,9 @@ TEST(CliSafety, AFailureAtAnyCallLosesNothing)
                 Redirect(0, dir / "pw", O_RDONLY);
                 Redirect(2, dir / "err", O_WRONLY | O_CREAT | O_TRUNC);
                 FailNth faults(at, fault);
-                zanfo::sys::faults = &faults;
+                // Without unnamed files the new output has a hidden name of its own.
+                FailCall noUnnamedFiles(zanfo::sys::Call::TmpFile, EOPNOTSUPP, &faults);
+                zanfo::sys::faults = unnamed ? static_cast<zanfo::sys::Faults*>(&faults) : &noUnnamedFiles;
                 std::string a0 = "zanfo-cli", a1 = side.command, a2 = dir / side.in, a3 = "--password-stdin",
                             a4 = "--force";
                 char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), nullptr};
@@ -216,7 +245,8 @@ TEST(CliSafety, AFailureAtAnyCallLosesNothing)
             for (const int fault : kInjectedFaults) {
                 TempDir dir;
                 const int status = run(dir, at, fault, nullptr);
-                const std::string what = std::string(side.command) + ", call " + std::to_string(at) + " of " +
+                const std::string what = std::string(unnamed ? "" : "no unnamed files, ") + side.command +
+                                         ", call " + std::to_string(at) + " of " +
                                          std::to_string(calls) + ", fault " + FaultName(fault);
                 const std::string now = ReadFile(dir / side.out);
                 if (status == 0) {
@@ -230,7 +260,308 @@ TEST(CliSafety, AFailureAtAnyCallLosesNothing)
                 EXPECT_EQ(dir.Listing(), "err " + expected + " pw ") << what;
                 ++runs;
             }
-        std::printf("%s: %zu call points\n", side.command, calls);
+        std::printf("%s%s: %zu call points\n", side.command, unnamed ? "" : " (no unnamed files)", calls);
     }
     std::printf("%zu runs\n", runs);
+}
+
+// Consent is about the file the user saw: a file put at a free output name
+// while the password is typed stays, and so does one swapped for the file the
+// user agreed to replace; two jobs of one run never share an output.
+TEST(CliSafety, AnOutputIsWrittenOnlyAsItWasWhenChecked)
+{
+    TempDir dir;
+    WriteFile(dir / "notes", "plain");
+    const auto typePasswords = [](TerminalCli& cli) {
+        ASSERT_TRUE(cli.WaitFor("Password again: ")) << cli.Screen();
+        cli.Type("pw\r");
+    };
+    {
+        TerminalCli cli({"codify", dir / "notes"});
+        ASSERT_TRUE(cli.WaitFor("Password: ")) << cli.Screen();
+        WriteFile(dir / "notes.xxx", "appeared while the password was typed");
+        cli.Type("pw\r");
+        typePasswords(cli);
+        EXPECT_EQ(cli.Wait(), 2) << cli.Screen();
+        EXPECT_NE(cli.Screen().find(dir / "notes.xxx" + " appeared after it was checked; nothing written"),
+                  std::string::npos)
+            << cli.Screen();
+        EXPECT_EQ(ReadFile(dir / "notes.xxx"), "appeared while the password was typed");
+    }
+    {
+        TerminalCli cli({"codify", dir / "notes"});
+        ASSERT_TRUE(cli.WaitFor("exists; replace it? [y/N] ")) << cli.Screen();
+        cli.Type("y\r");
+        ASSERT_TRUE(cli.WaitFor("Password: ")) << cli.Screen();
+        WriteFile(dir / "swap", "swapped in after the yes");
+        std::filesystem::rename(dir / "swap", dir / "notes.xxx");
+        cli.Type("pw\r");
+        typePasswords(cli);
+        EXPECT_EQ(cli.Wait(), 2) << cli.Screen();
+        EXPECT_NE(cli.Screen().find(dir / "notes.xxx" + " changed after it was checked; nothing written"),
+                  std::string::npos)
+            << cli.Screen();
+        EXPECT_EQ(ReadFile(dir / "notes.xxx"), "swapped in after the yes");
+    }
+    WriteFile(dir / "a.xxx", Protect("pw", "first"));
+    WriteFile(dir / "a.XXX", Protect("pw", "second"));
+    const Result r = RunCli({"decodify", dir / "a.xxx", dir / "a.XXX", "-T1", "--password-stdin"}, "pw\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(dir / "a is the output of " + dir / "a.xxx" + " too; nothing written for " + dir / "a.XXX"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("1 done, 0 refused, 1 failed"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(dir / "a"), "first");
+}
+
+// As cat: standard output onto the input would feed on itself or overwrite it.
+TEST(CliSafety, StandardOutputOntoTheInputIsRefused)
+{
+    TempDir dir;
+    WriteFile(dir / "pw", "pw\n");
+    for (const int flags : {O_WRONLY | O_APPEND, O_RDWR}) {
+        WriteFile(dir / "loop", "data");
+        const int raw = RunPrepared({"codify", dir / "loop", "-o", "-", "--password-stdin"}, [&] {
+            Redirect(0, dir / "pw", O_RDONLY);
+            Redirect(1, dir / "loop", flags);
+            Redirect(2, dir / "err", O_WRONLY | O_CREAT | O_TRUNC);
+        });
+        EXPECT_EQ(ExitStatus(raw), 2) << flags;
+        EXPECT_EQ(ReadFile(dir / "loop"), "data") << flags;
+        EXPECT_NE(ReadFile(dir / "err").find(dir / "loop: standard output is this very file; nothing written"),
+                  std::string::npos)
+            << ReadFile(dir / "err");
+    }
+}
+
+// Calls `act` on the `nth` read a run makes (counting from 1), and runs every call.
+class OnRead final : public zanfo::sys::Faults {
+public:
+    OnRead(int nth, std::function<void()> act) : nth_(nth), act_(std::move(act)) {}
+    int Next(zanfo::sys::Call call) override
+    {
+        if (call == zanfo::sys::Call::Read && ++reads_ == nth_) act_();
+        return 0;
+    }
+
+private:
+    int nth_, reads_ = 0;
+    std::function<void()> act_;
+};
+
+// An input truncated, grown or rewritten while it is read gives no output:
+// the earlier output stays, the user is told, the status says so.
+TEST(CliSafety, AnInputThatChangesWhileItIsReadGivesNoOutput)
+{
+    const std::string plain = Pattern(700 * 1024, 5);
+    struct Change {
+        const char* what;
+        std::function<void(const std::string& path)> act;
+    };
+    const Change changes[] = {
+        {"truncated", [](const std::string& path) { (void)!::truncate(path.c_str(), 1000); }},
+        {"grown",
+         [](const std::string& path) {
+             const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+             (void)!::write(fd, "more", 4);
+             ::close(fd);
+         }},
+        {"rewritten in place",
+         [](const std::string& path) {
+             const int fd = ::open(path.c_str(), O_WRONLY);
+             (void)!::pwrite(fd, "X", 1, 500000);
+             ::close(fd);
+         }},
+    };
+    for (const Change& change : changes)
+        for (const bool decode : {false, true}) {
+            TempDir dir;
+            const std::string in = dir / (decode ? "f.xxx" : "f"), out = dir / (decode ? "f" : "f.xxx");
+            WriteFile(in, decode ? Protect("pw", plain) : plain);
+            WriteFile(out, "earlier output");
+            WriteFile(dir / "pw", "pw\n");
+            OnRead meddle(2, [&] { change.act(in); });
+            const int raw = MainInChild({decode ? "decodify" : "codify", in, "--password-stdin", "--force", "-T1"},
+                                        &meddle, [&] {
+                                            Redirect(0, dir / "pw", O_RDONLY);
+                                            Redirect(2, dir / "err", O_WRONLY | O_CREAT | O_TRUNC);
+                                        });
+            const std::string what = std::string(change.what) + (decode ? ", decodify" : ", codify");
+            EXPECT_EQ(ExitStatus(raw), 2) << what;
+            EXPECT_EQ(ReadFile(out), "earlier output") << what;
+            EXPECT_NE(ReadFile(dir / "err").find(in + " changed while it was read; nothing written (" + out +
+                                                 " is as it was)"),
+                      std::string::npos)
+                << what << ": " << ReadFile(dir / "err");
+            EXPECT_EQ(dir.Listing(), decode ? "err f f.xxx pw " : "err f f.xxx pw ") << what;
+        }
+}
+
+// Names with escape sequences, newlines or bytes that are no UTF-8 are printed
+// quoted, so that no name can set the terminal's title, clear it, colour it
+// or forge a line of zanfo-cli's own.
+TEST(CliSafety, NamesThatWouldSpeakToTheTerminalAreQuoted)
+{
+    TempDir dir;
+    // Each name, and how it is printed after the folder's path, in quotes
+    // that a shell takes back: '...' for plain text, $'...' for the rest.
+    const std::pair<std::string, std::string> names[] = {
+        {"\033]0;pwned\007.xxx", "'$'\\033'']0;pwned'$'\\007''.xxx'"},
+        {"\033[2J\033[31mred.xxx", "'$'\\033''[2J'$'\\033''[31mred.xxx'"},
+        {"\x9b" "31mcsi.xxx", "'$'\\233''31mcsi.xxx'"},
+        {"x.xxx: the password opens it\nforged.xxx", "x.xxx: the password opens it'$'\\012''forged.xxx'"},
+        {"caf\xe9.xxx", "caf'$'\\351''.xxx'"},
+        {"gpj.\xe2\x80\xae" "exe.xxx", "gpj.'$'\\342\\200\\256''exe.xxx'"},
+    };
+    // One line, with nothing in it that a terminal would act on.
+    const auto oneQuietLine = [](const std::string& text) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (c == '\n' ? i + 1 != text.size() : c < 0x20 || c == 0x7F || c == 0x9B) return false;
+        }
+        return !text.empty() && text.back() == '\n';
+    };
+    for (const auto& [name, quoted] : names) {
+        WriteFile(dir / name, Protect("other", "x"));
+        const Result check = RunCli({"check", dir / name, "--password-stdin"}, "pw\n");
+        EXPECT_EQ(check.status, 1);
+        EXPECT_EQ(check.out, "'" + dir.Path() + "/" + quoted + ": the password does not open it\n");
+        EXPECT_TRUE(oneQuietLine(check.out)) << check.out;
+        const Result decodify = RunCli({"decodify", dir / name, "-o", dir / "out", "--password-stdin"}, "pw\n");
+        EXPECT_EQ(decodify.status, 1);
+        EXPECT_TRUE(oneQuietLine(decodify.err)) << decodify.err;
+        const Result codify = RunCli({"codify", dir / name, "--password-stdin", "-q"}, "pw\n");
+        EXPECT_EQ(codify.status, 0) << codify.err;
+        std::filesystem::remove(dir / name);
+        std::filesystem::remove(dir / (name + ".xxx"));
+        const Result missing = RunCli({"codify", dir / name, "--password-stdin"}, "pw\n");
+        EXPECT_EQ(missing.err, "zanfo-cli: cannot open '" + dir.Path() + "/" + quoted + ": No such file or directory\n");
+    }
+}
+
+// A FIFO named as the output is refused, --force or not, and stays a FIFO:
+// only a regular file is ever replaced.
+TEST(CliSafety, AnOutputThatIsNoRegularFileIsRefusedEvenWhenForced)
+{
+    TempDir dir;
+    WriteFile(dir / "in", "data");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    const Result r = RunCli({"codify", dir / "in", "-o", dir / "fifo", "--force", "--password-stdin"}, "pw\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("cannot write " + dir / "fifo" + ": it is not a regular file"), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "fifo"));
+    EXPECT_EQ(dir.Listing(), "fifo in ");
+}
+
+// Standard streams closed at start are opened on /dev/null, every one of
+// them: otherwise the first files opened take their numbers, and a message or
+// protected bytes go into them.
+TEST(CliSafety, ClosedStandardStreamsAreOpenedOnDevNull)
+{
+    TempDir dir;
+    WriteFile(dir / "in", "data");
+    WriteFile(dir / "pw", "pw\n");
+    ::chmod((dir / "pw").c_str(), 0644);  // a warning for standard error
+    for (const std::vector<int>& closed : {std::vector<int>{0, 1, 2}, {1, 2}, {2}, {1}}) {
+        int report[2];
+        ASSERT_EQ(::pipe(report), 0);
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(report[0]);
+            for (const int fd : closed) ::close(fd);
+            std::string a0 = "zanfo-cli", a1 = "codify", a2 = dir / "in", a3 = "-o", a4 = dir / "in.xxx",
+                        a5 = "--password-file", a6 = dir / "pw", a7 = "--force";
+            char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), a5.data(), a6.data(), a7.data(),
+                            nullptr};
+            const int status = zanfo::cli::Main(8, argv);
+            // Where each standard stream leads once the run is over.
+            std::string where;
+            for (int fd = 0; fd <= 2; ++fd) {
+                char path[256] = {};
+                (void)!::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
+                where += std::to_string(fd) + ":" + path + " ";
+            }
+            (void)!::write(report[1], where.data(), where.size());
+            ::_exit(status);
+        }
+        ::close(report[1]);
+        char buffer[1024] = {};
+        (void)!::read(report[0], buffer, sizeof buffer - 1);
+        ::close(report[0]);
+        int raw = 0;
+        ::waitpid(pid, &raw, 0);
+        EXPECT_EQ(ExitStatus(raw), 0);
+        for (const int fd : closed)
+            EXPECT_NE(std::string(buffer).find(std::to_string(fd) + ":/dev/null "), std::string::npos)
+                << fd << " of " << closed.size() << " closed: " << buffer;
+        EXPECT_EQ(ReadFile(dir / "in.xxx"), Protect("pw", "data"));
+        EXPECT_EQ(ReadFile(dir / "pw"), "pw\n");
+    }
+}
+
+// The replace's steps run in a helper that outlives the run: killed exactly
+// between them (the new file linked in under a hidden name, not yet at the
+// output name), the run leaves the new file complete at its name and nothing
+// else behind.
+TEST(CliSafety, KilledBetweenTheStepsOfAReplaceTheHelperFinishesIt)
+{
+    // Kills the run at its first rename, and lets the rename go on.
+    class KillAtRename final : public zanfo::sys::Faults {
+    public:
+        int Next(zanfo::sys::Call call) override
+        {
+            if (call != zanfo::sys::Call::Rename || done_) return 0;
+            done_ = true;
+            ::kill(run_, SIGKILL);
+            ::usleep(100000);  // long enough for the kill to land
+            return 0;
+        }
+        pid_t run_ = 0;
+        bool done_ = false;
+    };
+    TempDir dir;
+    const std::string plain = Pattern(300000, 9);
+    WriteFile(dir / "big.xxx", Protect("pw", plain));
+    WriteFile(dir / "pw", "pw\n");
+    for (const bool unnamed : {true, false}) {
+        WriteFile(dir / "big", "earlier plain file");
+        const Reaper reaper;
+        KillAtRename kill;
+        FailCall noUnnamedFiles(zanfo::sys::Call::TmpFile, EOPNOTSUPP, &kill);
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            kill.run_ = ::getpid();
+            zanfo::sys::faults = unnamed ? static_cast<zanfo::sys::Faults*>(&kill) : &noUnnamedFiles;
+            Redirect(0, dir / "pw", O_RDONLY);
+            Redirect(2, "/dev/null", O_WRONLY);
+            std::string a0 = "zanfo-cli", a1 = "decodify", a2 = dir / "big.xxx", a3 = "--password-stdin", a4 = "--force";
+            char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), nullptr};
+            ::_exit(zanfo::cli::Main(5, argv));
+        }
+        int raw = 0;
+        ::waitpid(pid, &raw, 0);
+        while (::waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
+        }
+        const std::string what = unnamed ? "unnamed new file" : "hidden named new file";
+        EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == SIGKILL) << what << ": killed at the rename";
+        EXPECT_TRUE(ReadFile(dir / "big") == plain) << what;
+        EXPECT_EQ(dir.Listing(), "big big.xxx pw ") << what;
+    }
+}
+
+// -r goes through each folder once, however often it shows below itself.
+TEST(CliSafety, RecursiveVisitsAFolderMountedInsideItselfOnce)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "a bind mount needs root";
+    TempDir dir;
+    std::filesystem::create_directories(dir / "tree/sub/loop");
+    WriteFile(dir / "tree/sub/notes", "notes");
+    ASSERT_EQ(::mount((dir / "tree").c_str(), (dir / "tree/sub/loop").c_str(), nullptr, MS_BIND, nullptr), 0);
+    const Result r = RunCli({"codify", "-r", dir / "tree", "--password-stdin"}, "pw\n");
+    ::umount2((dir / "tree/sub/loop").c_str(), MNT_DETACH);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "") << "one file, one job";
+    EXPECT_EQ(ReadFile(dir / "tree/sub/notes.xxx"), Protect("pw", "notes"));
 }

@@ -15,7 +15,6 @@
 
 namespace {
 
-int ExitStatus(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1; }
 
 // A process's state letter in /proc: 'T' when stopped.
 char State(pid_t pid)

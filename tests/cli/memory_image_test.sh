@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A memory image of zanfo-cli taken as it exits (gdb's gcore) holds neither the
 # password nor the key block derived from it, after codify and after decodify,
-# on one thread and spread over several (whose stacks outlive them).
+# on one thread and spread over several (whose stacks outlive them); nor, after
+# three files restored one after the other, the plain text of any of them (the
+# buffers that held it are wiped, not only freed).
 set -euo pipefail
 cli=$1
 command -v gdb >/dev/null || { echo "gdb is missing"; exit 1; }
@@ -25,6 +27,11 @@ cmp "$dir/plain" "$dir/back"
 image codify-threads.core codify -T3 "$dir/large" -o "$dir/large.xxx" --password-stdin --force
 image decodify-threads.core decodify -T3 "$dir/large.xxx" -o "$dir/back" --password-stdin --force
 cmp "$dir/large" "$dir/back"
+for n in 1 2 3; do
+  head -c 1500000 /dev/urandom >"$dir/three$n"
+  "$cli" codify "$dir/three$n" --password-stdin --force <"$dir/pw" 2>/dev/null
+done
+image three.core decodify -T1 "$dir/three1.xxx" "$dir/three2.xxx" "$dir/three3.xxx" --password-stdin --force
 
 python3 - "$dir" <<'PY'
 import hashlib, sys
@@ -37,12 +44,20 @@ secrets = {
     "password digest": hashlib.sha1(word.encode("cp1252")).digest(),
 }
 bad = 0
-for core in ("codify.core", "decodify.core", "codify-threads.core", "decodify-threads.core"):
+for core in ("codify.core", "decodify.core", "codify-threads.core", "decodify-threads.core", "three.core"):
     image = open(f"{d}/{core}", "rb").read()
     for what, value in secrets.items():
         if value in image:
             print(f"{core}: the {what} is in memory at exit")
             bad += 1
+# Plain text: a 32-byte piece every 4 KiB of each restored file.
+image = open(f"{d}/three.core", "rb").read()
+for n in (1, 2, 3):
+    plain = open(f"{d}/three{n}", "rb").read()
+    found = sum(plain[at:at + 32] in image for at in range(0, len(plain) - 32, 4096))
+    if found:
+        print(f"three.core: {found} pieces of three{n}'s plain text are in memory at exit")
+        bad += 1
 print("memory images clean" if not bad else f"{bad} secrets found")
 sys.exit(1 if bad else 0)
 PY

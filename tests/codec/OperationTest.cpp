@@ -442,6 +442,8 @@ TEST(Operation, AFailureAtAnyCallLosesNothing)
         unsigned threads;
     };
     std::size_t runs = 0, calls = 0;
+    // With unnamed files, and without (the new output then has a hidden name).
+    for (const bool unnamed : {true, false})
     for (const Spread spread : {Spread{600 * 1024 + 5, 1}, Spread{2 * BufferSize + 5, 3}}) {
         const std::string plain = Pattern(spread.size);
         const std::string protectedFile = Protect("pw", plain);
@@ -463,8 +465,9 @@ TEST(Operation, AFailureAtAnyCallLosesNothing)
                 host.threads = spread.threads;
                 const int descriptors = OpenDescriptors(), running = RunningThreads();
                 std::string error;
+                FailCall noUnnamedFiles(sys::Call::TmpFile, EOPNOTSUPP, &faults);
                 {
-                    const FaultScope scope(faults);
+                    const FaultScope scope(unnamed ? static_cast<sys::Faults&>(faults) : noUnnamedFiles);
                     try {
                         RunOperation(side.kind, host);
                     } catch (const Error& e) {
@@ -498,7 +501,7 @@ TEST(Operation, AFailureAtAnyCallLosesNothing)
             for (std::size_t at = 0; at < counter.Count(); ++at)
                 for (const int fault : kInjectedFaults) {
                     FailNth faults(at, fault);
-                    run(faults, std::to_string(spread.threads) + " threads, call " + std::to_string(at) + " of " +
+                    run(faults, std::string(unnamed ? "" : "no unnamed files, ") + std::to_string(spread.threads) + " threads, call " + std::to_string(at) + " of " +
                                     std::to_string(counter.Count()) + ", fault " + FaultName(fault));
                     ++runs;
                 }

@@ -8,9 +8,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <optional>
 #include <filesystem>
 
 #include "codec/FileIo.h"
+#include "codec/IoError.h"
+#include "support/Faults.h"
+#include "support/Hex.h"
 #include "support/SmallDisk.h"
 #include "support/TempDir.h"
 
@@ -185,12 +190,15 @@ TEST(SafeOutput, LinksAreFollowedOnlyWhereTheKernelWould)
 
 TEST(SafeOutput, StreamsAndDevicesAreNeverOutputs)
 {
+    // Refused for where they are, before anything else is looked at: a new
+    // name in /dev is no more a file of the user's than /dev/null is.
     for (const char* name : {"/dev/stdout", "/dev/stderr", "/dev/fd/1", "/proc/self/fd/1", "/dev/null",
-                             "/proc/self/environ", "/dev/shm/../null"}) {
+                             "/proc/self/environ", "/dev/shm/../null", "/dev/zanfo-new-name"}) {
         SafeOutput out;
         EXPECT_EQ(out.Open(name, SafeOutput::Access::Default), EINVAL) << name;
-        EXPECT_NE(out.Refusal(), nullptr) << name;
+        EXPECT_STREQ(out.Refusal(), "it names a stream or a device, not a file") << name;
     }
+    EXPECT_FALSE(std::filesystem::exists("/dev/zanfo-new-name"));
     // A file system of its own below /dev holds files like any folder.
     struct stat shm, dev;
     if (::stat("/dev/shm", &shm) != 0 || ::stat("/dev", &dev) != 0 || shm.st_dev == dev.st_dev)
@@ -307,4 +315,100 @@ TEST(SameFile, RecognisesOneFileUnderAnyName)
     EXPECT_TRUE(zanfo::SameFile(relative, dir / "a"));
     EXPECT_FALSE(zanfo::SameFile(dir / "a", dir / "b"));
     EXPECT_FALSE(zanfo::SameFile(dir / "a", dir / "missing"));
+}
+
+// Consent is about the file the user saw: a name free at the check is taken
+// only while it is still free, an agreed file replaced only while it is still
+// that file; on a file system with unnamed files and on one without.
+TEST(SafeOutput, ConsentHoldsUntilTheCommit)
+{
+    FailCall noUnnamedFiles(zanfo::sys::Call::TmpFile, EOPNOTSUPP);
+    for (const bool unnamed : {true, false}) {
+        std::optional<FaultScope> scope;
+        if (!unnamed) scope.emplace(noUnnamedFiles);
+        const std::string how = unnamed ? "unnamed new file" : "hidden named new file";
+        {
+            TempDir dir;
+            SafeOutput out;
+            ASSERT_EQ(out.Open(dir / "out", SafeOutput::Access::Default), 0);
+            EXPECT_EQ(dir.Listing().starts_with(".zanfo-"), !unnamed) << how << ": " << dir.Listing();
+            Put(out, "new");
+            WriteFile(dir / "out", "appeared meanwhile");
+            try {
+                out.Commit();
+                ADD_FAILURE() << how << ": a file that appeared was replaced";
+            } catch (const zanfo::IoError& e) {
+                EXPECT_EQ(e.Reason(), zanfo::IoError::Why::NameTaken) << how;
+            }
+            out.Discard();
+            EXPECT_EQ(ReadFile(dir / "out"), "appeared meanwhile") << how;
+            EXPECT_EQ(dir.Listing(), "out ") << how;
+        }
+        {
+            TempDir dir;
+            WriteFile(dir / "out", "the file agreed to");
+            SafeOutput out;
+            ASSERT_EQ(out.Open(dir / "out", SafeOutput::Access::Default), 0);
+            Put(out, "new");
+            WriteFile(dir / "swap", "put in its place");
+            std::filesystem::rename(dir / "swap", dir / "out");
+            try {
+                out.Commit();
+                ADD_FAILURE() << how << ": a file nobody agreed to was replaced";
+            } catch (const zanfo::IoError& e) {
+                EXPECT_EQ(e.Reason(), zanfo::IoError::Why::NotTheFileChecked) << how;
+            }
+            out.Discard();
+            EXPECT_EQ(ReadFile(dir / "out"), "put in its place") << how;
+            EXPECT_EQ(dir.Listing(), "out ") << how;
+        }
+        {
+            TempDir dir;
+            WriteFile(dir / "out", "the file agreed to");
+            SafeOutput out;
+            ASSERT_EQ(out.Open(dir / "out", SafeOutput::Access::Default), 0);
+            Put(out, "new");
+            EXPECT_TRUE(out.Commit().committed) << how;
+            EXPECT_EQ(ReadFile(dir / "out"), "new") << how;
+            EXPECT_EQ(dir.Listing(), "out ") << how;
+        }
+    }
+}
+
+// A failing fsync is a failed run: the new file may not be on the disk.
+TEST(SafeOutput, AFailingFsyncFailsTheCommit)
+{
+    TempDir dir;
+    WriteFile(dir / "out", "earlier");
+    FailCall failingFsync(zanfo::sys::Call::Fsync, EIO);
+    SafeOutput out;
+    ASSERT_EQ(out.Open(dir / "out", SafeOutput::Access::Default), 0);
+    Put(out, "new");
+    {
+        const FaultScope scope(failingFsync);
+        EXPECT_THROW(out.Commit(), zanfo::IoError);
+    }
+    out.Discard();
+    EXPECT_EQ(ReadFile(dir / "out"), "earlier");
+    EXPECT_EQ(dir.Listing(), "out ");
+}
+
+// An extended attribute larger than the first buffer the keeping code tries.
+TEST(SafeOutput, ALargeExtendedAttributeIsKeptWhole)
+{
+    SmallDisk disk("size=1m,mode=0700");
+    if (!disk.Mounted()) GTEST_SKIP() << "a file system of its own with large attribute values needs root";
+    const std::string old = disk.Dir() / "old";
+    WriteFile(old, "old");
+    const std::string value = Pattern(6000, 3);
+    ASSERT_EQ(::setxattr(old.c_str(), "user.large", value.data(), value.size(), 0), 0) << std::strerror(errno);
+    SafeOutput out;
+    ASSERT_EQ(out.Open(old, SafeOutput::Access::Default), 0);
+    Put(out, "new");
+    out.Commit();
+    std::string kept(8192, '\0');
+    const ssize_t n = ::getxattr(old.c_str(), "user.large", kept.data(), kept.size());
+    ASSERT_GT(n, 0);
+    kept.resize(std::size_t(n));
+    EXPECT_TRUE(kept == value) << "kept " << n << " bytes of " << value.size();
 }

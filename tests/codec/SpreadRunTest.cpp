@@ -142,3 +142,36 @@ TEST(SpreadRun, AnErrorOrACancelStopsEveryThreadAndBurnsEveryKey)
                     EXPECT_LE(CountedCipher::made, decode ? int(threads) - 1 : 0) << what;
                 }
 }
+
+// A worker that fails (out of memory, say) ends the run with its error: no
+// output is taken for complete when a buffer was never decrypted.
+TEST(SpreadRun, AnErrorInADecryptingWorkerEndsTheRun)
+{
+    class FailingCipher final : public ForwardingCipher {
+    public:
+        void DecryptCBC(const void*, void*, int32_t) override { throw Error("a worker failed"); }
+    };
+    const std::string plain = Pattern(6 * BufferSize + 5);
+    TDCP_blowfish encoder;
+    MemorySource plainSource(plain);
+    MemorySink protectedFile;
+    EncodeFile(encoder, "pw", plainSource, protectedFile);
+    for (const unsigned threads : {2u, 3u, 4u}) {
+        RunOptions options;
+        options.threads = threads;
+        options.makeCipher = [] { return std::make_unique<FailingCipher>(); };
+        const int threadsBefore = RunningThreads();
+        TDCP_blowfish cipher;
+        MemorySource source(protectedFile.Bytes());
+        MemorySink target;
+        std::string raised;
+        try {
+            DecodeFile(cipher, "pw", source, target, options);
+        } catch (const Error& e) {
+            raised = e.what();
+        }
+        EXPECT_EQ(raised, "a worker failed") << threads << " threads";
+        EXPECT_EQ(RunningThreads(), threadsBefore);
+        EXPECT_FALSE(cipher.Initialized());
+    }
+}

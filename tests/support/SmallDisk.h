@@ -6,14 +6,15 @@
 
 #include "TempDir.h"
 
-// A 64 KiB file system of its own, to fill up: a real full disk. Needs root;
-// Mounted() is false elsewhere and the test skips.
+// A 64 KiB file system of its own, to fill up: a real full disk; or, with
+// other options, a file system of its own of another kind ("mode=1777": one
+// all users share, as /tmp). Needs root; Mounted() is false elsewhere and the
+// test skips.
 class SmallDisk {
 public:
-    SmallDisk()
+    explicit SmallDisk(const char* options = "size=64k,mode=0700")
     {
-        if (::geteuid() == 0)
-            mounted_ = ::mount("tmpfs", dir_.Path().c_str(), "tmpfs", 0, "size=64k,mode=0700") == 0;
+        if (::geteuid() == 0) mounted_ = ::mount("tmpfs", dir_.Path().c_str(), "tmpfs", 0, options) == 0;
     }
     ~SmallDisk()
     {
