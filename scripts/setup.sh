@@ -13,6 +13,7 @@ packages=(
   libacl1-dev acl attr gdb                         # ACL and xattr calls kept on replace; their tools; memory images
   qt6-translations-l10n                            # Qt's own texts (OK, Cancel, file dialogs) in Spanish and Portuguese
   python3-pyatspi at-spi2-core dbus x11-utils      # the accessibility tree read as a screen reader does; window titles
+  xdotool                                          # keys typed into the real window, as a user types them
   appstream lintian                                # the metainfo file and the Debian package checked
   libzxcvbn-dev                                    # password strength
 )

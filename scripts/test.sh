@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds Zanfo and runs every test: the suite as
-# shipped, the suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# shipped, the safety tests again as an ordinary user, the suite again under
+# AddressSanitizer and UndefinedBehaviorSanitizer,
 # the codec's and zanfo-cli's tests under ThreadSanitizer, the Debian package
 # (in CI, or with ZANFO_PACKAGE_TEST=1), and the fuzz target for a short while.
 set -euo pipefail
@@ -23,6 +24,9 @@ for program in build/tests/*/*_tests; do
     || { echo "$program fails when run whole and shuffled"; QT_QPA_PLATFORM=offscreen "$program" --gtest_shuffle --gtest_repeat=3 --gtest_brief=1; exit 1; }
   echo "$program: passed"
 done
+
+echo "== The codec's and zanfo-cli's tests as an ordinary user (when run as root)"
+"$here/user-tests.sh" build "$log"
 
 echo "== Tests under ASan and UBSan"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -24,6 +25,14 @@
 #include "support/TempDir.h"
 
 extern char** environ;
+
+// The zanfo-cli to run: the one built beside these tests, or $ZANFO_CLI (a
+// copy that another user may run).
+inline const char* CliPath()
+{
+    static const char* const path = std::getenv("ZANFO_CLI") ? std::getenv("ZANFO_CLI") : ZANFO_CLI_BUILT;
+    return path;
+}
 
 
 struct Result {
@@ -40,7 +49,7 @@ public:
         bool errorOnTerminal = false)
     {
         WriteFile(dir_ / "stdin", input);
-        std::vector<std::string> all{ZANFO_CLI};
+        std::vector<std::string> all{CliPath()};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : all) argv.push_back(a.data());
@@ -61,7 +70,7 @@ public:
         posix_spawnattr_t attr;
         posix_spawnattr_init(&attr);
         if (detached) posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-        EXPECT_EQ(posix_spawn(&pid_, ZANFO_CLI, &actions, &attr, argv.data(), environ), 0);
+        EXPECT_EQ(posix_spawn(&pid_, CliPath(), &actions, &attr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attr);
     }
@@ -130,7 +139,7 @@ public:
     // of its own in the foreground, so that Ctrl-Z can stop it.
     explicit TerminalCli(const std::vector<std::string>& args, bool asJob = false)
     {
-        std::vector<std::string> all{ZANFO_CLI};
+        std::vector<std::string> all{CliPath()};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : all) argv.push_back(a.data());
@@ -147,7 +156,7 @@ public:
                     ::tcsetpgrp(0, ::getpid());
                     ::signal(SIGTTOU, SIG_DFL);
                 }
-                ::execv(ZANFO_CLI, argv.data());
+                ::execv(CliPath(), argv.data());
                 ::_exit(127);
             }
             // The "shell": tells the job's pid, waits through its stops, passes on its status.
@@ -262,7 +271,7 @@ int MainInChild(std::vector<std::string> args, zanfo::sys::Faults* faults, Prepa
 template <typename Prepare>
 int RunPrepared(const std::vector<std::string>& args, Prepare prepare)
 {
-    std::vector<std::string> all{ZANFO_CLI};
+    std::vector<std::string> all{CliPath()};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
@@ -270,7 +279,7 @@ int RunPrepared(const std::vector<std::string>& args, Prepare prepare)
     const pid_t pid = ::fork();
     if (pid == 0) {
         prepare();
-        ::execv(ZANFO_CLI, argv.data());
+        ::execv(CliPath(), argv.data());
         ::_exit(127);
     }
     int raw = 0;

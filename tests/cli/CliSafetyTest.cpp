@@ -104,7 +104,7 @@ TEST(CliSafety, AFileSizeLimitOrAClosedPipeEndsTheRunWithAnError)
         ::dup2(pipe[1], 2);
         Redirect(0, dir / "pw", O_RDONLY);
         ::close(pipe[0]);
-        ::execl(ZANFO_CLI, ZANFO_CLI, "codify", (dir / "slow").c_str(), "--password-stdin", nullptr);
+        ::execl(CliPath(), CliPath(), "codify", (dir / "slow").c_str(), "--password-stdin", nullptr);
         ::_exit(127);
     }
     ::close(pipe[1]);
@@ -144,7 +144,7 @@ TEST(CliSafety, SuddenDeathLeavesNoPlainText)
                 Redirect(0, dir / "pw", O_RDONLY);
                 Redirect(2, "/dev/null", O_WRONLY);
                 if (unnamed) {
-                    ::execl(ZANFO_CLI, ZANFO_CLI, "decodify", (dir / "big.xxx").c_str(), "--password-stdin",
+                    ::execl(CliPath(), CliPath(), "decodify", (dir / "big.xxx").c_str(), "--password-stdin",
                             "--force", nullptr);
                     ::_exit(127);
                 }

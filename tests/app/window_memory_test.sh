@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The window's memory, taken (gdb's gcore) once a Codify or a Decodify is over
+# and the window waits for the next: it holds the typed password in no form
+# (UTF-16 as the toolkit keeps text, UTF-8, Windows-1252), nor the key block.
+# Keys are typed into the real window on a display of its own, with a screen
+# reader's bus listening, several runs of each.
+# Usage: window_memory_test.sh ZANFO [RUNS]
+set -euo pipefail
+zanfo=$1
+runs=${2:-4}
+if [ -z "${ZANFO_IN_SESSION:-}" ]; then
+  export ZANFO_IN_SESSION=1
+  exec dbus-run-session -- xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+fi
+for tool in gdb xdotool python3; do
+  command -v $tool >/dev/null || { echo "$tool is missing"; exit 1; }
+done
+dir=$(mktemp -d)
+pid=""
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$dir"' EXIT
+/usr/libexec/at-spi-bus-launcher --launch-immediately &
+sleep 1
+password='Ventana-Señal-4827'
+head -c 200000 /dev/urandom >"$dir/plain"
+export HOME=$dir/home XDG_CONFIG_HOME=$dir/home/.config XDG_DATA_HOME=$dir/home/.local/share
+mkdir -p "$HOME"
+
+# Waits up to ten seconds for a window with this title.
+window() {
+  for _ in $(seq 100); do
+    if id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -1) && [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "no window '$1' showed" >&2
+  return 1
+}
+keys() { xdotool key --clearmodifiers --delay 40 "$@"; }
+typed() { xdotool type --clearmodifiers --delay 40 "$1"; }
+
+start() {
+  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 QT_QPA_PLATFORM=xcb "$zanfo" "$@" &
+  pid=$!
+  main=$(window "Zanfo - tarvi.example")
+  xdotool windowfocus --sync "$main"
+}
+
+# Presses KEY (Ctrl+E or Ctrl+D), types the password, accepts the success box,
+# and takes the memory image NAME of the window that waits for more.
+operate() {
+  local key=$1 name=$2
+  xdotool windowfocus --sync "$main"  # no window manager gives it back after a dialog
+  keys "$key"
+  box=$(window Zanfo)
+  xdotool windowfocus --sync "$box" 2>/dev/null || true
+  typed "$password"
+  keys Return
+  sleep 1.5
+  keys Return  # the success box
+  sleep 0.5
+  gdb -q -batch -nx -p "$pid" -ex "gcore $dir/$name" >"$dir/gdb.log" 2>&1 || true
+  [ -s "$dir/$name" ] || { cat "$dir/gdb.log"; echo "no memory image was written"; exit 1; }
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+}
+
+proposed=$HOME/tarvi.example/Zanfo/OutPut
+for i in $(seq "$runs"); do
+  rm -rf "$proposed"
+  # Codify: the plain file comes through New File's dialog, as a user picks it.
+  start
+  keys ctrl+n
+  picker=$(window "Select File")
+  xdotool windowfocus --sync "$picker"
+  typed "$dir/plain"
+  keys Return
+  sleep 0.5
+  operate ctrl+e "codify$i.core"
+  [ -s "$proposed/plain.xxx" ] || { echo "Codify wrote nothing"; exit 1; }
+  # Decodify: the protected file from the command line, as a file manager starts it.
+  start "$proposed/plain.xxx"
+  operate ctrl+d "decodify$i.core"
+  cmp "$dir/plain" "$proposed/plain"
+done
+
+python3 - "$dir" "$password" "$runs" <<'PY'
+import hashlib, sys
+d, word, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+secrets = {
+    "password (UTF-16)": word.encode("utf-16-le"),
+    "password (UTF-32)": word.encode("utf-32-le"),
+    "password (UTF-8)": word.encode("utf-8"),
+    "password (Windows-1252)": word.encode("cp1252"),
+    "key block": hashlib.sha1(word.encode("cp1252")).digest() + b"\xff" * 12,
+}
+bad = 0
+for i in range(1, runs + 1):
+    for core in (f"codify{i}.core", f"decodify{i}.core"):
+        image = open(f"{d}/{core}", "rb").read()
+        for what, value in secrets.items():
+            if value in image:
+                print(f"{core}: the {what} is in memory")
+                bad += 1
+print(f"{2 * runs} memory images clean" if not bad else f"{bad} secrets found")
+sys.exit(1 if bad else 0)
+PY
