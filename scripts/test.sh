@@ -41,7 +41,11 @@ echo "== The codec's and zanfo-cli's tests under TSan"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DZANFO_SANITIZE=thread >/dev/null
 cmake --build build-tsan --target codec_tests operation_tests cli_tests zanfo-cli
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -L threads --output-on-failure -j2 | tee -a "$log"
+# Ctrl-C typed at the terminal prompt involves no thread, and ThreadSanitizer's
+# deferred signal delivery loses about one such Ctrl-C in thirty (the process
+# then waits at the prompt, with the signal gone): that test stays out of this run.
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -L threads -E 'CtrlCAtThePrompt' --output-on-failure -j2 |
+  tee -a "$log"
 
 # Installing the package changes the machine: CI does it, a developer asks for it.
 if [ "${CI:-}" = "true" ] || [ "${ZANFO_PACKAGE_TEST:-}" = "1" ]; then

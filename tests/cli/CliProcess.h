@@ -197,10 +197,18 @@ public:
     void Signal(int sig) { ::kill(pid_, sig); }
     pid_t Pid() const { return pid_; }
     // Waits for the end; the exit status, -1 after a signal.
+    // A run still going after a minute is killed, and counts as a failure.
     int Wait()
     {
         int raw = 0;
-        while (::waitpid(pid_, &raw, WNOHANG) == 0) ReadSome(20);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (::waitpid(pid_, &raw, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > end) {
+                ADD_FAILURE() << "zanfo-cli did not end; the screen: " << screen_;
+                ::kill(pid_, SIGKILL);
+            }
+            ReadSome(20);
+        }
         waited_ = true;
         ReadSome(0);
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

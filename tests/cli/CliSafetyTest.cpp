@@ -334,21 +334,6 @@ TEST(CliSafety, StandardOutputOntoTheInputIsRefused)
     }
 }
 
-// Calls `act` on the `nth` read a run makes (counting from 1), and runs every call.
-class OnRead final : public zanfo::sys::Faults {
-public:
-    OnRead(int nth, std::function<void()> act) : nth_(nth), act_(std::move(act)) {}
-    int Next(zanfo::sys::Call call) override
-    {
-        if (call == zanfo::sys::Call::Read && ++reads_ == nth_) act_();
-        return 0;
-    }
-
-private:
-    int nth_, reads_ = 0;
-    std::function<void()> act_;
-};
-
 // An input truncated, grown or rewritten while it is read gives no output:
 // the earlier output stays, the user is told, the status says so.
 TEST(CliSafety, AnInputThatChangesWhileItIsReadGivesNoOutput)
@@ -380,7 +365,7 @@ TEST(CliSafety, AnInputThatChangesWhileItIsReadGivesNoOutput)
             WriteFile(in, decode ? Protect("pw", plain) : plain);
             WriteFile(out, "earlier output");
             WriteFile(dir / "pw", "pw\n");
-            OnRead meddle(2, [&] { change.act(in); });
+            OnCall meddle(zanfo::sys::Call::Read, 2, [&] { change.act(in); });
             const int raw = MainInChild({decode ? "decodify" : "codify", in, "--password-stdin", "--force", "-T1"},
                                         &meddle, [&] {
                                             Redirect(0, dir / "pw", O_RDONLY);

@@ -1,10 +1,12 @@
 #include "codec/Operation.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <deque>
+#include <functional>
 #include <set>
 #include <filesystem>
 
@@ -58,6 +60,7 @@ public:
     {
         log.push_back("password box: " + prompt);
         strengthRated.push_back(rateStrength);
+        if (whileAsked) whileAsked();
         if (passwords.empty()) return std::nullopt;
         std::string p = passwords.front();
         passwords.pop_front();
@@ -85,6 +88,7 @@ public:
     std::vector<std::string> log;
     std::vector<std::string> details;
     std::vector<bool> strengthRated;  // for each password box, whether it rated the password
+    std::function<void()> whileAsked;  // what happens to the files while the password is typed
     bool trash = false;
     bool replaceForGood = true;
     std::vector<std::uint64_t> progress;
@@ -403,12 +407,13 @@ TEST(Operation, AReplacedFileGoesToTheTrashAndTheSuccessBoxSaysWhere)
                                    "\nThe earlier file is in the Trash."
                                    "\nOther links to the earlier file keep its old content.");
 
-    // In Portuguese, a new file: only where it went.
-    ScriptedHost fresh(dir / "in", dir / "fresh.xxx");
+    // In Portuguese, a new file: only where it went, its name quoted where it
+    // holds what would act on a terminal.
+    ScriptedHost fresh(dir / "in", dir / "fresh\033[2J.xxx");
     fresh.texts = &LanguageTable[2];
     fresh.passwords = {"pw"};
     RunOperation(OperationKind::Codify, fresh);
-    EXPECT_EQ(fresh.details, std::vector<std::string>{"Salvo como " + dir / "fresh.xxx"});
+    EXPECT_EQ(fresh.details, std::vector<std::string>{"Salvo como '" + dir / "fresh'$'\\033''[2J.xxx'"});
 }
 
 TEST(Operation, NoToReplacingForGoodEndsTheRunAsCancelDoes)
@@ -510,4 +515,69 @@ TEST(Operation, AFailureAtAnyCallLosesNothing)
     RecordProperty("calls", int(calls));
     RecordProperty("runs", int(runs));
     std::printf("%zu call points, %zu runs\n", calls, runs);
+}
+
+// What the user agreed to when the names were checked is what is written,
+// or nothing is, and the window says why in its language: a file that
+// appeared at a free output name, one swapped for the file that stood there,
+// an input that changed while it was read.
+TEST(Operation, NothingIsWrittenOverWhatTheUserDidNotSee)
+{
+    struct Case {
+        const char* what;
+        bool outputExists;
+        std::function<void(const TempDir& dir)> meanwhile;
+        const char* english;
+        const char* spanish;
+    };
+    const Case cases[] = {
+        {"a file appeared", false, [](const TempDir& dir) { WriteFile(dir / "in.xxx", "appeared"); },
+         "%1 appeared after it was checked; nothing was written.",
+         "%1 apareció después de comprobarlo; no se escribió nada."},
+        {"the file was swapped", true,
+         [](const TempDir& dir) {
+             WriteFile(dir / "swap", "appeared");
+             std::filesystem::rename(dir / "swap", dir / "in.xxx");
+         },
+         "%1 changed after it was checked; nothing was written.",
+         "%1 cambió después de comprobarlo; no se escribió nada."},
+    };
+    for (const Case& c : cases)
+        for (const LanguageTexts* texts : {&LanguageTable[0], &LanguageTable[1]}) {
+            TempDir dir;
+            WriteFile(dir / "in", "data");
+            if (c.outputExists) WriteFile(dir / "in.xxx", "agreed");
+            ScriptedHost host(dir / "in", dir / "in.xxx");
+            host.texts = texts;
+            host.trash = true;
+            host.passwords = {"pw"};
+            host.whileAsked = [&] { c.meanwhile(dir); };
+            std::string text = texts == &LanguageTable[0] ? c.english : c.spanish;
+            text.replace(text.find("%1"), 2, dir / "in.xxx");
+            EXPECT_EQ(Raised<IoError>([&] { RunOperation(OperationKind::Codify, host); }), text) << c.what;
+            EXPECT_EQ(ReadFile(dir / "in.xxx"), "appeared") << c.what;
+            EXPECT_EQ(dir.Listing(), "in in.xxx ") << c.what;
+            EXPECT_EQ(TrashListing(), "") << c.what;
+            EXPECT_FALSE(host.BoxesCleared()) << c.what;
+        }
+}
+
+TEST(Operation, AnInputThatChangesWhileItIsReadGivesNoOutput)
+{
+    TempDir dir;
+    WriteFile(dir / "in", Pattern(700 * 1024));
+    WriteFile(dir / "in.xxx", "earlier");
+    ScriptedHost host(dir / "in", dir / "in.xxx");
+    host.texts = &LanguageTable[2];
+    host.passwords = {"pw"};
+    OnCall grow(sys::Call::Read, 2, [&] {
+        const int fd = ::open((dir / "in").c_str(), O_WRONLY | O_APPEND);
+        (void)!::write(fd, "more", 4);
+        ::close(fd);
+    });
+    const FaultScope scope(grow);
+    EXPECT_EQ(Raised<IoError>([&] { RunOperation(OperationKind::Codify, host); }),
+              dir / "in" + " mudou enquanto era lido; nada foi gravado.");
+    EXPECT_EQ(ReadFile(dir / "in.xxx"), "earlier");
+    EXPECT_EQ(dir.Listing(), "in in.xxx ");
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -41,6 +42,23 @@ private:
     zanfo::sys::Call call_;
     int fault_;
     zanfo::sys::Faults* then_;
+};
+
+// Runs `act` at the `nth` call (from 1) of one kind, and runs every call: the
+// world changing under a run at a chosen moment.
+class OnCall final : public zanfo::sys::Faults {
+public:
+    OnCall(zanfo::sys::Call call, int nth, std::function<void()> act) : call_(call), nth_(nth), act_(std::move(act)) {}
+    int Next(zanfo::sys::Call call) override
+    {
+        if (call == call_ && ++seen_ == nth_) act_();
+        return 0;
+    }
+
+private:
+    zanfo::sys::Call call_;
+    int nth_, seen_ = 0;
+    std::function<void()> act_;
 };
 
 // Threads of this process: a run must end every one it started.
