@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <algorithm>
 #include <QDialogButtonBox>
@@ -12,6 +13,7 @@
 #include <QValidator>
 #include <QVBoxLayout>
 
+#include "PasswordField.h"
 #include "ToolkitTexts.h"
 #include "codec/Windows1252.h"
 #include "crypto/Wipe.h"
@@ -22,16 +24,21 @@ namespace zanfo {
 namespace {
 
 // Takes a text only when every character has a Windows-1252 byte: the password's
-// bytes are hashed in that code page, as the Windows builds do.
+// bytes are hashed in that code page, as the Windows builds do. Keeps the
+// first character it refused, so the box can say which one it was.
 class Windows1252Validator final : public QValidator {
 public:
     using QValidator::QValidator;
     State validate(QString& input, int&) const override
     {
         for (const char32_t c : input.toUcs4())
-            if (!ToWindows1252(c)) return Invalid;
+            if (!ToWindows1252(c)) {
+                refused = QString::fromUcs4(&c, 1);
+                return Invalid;
+            }
         return Acceptable;
     }
+    mutable QString refused;
 };
 
 void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text,
@@ -93,9 +100,27 @@ PasswordBox::PasswordBox(QWidget* parent, const QString& prompt, bool rateStreng
     auto* label = new QLabel(prompt, this);
     edit_ = new QLineEdit(this);
     edit_->setObjectName(QStringLiteral("PasswordEdit"));
+    // It shows what is typed, as it always has; to a screen reader it is a
+    // password field, whose characters are never read out.
+    MakePasswordField(edit_);
     edit_->setMaxLength(255);
-    edit_->setValidator(new Windows1252Validator(edit_));
+    auto* validator = new Windows1252Validator(edit_);
+    edit_->setValidator(validator);
+    edit_->setAccessibleName(prompt);
     label->setBuddy(edit_);
+
+    // A character the password cannot hold is refused with a word, not in silence.
+    refused_ = new QLabel(this);
+    refused_->setObjectName(QStringLiteral("RefusedCharacter"));
+    refused_->setWordWrap(true);
+    refused_->hide();
+    connect(edit_, &QLineEdit::inputRejected, this, [this, validator] {
+        refused_->setText(NoteTexts[NoteCannotHold].arg(validator->refused));
+        refused_->show();
+        QAccessibleEvent alert(refused_, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    });
+    connect(edit_, &QLineEdit::textEdited, refused_, &QWidget::hide);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
@@ -105,6 +130,7 @@ PasswordBox::PasswordBox(QWidget* parent, const QString& prompt, bool rateStreng
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(edit_);
+    layout->addWidget(refused_);
     if (rateStrength) {
         strengthBar_ = new QProgressBar(this);
         strengthBar_->setObjectName(QStringLiteral("StrengthBar"));
@@ -113,31 +139,44 @@ PasswordBox::PasswordBox(QWidget* parent, const QString& prompt, bool rateStreng
         strengthBar_->setFixedHeight(8);
         verdict_ = new QLabel(this);
         verdict_->setObjectName(QStringLiteral("StrengthVerdict"));
+        time_ = new QLabel(this);
+        time_->setObjectName(QStringLiteral("TimeToGuess"));
+        time_->setWordWrap(true);
         layout->addWidget(strengthBar_);
         layout->addWidget(verdict_);
+        layout->addWidget(time_);
         connect(edit_, &QLineEdit::textChanged, this, &PasswordBox::RateStrength);
         RateStrength(QString());
     }
     layout->addWidget(buttons);
-    setMinimumWidth(320);
+    setMinimumWidth(360);
 }
 
 void PasswordBox::RateStrength(const QString& typed)
 {
+    // Judged as an attacker tries it: its Windows-1252 bytes.
     QByteArray utf8 = typed.toUtf8();
-    const Strength strength = EstimateStrength(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+    PasswordBytes bytes;
+    Utf8ToWindows1252(std::string_view(utf8.constData(), std::size_t(utf8.size())), bytes);
     SecureZero(utf8.data(), std::size_t(utf8.size()));
+    const Strength strength = EstimateStrength(bytes.View());
     const int level = static_cast<int>(strength.level);
     // The bar shows a sliver for any password, and nothing for none.
     strengthBar_->setValue(typed.isEmpty() ? 0 : level + 1);
     strengthBar_->setProperty("level", typed.isEmpty() ? -1 : level);
     strengthBar_->style()->unpolish(strengthBar_);
     strengthBar_->style()->polish(strengthBar_);
-    verdict_->setText(typed.isEmpty() ? NoteTexts[VerdictEmpty] : NoteTexts[VerdictVeryWeak + level]);
-    const QString time = NoteTexts[TimeToGuess].arg(GuessTimeText(RoundedTime(strength.secondsToGuess)));
-    strengthBar_->setToolTip(time);
+    const QString verdict = typed.isEmpty() ? NoteTexts[VerdictEmpty] : NoteTexts[VerdictVeryWeak + level];
+    const QString time =
+        typed.isEmpty() ? QString() : NoteTexts[TimeToGuess].arg(GuessTimeText(RoundedTime(strength.secondsToGuess)));
+    verdict_->setText(verdict);
+    time_->setText(time);
+    strengthBar_->setAccessibleName(verdict);
     strengthBar_->setAccessibleDescription(time);
-    strengthBar_->setAccessibleName(verdict_->text());
+    // The line holds the focus while the user types: a screen reader tells a
+    // change of its description, and so says the verdict each time it changes
+    // (and only then).
+    if (edit_->accessibleDescription() != verdict) edit_->setAccessibleDescription(verdict);
 }
 
 std::optional<QString> PasswordBox::Ask(QWidget* parent, const QString& prompt, bool rateStrength)

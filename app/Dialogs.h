@@ -21,9 +21,11 @@ void ShowPlainMessageBox(QWidget* parent, const QString& text, const QString& de
 bool AskYesNo(QWidget* parent, const QString& text);
 
 // The password box: caption "Zanfo", the prompt, one unmasked line of at most
-// 255 characters that only takes what Windows-1252 can carry, OK and Cancel.
-// With `rateStrength` (for a file about to be protected), a strength bar and a
-// verdict under the line follow what is typed; they inform and never block.
+// 255 characters that only takes what Windows-1252 can carry (a line under it
+// says why when a character is refused), OK and Cancel. To assistive
+// technology the line is a password field. With `rateStrength` (for a file
+// about to be protected), a strength bar, a verdict and the time to guess
+// under the line follow what is typed; they inform and never block.
 class PasswordBox final : public QDialog {
     Q_OBJECT
 public:
@@ -35,8 +37,10 @@ private:
     void RateStrength(const QString& typed);
 
     QLineEdit* edit_;
+    QLabel* refused_;
     QProgressBar* strengthBar_ = nullptr;
     QLabel* verdict_ = nullptr;
+    QLabel* time_ = nullptr;
 };
 
 }  // namespace zanfo

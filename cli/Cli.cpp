@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "InOrder.h"
+#include "Password.h"
 #include "ProgressLine.h"
 #include "Runner.h"
 #include "Version.h"
@@ -22,6 +23,7 @@
 #include "codec/FileIo.h"
 #include "codec/Pipeline.h"
 #include "crypto/Blowfish.h"
+#include "strength/Strength.h"
 
 namespace zanfo::cli {
 namespace {
@@ -30,6 +32,7 @@ constexpr const char* kUsage = R"(Usage:
   zanfo-cli codify   [OPTION]... INPUT...
   zanfo-cli decodify [OPTION]... INPUT...
   zanfo-cli check    [OPTION]... FILE...
+  zanfo-cli strength
 
 Protects files with a password, or restores protected files, in the format of
 the Zanfo window: files made by either open in the other.
@@ -38,6 +41,9 @@ the Zanfo window: files made by either open in the other.
   decodify   restores each protected INPUT, by default INPUT without its
              ".xxx" ending (name the output with -o when it has none)
   check      says whether the password opens each protected FILE; writes nothing
+  strength   rates each password line of standard input (asked without echo
+             on a terminal): its level from 0 (very weak) to 4 (very strong),
+             the guesses it would take, and the verdict, separated by tabs
 
 INPUT may be "-" for standard input; its output then goes to standard output.
 
@@ -165,7 +171,7 @@ std::optional<Options> Parse(int argc, char** argv, int& status)
     std::vector<std::string> args(argv + 1, argv + argc);
     status = kDone;
     if (args.empty()) {
-        status = UsageError("say codify, decodify or check, and which files");
+        status = UsageError("say codify, decodify, check or strength, and which files");
         return std::nullopt;
     }
     for (const auto& a : args) {
@@ -185,8 +191,15 @@ std::optional<Options> Parse(int argc, char** argv, int& status)
         options.command = Command::Decodify;
     } else if (args[0] == "check") {
         options.command = Command::Check;
+    } else if (args[0] == "strength") {
+        options.command = Command::Strength;
+        if (args.size() > 1) {
+            status = UsageError("strength reads the passwords from standard input, one a line; it takes no more arguments");
+            return std::nullopt;
+        }
+        return options;
     } else {
-        status = UsageError("unknown command '" + args[0] + "' (say codify, decodify or check)");
+        status = UsageError("unknown command '" + args[0] + "' (say codify, decodify, check or strength)");
         return std::nullopt;
     }
     int sources = 0;
@@ -346,12 +359,46 @@ int Flushed(int status)
     return status;
 }
 
+// The words of a level, as the window says them in English.
+const char* Verdict(StrengthLevel level)
+{
+    switch (level) {
+    case StrengthLevel::VeryWeak: return "Very weak";
+    case StrengthLevel::Weak: return "Weak";
+    case StrengthLevel::Fair: return "Fair";
+    case StrengthLevel::Strong: return "Strong";
+    case StrengthLevel::VeryStrong: return "Very strong";
+    }
+    return "";
+}
+
+// zanfo-cli strength: for each password line, its level, the guesses it would
+// take, and the verdict, tab-separated.
+int RateEachLine()
+{
+    int status = kDone;
+    const bool complete = ReadEachLine(STDIN_FILENO, [&](const PasswordBytes& password, PasswordError error) {
+        if (error != PasswordError::None) {
+            Say(Describe(error));
+            status = kFailed;
+            return;
+        }
+        const Strength strength = EstimateStrength(password.View());
+        char guesses[64];
+        std::snprintf(guesses, sizeof guesses, strength.guesses < 1e15 ? "%.0f" : "%.3e", strength.guesses);
+        std::printf("%d\t%s\t%s\n", int(strength.level), guesses, Verdict(strength.level));
+        std::fflush(stdout);
+    });
+    return complete ? status : kInterrupted;
+}
+
 int Run(int argc, char** argv)
 {
     int status = kDone;
     const auto options = Parse(argc, argv, status);
     if (!options) return status;
     CatchInterrupts();
+    if (options->command == Command::Strength) return RateEachLine();
 
     Runner runner(*options);
     std::vector<Job> ready;

@@ -190,6 +190,28 @@ bool ReadFromFd(int fd, PasswordBytes& password, PasswordError& error)
     return LineToPassword(end, line, password, error);
 }
 
+bool ReadEachLine(int fd, const std::function<void(const PasswordBytes&, PasswordError)>& take)
+{
+    const bool terminal = ::isatty(fd);
+    const NoEcho noEcho(terminal ? fd : -1);
+    for (;;) {
+        Line line;
+        const LineEnd end = terminal ? Prompt(fd, "Password: ", line) : ReadLine(fd, line);
+        if (end == LineEnd::End) return true;
+        if (end == LineEnd::Interrupted) return false;
+        PasswordBytes password;
+        PasswordError error = PasswordError::None;
+        if (end == LineEnd::TooLong) {
+            // The rest of the line is no password either.
+            while (ReadLine(fd, line) == LineEnd::TooLong) {
+            }
+        }
+        LineToPassword(end, line, password, error);
+        take(password, error);
+        if (end == LineEnd::Unreadable) return true;
+    }
+}
+
 const char* Describe(PasswordError error)
 {
     switch (error) {

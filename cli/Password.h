@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include "crypto/Secret.h"
 
 namespace zanfo::cli {
@@ -20,6 +22,12 @@ bool ReadFromFd(int fd, PasswordBytes& password, PasswordError& error);
 // line, so nothing typed after it is left for a later prompt. Only an answer
 // that starts with y or Y is yes; no terminal, Ctrl-C or end of input are no.
 bool AskYesOnTerminal(const char* question);
+
+// Reads lines from `fd` one after another until its end, each as a password:
+// on a terminal with echo off and "Password: " before each. Hands each to
+// `take`, with PasswordError::None or why the line is no password. False when
+// interrupted.
+bool ReadEachLine(int fd, const std::function<void(const PasswordBytes&, PasswordError)>& take);
 
 // A one-line text for the error.
 const char* Describe(PasswordError error);

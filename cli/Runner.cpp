@@ -64,11 +64,8 @@ std::string EnglishTime(const GuessTime& time)
 // middle strength: it informs, and never stops the run.
 void WarnIfWeak(const PasswordBytes& password)
 {
-    // zxcvbn reads UTF-8: the Windows-1252 bytes back in UTF-8.
-    Secret<MaxPasswordLength * 3> utf8;
-    Windows1252ToUtf8(password, utf8);
     if (password.Empty()) return Say("warning: the password is empty: anyone can open the file");
-    const Strength strength = EstimateStrength(utf8.View());
+    const Strength strength = EstimateStrength(password.View());
     if (strength.level >= StrengthLevel::Fair) return;
     Say("warning: a weak password: one graphics card would guess it in " +
         EnglishTime(RoundedTime(strength.secondsToGuess)));

@@ -24,7 +24,7 @@ inline constexpr int kDone = 0, kRefused = 1, kFailed = 2, kInterrupted = 130;
 // The name that stands for standard input or output.
 inline const std::string kStream = "-";
 
-enum class Command { Codify, Decodify, Check };
+enum class Command { Codify, Decodify, Check, Strength };
 enum class Source { Terminal, Stdin, File, Fd };
 
 // What the arguments ask for.

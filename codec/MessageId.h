@@ -50,6 +50,8 @@ enum NoteId : int {
     TimeYear,
     TimeYears,
     TimeCenturies,
+    // Under the password box, when a character was refused ("%1": it).
+    NoteCannotHold,
     NoteCount
 };
 

@@ -15,7 +15,6 @@ packages=(
   python3-pyatspi at-spi2-core dbus x11-utils      # the accessibility tree read as a screen reader does; window titles
   xdotool                                          # keys typed into the real window, as a user types them
   appstream lintian                                # the metainfo file and the Debian package checked
-  libzxcvbn-dev                                    # password strength
 )
 
 missing=()

@@ -19,11 +19,13 @@ ctest --test-dir build --output-on-failure -j2 | tee -a "$log"
 # CTest runs each test in a process of its own; every program must also pass
 # whole, in a shuffled order, three times over, with nothing carried between tests.
 echo "== Each test program whole, shuffled and repeated"
+whole=$(mktemp)
 for program in build/tests/*/*_tests; do
-  QT_QPA_PLATFORM=offscreen "$program" --gtest_shuffle --gtest_repeat=3 --gtest_brief=1 >/dev/null \
-    || { echo "$program fails when run whole and shuffled"; QT_QPA_PLATFORM=offscreen "$program" --gtest_shuffle --gtest_repeat=3 --gtest_brief=1; exit 1; }
+  QT_QPA_PLATFORM=offscreen "$program" --gtest_shuffle --gtest_repeat=3 --gtest_brief=1 >"$whole" 2>&1 ||
+    { cat "$whole"; echo "$program fails when run whole and shuffled"; exit 1; }
   echo "$program: passed"
 done
+rm -f "$whole"
 
 echo "== The codec's and zanfo-cli's tests as an ordinary user (when run as root)"
 "$here/user-tests.sh" build "$log"

@@ -1,25 +1,25 @@
 #include "Strength.h"
 
-#include <zxcvbn.h>
-
 #include <algorithm>
 #include <cmath>
 
-#include "crypto/Secret.h"
+#include "Matching.h"
 
 namespace zanfo {
 namespace {
 
-StrengthLevel LevelOf(double guesses)
-{
-    if (guesses < 1e3) return StrengthLevel::VeryWeak;
-    if (guesses < 1e6) return StrengthLevel::Weak;
-    if (guesses < 1e8) return StrengthLevel::Fair;
-    if (guesses < 1e10) return StrengthLevel::Strong;
-    return StrengthLevel::VeryStrong;
-}
+constexpr double kDay = 86400, kYear = 365.25 * kDay;
 
 }  // namespace
+
+StrengthLevel LevelOf(double secondsToGuess)
+{
+    if (secondsToGuess < kDay) return StrengthLevel::VeryWeak;
+    if (secondsToGuess < kYear) return StrengthLevel::Weak;
+    if (secondsToGuess < 100 * kYear) return StrengthLevel::Fair;
+    if (secondsToGuess < 100'000 * kYear) return StrengthLevel::Strong;
+    return StrengthLevel::VeryStrong;
+}
 
 GuessTime RoundedTime(double seconds)
 {
@@ -27,10 +27,9 @@ GuessTime RoundedTime(double seconds)
         GuessTime::Unit unit;
         double length, limit;  // seconds in one unit, and where the next unit starts
     };
-    constexpr double year = 365.25 * 86400;
     const Step steps[] = {{GuessTime::Seconds, 1, 60}, {GuessTime::Minutes, 60, 3600},
-                          {GuessTime::Hours, 3600, 86400}, {GuessTime::Days, 86400, year},
-                          {GuessTime::Years, year, 100 * year}};
+                          {GuessTime::Hours, 3600, kDay}, {GuessTime::Days, kDay, kYear},
+                          {GuessTime::Years, kYear, 100 * kYear}};
     if (seconds < 1) return {GuessTime::Instant, 0};
     for (const Step& s : steps)
         if (seconds < s.limit) return {s.unit, std::max(1LL, std::llround(seconds / s.length))};
@@ -39,14 +38,14 @@ GuessTime RoundedTime(double seconds)
 
 Strength EstimateStrength(std::string_view password)
 {
-    // zxcvbn wants a terminated string: a copy in storage that wipes itself.
-    Secret<MaxPasswordLength * 4 + 1> text;
-    for (const char c : password.substr(0, MaxPasswordLength * 4)) text.Push(c);
-    text.Push('\0');
-    // Entropy in bits is the base-2 logarithm of the guesses needed.
-    const double bits = password.empty() ? 0 : ZxcvbnMatch(text.View().data(), nullptr, nullptr);
-    const double guesses = std::exp2(bits);
-    return {LevelOf(guesses), guesses, guesses / GuessesPerSecond};
+    password = password.substr(0, 255);
+    // Never more than brute force over the password's own length and characters.
+    const double bruteForce = double(password.size()) * std::log10(strength::Cardinality(password));
+    const double log10Guesses = std::min(strength::MostLikelyLog10(password), bruteForce);
+    // Beyond 10^300 a double holds no more; nothing is that close to it anyway.
+    const double guesses = std::pow(10.0, std::min(log10Guesses, 300.0));
+    const double seconds = guesses / GuessesPerSecond;
+    return {LevelOf(seconds), guesses, seconds};
 }
 
 }  // namespace zanfo

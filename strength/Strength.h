@@ -3,12 +3,14 @@
 
 namespace zanfo {
 
-// How strong a password is, from very weak to very strong.
+// How strong a password is, from very weak to very strong, by the time one
+// graphics card would take to guess it: under a day, a year, a century,
+// 100,000 years, and beyond.
 enum class StrengthLevel { VeryWeak, Weak, Fair, Strong, VeryStrong };
 
 struct Strength {
     StrengthLevel level;
-    double guesses;          // how many guesses zxcvbn expects an attacker to need
+    double guesses;          // how many guesses an attacker is expected to need
     double secondsToGuess;   // at GuessesPerSecond
 };
 
@@ -32,9 +34,17 @@ struct GuessTime {
 };
 GuessTime RoundedTime(double seconds);
 
-// The strength of a password (UTF-8 text), as zxcvbn estimates it. The five
-// levels are zxcvbn's own scores: fewer than 10^3, 10^6, 10^8, 10^10 guesses,
-// and more.
+// The level of a time to guess.
+StrengthLevel LevelOf(double secondsToGuess);
+
+// The strength of a password, given as the Windows-1252 bytes it is hashed as
+// (the password an attacker tries), by the method of zxcvbn (Wheeler,
+// "zxcvbn: Low-Budget Password Strength Estimation", USENIX Security 2016):
+// the least likely way to guess it among words of ranked lists in English,
+// Spanish and Portuguese (with capitals, l33t and reversal), keyboard walks,
+// repeats, sequences, years and dates, and stretches of brute force priced by
+// the characters they draw from; and never more than a brute-force search over
+// the password's own length and characters.
 Strength EstimateStrength(std::string_view password);
 
 }  // namespace zanfo

@@ -15,6 +15,8 @@
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QTest>
+#include <algorithm>
+#include <set>
 #include <QUrl>
 #include <cmath>
 
@@ -302,55 +304,82 @@ TEST(WindowUsability, CaptionsKeepTheirContrastUnderAnyPalette)
     QApplication::setPalette(original);
 }
 
-// The password box of Codify rates the password as it is typed, in the
-// window's language; Decodify's never does.
+// The password box of Codify rates the password as it is typed, keystroke by
+// keystroke, in the window's language: the bar, the verdict and the time to
+// guess written under them; a character the password cannot hold is refused
+// with a line that says so. Decodify's box never rates.
 TEST(WindowUsability, CodifysPasswordBoxShowsTheStrengthAsItIsTyped)
 {
     Window w;
     struct Case {
         QPushButton* TFP::*language;
         const char* empty;
-        const char* afterP;
+        const char* afterQ;
         const char* strong;
         const char* instantTime;
+        const char* timePrefix;
+        const char* refused;
     };
     const Case cases[] = {
         {&TFP::B_English, "Empty: anyone can open the file", "Very weak", "Very strong",
-         "One graphics card would guess it in less than a second."},
+         "One graphics card would guess it in less than a second.", "One graphics card would guess it in ",
+         "\u201C\u0436\u201D cannot be part of a Zanfo password: only Latin letters, digits and signs."},
         {&TFP::B_Espanol, "Vacía: cualquiera puede abrir el archivo", "Muy débil", "Muy fuerte",
-         "Una tarjeta gráfica la adivinaría en menos de un segundo."},
+         "Una tarjeta gráfica la adivinaría en menos de un segundo.", "Una tarjeta gráfica la adivinaría en ",
+         "\u00AB\u0436\u00BB no puede formar parte de una contraseña de Zanfo: solo letras latinas, cifras y signos."},
         {&TFP::B_Portugues, "Vazia: qualquer um pode abrir o arquivo", "Muito fraca", "Muito forte",
-         "Uma placa de vídeo a adivinharia em menos de um segundo."},
+         "Uma placa de vídeo a adivinharia em menos de um segundo.", "Uma placa de vídeo a adivinharia em ",
+         "\u201C\u0436\u201D não pode fazer parte de uma senha do Zanfo: só letras latinas, algarismos e sinais."},
     };
+    const QString random = QStringLiteral("q7$Lr9!vT2#mZx4&");
     for (const Case& c : cases) {
         (w.fp.*c.language)->click();
-        std::vector<QString> verdicts;
+        std::vector<QString> verdicts, times;
         std::vector<int> bar;
-        QString instant, centuries;
+        QString refusedLine, afterRefusal;
         ModalAnswers answers{[&](QWidget* dialog) {
             auto* edit = dialog->findChild<QLineEdit*>("PasswordEdit");
             auto* verdict = dialog->findChild<QLabel*>("StrengthVerdict");
+            auto* time = dialog->findChild<QLabel*>("TimeToGuess");
             auto* strength = dialog->findChild<QProgressBar*>("StrengthBar");
-            ASSERT_TRUE(edit && verdict && strength);
-            verdicts.push_back(verdict->text());
-            bar.push_back(strength->value());
-            TypeText(edit, "p");
-            verdicts.push_back(verdict->text());
-            bar.push_back(strength->value());
-            instant = strength->toolTip();
-            EXPECT_EQ(strength->accessibleDescription(), strength->toolTip());
-            TypeText(edit, "7$Lr9!vT2#mZx4&");  // key by key, the last one makes it very strong
-            verdicts.push_back(verdict->text());
-            bar.push_back(strength->value());
-            centuries = strength->toolTip();
+            auto* refused = dialog->findChild<QLabel*>("RefusedCharacter");
+            ASSERT_TRUE(edit && verdict && time && strength && refused);
+            const auto record = [&] {
+                verdicts.push_back(verdict->text());
+                times.push_back(time->text());
+                bar.push_back(strength->value());
+                EXPECT_EQ(strength->accessibleDescription(), time->text());
+                EXPECT_EQ(edit->accessibleDescription(), verdict->text()) << "a screen reader hears the verdict";
+            };
+            record();
+            for (const QChar key : random) {
+                TypeText(edit, QString(key));
+                record();
+            }
+            EXPECT_TRUE(refused->isHidden());
+            TypeText(edit, QStringLiteral("\u0436"));
+            refusedLine = refused->isVisible() ? refused->text() : QString();
+            EXPECT_EQ(edit->text(), random) << "the character was not taken";
+            TypeText(edit, QStringLiteral("x"));
+            afterRefusal = refused->isVisible() ? refused->text() : QString();
             QTest::keyClick(edit, Qt::Key_Escape);
         }};
         PasswordBox::Ask(&w.fp, "prompt", /*rateStrength=*/true);
-        EXPECT_EQ(verdicts, (std::vector<QString>{QString::fromUtf8(c.empty), QString::fromUtf8(c.afterP),
-                                                   QString::fromUtf8(c.strong)}));
-        EXPECT_EQ(bar, (std::vector<int>{0, 1, 5}));
-        EXPECT_EQ(instant, QString::fromUtf8(c.instantTime));
-        EXPECT_NE(centuries, instant);
+        ASSERT_EQ(verdicts.size(), std::size_t(random.size() + 1));
+        EXPECT_EQ(verdicts.front(), QString::fromUtf8(c.empty));
+        EXPECT_EQ(verdicts[1], QString::fromUtf8(c.afterQ));
+        EXPECT_EQ(verdicts.back(), QString::fromUtf8(c.strong));
+        EXPECT_EQ(times.front(), QString()) << "no time for no password";
+        EXPECT_EQ(times[1], QString::fromUtf8(c.instantTime));
+        // Key by key the random line grows stronger, through the levels between.
+        EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end())) << "the bar never falls as random characters are added";
+        EXPECT_EQ(bar.front(), 0);
+        EXPECT_EQ(bar.back(), 5);
+        EXPECT_GE(std::set<int>(bar.begin(), bar.end()).size(), 4u) << "it passes the levels between";
+        for (std::size_t k = 1; k < times.size(); ++k)
+            EXPECT_TRUE(times[k].startsWith(QString::fromUtf8(c.timePrefix))) << times[k].toStdString();
+        EXPECT_EQ(refusedLine, QString::fromUtf8(c.refused));
+        EXPECT_EQ(afterRefusal, QString()) << "the line goes once typing goes on";
     }
     // Decodify's box: the line, the buttons, and nothing else.
     bool none = false;

@@ -275,6 +275,8 @@ TEST(CliScripts, AWeakPasswordTypedForCodifyIsWarnedAbout)
          "zanfo-cli: warning: a weak password: one graphics card would guess it in less than a second"},
         {{"codify", dir / "a", "-o", dir / "2.xxx"}, "", "zanfo-cli: warning: the password is empty: anyone can open the file"},
         {{"codify", dir / "a", "-o", dir / "3.xxx"}, "q7$Lr9!vT2#mZx4&", nullptr},
+        // Weak by the time to guess it, whatever the words' language.
+        {{"codify", dir / "a", "-o", dir / "5.xxx"}, "Trocasenha", "zanfo-cli: warning: a weak password: one graphics card would guess it in 2 seconds"},
         {{"codify", dir / "a", "-o", dir / "4.xxx", "--quiet"}, "password", nullptr},
     };
     for (const Case& c : cases) {
@@ -294,4 +296,25 @@ TEST(CliScripts, AWeakPasswordTypedForCodifyIsWarnedAbout)
     decodify.Type("password\r");
     EXPECT_EQ(decodify.Wait(), 0);
     EXPECT_EQ(decodify.Screen().find("warning"), std::string::npos) << decodify.Screen();
+}
+
+// zanfo-cli strength: a line of level, guesses and verdict for each password
+// line, from a pipe or typed on a terminal without echo.
+TEST(CliScripts, StrengthRatesEachLine)
+{
+    const Result r = RunCli({"strength"}, "password\nq7$Lr9!vT2#mZx4&\ncaf\xc3\xa9\n\xd0\xb6\nk9#Vq2!mZ\n");
+    EXPECT_EQ(r.status, 2) << "one line was no password";
+    EXPECT_EQ(r.out, "0\t3\tVery weak\n4\t7.435e+29\tVery strong\n0\t514\tVery weak\n2\t8.715e+15\tFair\n");
+    EXPECT_NE(r.err.find("cannot carry"), std::string::npos) << r.err;
+    EXPECT_EQ(RunCli({"strength"}, "").out, "");
+    EXPECT_EQ(RunCli({"strength", "extra"}).status, 2);
+
+    TerminalCli cli({"strength"});
+    ASSERT_TRUE(cli.WaitFor("Password: "));
+    cli.Type("Trocasenha\r");
+    ASSERT_TRUE(cli.WaitFor("Very weak"));
+    ASSERT_TRUE(cli.WaitFor("Password: ", 2));
+    cli.Type("\x04");
+    EXPECT_EQ(cli.Wait(), 0);
+    EXPECT_EQ(cli.Screen().find("Trocasenha"), std::string::npos) << "no echo: " << cli.Screen();
 }

@@ -143,8 +143,8 @@ TEST(Cli, EveryOutcomeHasItsStatusAndItsLine)
          z + "the password is longer than 255 characters, which Zanfo does not take\n"},
         {{"codify", dir / "plain", "-o", dir / "p2"}, "", 2, z + "no terminal to ask the password on; pipe it in with --password-stdin\n"},
         // usage
-        {{}, "", 2, z + "say codify, decodify or check, and which files\n" + tryHelp},
-        {{"protect", "x"}, "", 2, z + "unknown command 'protect' (say codify, decodify or check)\n" + tryHelp},
+        {{}, "", 2, z + "say codify, decodify, check or strength, and which files\n" + tryHelp},
+        {{"protect", "x"}, "", 2, z + "unknown command 'protect' (say codify, decodify, check or strength)\n" + tryHelp},
         {{"codify"}, "", 2, z + "no input file given\n" + tryHelp},
         {{"codify", "a", "b", "-o", "c"}, "", 2, z + "-o names one output; with several inputs each gets its default name\n" + tryHelp},
         {{"codify", "--bogus", "a"}, "", 2, z + "unknown option '--bogus'\n" + tryHelp},

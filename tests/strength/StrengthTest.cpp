@@ -2,37 +2,96 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
+#include "codec/Windows1252.h"
+
 using zanfo::EstimateStrength;
 using zanfo::StrengthLevel;
 
-TEST(Strength, LevelsOfKnownPasswords)
+namespace {
+
+// A password as the window and zanfo-cli hand it over: its Windows-1252 bytes.
+zanfo::Strength Rate(const std::string& utf8)
+{
+    const auto bytes = zanfo::Utf8ToWindows1252(utf8);
+    EXPECT_TRUE(bytes) << utf8;
+    return EstimateStrength(bytes.value_or(""));
+}
+
+constexpr StrengthLevel VeryWeak = StrengthLevel::VeryWeak, Weak = StrengthLevel::Weak, Fair = StrengthLevel::Fair,
+                        Strong = StrengthLevel::Strong, VeryStrong = StrengthLevel::VeryStrong;
+
+}  // namespace
+
+// Levels by the time one graphics card takes: under a day, a year, a century,
+// 100,000 years, beyond. Spanish and Portuguese words count as English ones do.
+TEST(Strength, LevelsOfKnownPasswordsInThreeLanguages)
 {
     struct Case {
         const char* password;
         StrengthLevel level;
     };
     const Case cases[] = {
-        {"", StrengthLevel::VeryWeak},
-        {"123456", StrengthLevel::VeryWeak},
-        {"password", StrengthLevel::VeryWeak},
-        {"qwertyuiop", StrengthLevel::Weak},                      // a keyboard walk
-        {"Summer2024!", StrengthLevel::Weak},                     // a dictionary word with digits
-        {"staple orbit lantern quietly", StrengthLevel::VeryStrong},  // four random common words
-        {"q7$Lr9!vT2#mZx4&", StrengthLevel::VeryStrong},          // 16 random characters
+        // Common passwords, in any language.
+        {"123456", VeryWeak}, {"password", VeryWeak}, {"qwerty", VeryWeak}, {"iloveyou", VeryWeak},
+        {"senha123", VeryWeak}, {"contraseña", VeryWeak}, {"Contraseña1", VeryWeak},
+        // Words, with capitals, digits and years around them.
+        {"corazón", VeryWeak}, {"café", VeryWeak}, {"añejo1", VeryWeak}, {"futebol10", VeryWeak},
+        {"Trocasenha", VeryWeak}, {"Barcelona1899", VeryWeak}, {"palmeiras2023", VeryWeak}, {"João1990", VeryWeak},
+        {"Summer2024!", VeryWeak}, {"MARIPOSA", VeryWeak}, {"esopiram", VeryWeak},  // reversed
+        {"te quiero mucho", VeryWeak}, {"eu te amo", VeryWeak}, {"amor-eterno-2024", VeryWeak},
+        // l33t.
+        {"P@ssw0rd", VeryWeak}, {"C0ntr4s3ñ4", VeryWeak}, {"s3nh4", VeryWeak}, {"Tr0ub4dor&3", VeryWeak},
+        // Keyboard walks, dates, repeats, sequences.
+        {"qwertyuiop", VeryWeak}, {"1qaz2wsx", VeryWeak}, {"zxcvbnm,./", VeryWeak}, {"asdfghjkl", VeryWeak},
+        {"19071985", VeryWeak}, {"07/19/1985", VeryWeak}, {"aaaaaaaaaaaa", VeryWeak}, {"abcdefgh", VeryWeak},
+        // Short, whatever they are made of: a search over their own characters.
+        {"ab€ñ", VeryWeak}, {"ñandú", VeryWeak}, {"pçÿ€ÑÁ", VeryWeak},
+        // Random characters, priced by the alphabet they draw from.
+        {"qmvkzxtr", VeryWeak}, {"x7#Kp2!q", Weak}, {"qmvkzxtrbw", Weak}, {"k9#Vq2!mZ", Fair}, {"k9#Vq2!mZx", Strong},
+        {"k9#Vq2!mZx4", VeryStrong}, {"q7$Lr9!vT2#mZx4&", VeryStrong}, {"Wv8#qL2!zR5@mT9&", VeryStrong},
+        // Passphrases.
+        {"correcthorsebatterystaple", Weak}, {"correct horse battery staple", Strong},
+        {"zorro azul baila lento", Strong}, {"El gato negro de Lucía 77", VeryStrong},
     };
-    for (const Case& c : cases) EXPECT_EQ(EstimateStrength(c.password).level, c.level) << c.password;
+    for (const Case& c : cases) {
+        const zanfo::Strength s = Rate(c.password);
+        EXPECT_EQ(s.level, c.level) << c.password << ": " << s.guesses << " guesses";
+        // The level always agrees with the time, and the time with the guesses.
+        EXPECT_EQ(zanfo::LevelOf(s.secondsToGuess), s.level) << c.password;
+        EXPECT_DOUBLE_EQ(s.secondsToGuess, s.guesses / zanfo::GuessesPerSecond) << c.password;
+    }
 }
 
-TEST(Strength, TimeToGuessFollowsTheGuessesAndTheRate)
+// A password of n characters is never more than a search over n characters:
+// each of the 218 that a Windows-1252 password may hold, at most.
+TEST(Strength, NeverMoreThanABruteForceSearchOfItsLength)
 {
-    const auto weak = EstimateStrength("password");
-    const auto strong = EstimateStrength("q7$Lr9!vT2#mZx4&");
-    EXPECT_DOUBLE_EQ(weak.secondsToGuess, weak.guesses / zanfo::GuessesPerSecond);
-    EXPECT_LT(weak.secondsToGuess, 1.0) << "one card guesses 'password' at once";
-    EXPECT_GT(strong.secondsToGuess, 3600.0 * 24 * 365 * 100) << "and a random 16 characters not in a century";
+    for (const char* password : {"ab€ñ", "€€€€", "ÿþýü", "Zz9!", "\xc2\xa0\xc2\xa1\xc2\xa2\xc2\xa3"})
+        EXPECT_LE(Rate(password).guesses, std::pow(218.0, 4)) << password;
     EXPECT_EQ(EstimateStrength("").guesses, 1.0) << "the empty password: the first guess";
-    // 255 characters, the longest password, in three bytes each.
+    // 255 characters, the longest password: every byte of it one of many.
     std::string longest;
-    for (int i = 0; i < 255; ++i) longest += "€";
-    EXPECT_EQ(EstimateStrength(longest).level, StrengthLevel::VeryStrong);
+    for (int i = 0; i < 255; ++i) longest += char(0x21 + (i * 37) % 94);
+    EXPECT_EQ(EstimateStrength(longest).level, VeryStrong);
+    EXPECT_EQ(EstimateStrength(std::string(255, 'a')).level, VeryWeak) << "one letter 255 times";
+}
+
+TEST(Strength, TimesAreRoundedAsPeopleSayThem)
+{
+    using zanfo::GuessTime;
+    const struct {
+        double seconds;
+        GuessTime::Unit unit;
+        long long count;
+    } cases[] = {{0.4, GuessTime::Instant, 0},   {1.4, GuessTime::Seconds, 1},     {90, GuessTime::Minutes, 2},
+                 {5400, GuessTime::Hours, 2},     {86400 * 3, GuessTime::Days, 3}, {86400 * 400, GuessTime::Years, 1},
+                 {3.2e9, GuessTime::Centuries, 0}};
+    for (const auto& c : cases) {
+        const GuessTime t = zanfo::RoundedTime(c.seconds);
+        EXPECT_EQ(t.unit, c.unit) << c.seconds;
+        EXPECT_EQ(t.count, c.count) << c.seconds;
+    }
 }

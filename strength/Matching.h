@@ -1,0 +1,43 @@
+#pragma once
+// The parts of the estimate: the ways a stretch of a password may be guessed,
+// and the search for the most likely way to guess all of it.
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace zanfo::strength {
+
+// One way to guess bytes i to j (inclusive) of a password, and the guesses it
+// takes, as a base-10 logarithm (a password of 255 bytes runs to 10^500).
+struct Match {
+    std::size_t i, j;
+    double log10Guesses;
+    // A separator between two parts (the spaces of "te quiero mucho"): it
+    // joins them rather than being a part of its own.
+    bool joins = false;
+};
+
+// Every way the estimate knows to guess a stretch of `password` (Windows-1252
+// bytes) other than brute force: ranked words (folded, reversed, in l33t, with
+// capitals), keyboard walks, repeats, sequences, years, dates and separators.
+std::vector<Match> Matches(std::string_view password);
+
+// Brute force over `text`: how many characters each of its bytes may be, from
+// the kinds it holds (ASCII lower case, upper case, digits and signs; other
+// letters; other signs).
+double Cardinality(std::string_view text);
+// The same kept as it grows: the kind of one byte as a bit, and the log10 of
+// the cardinality of the kinds in a mask of such bits.
+unsigned KindBit(unsigned char byte);
+double Log10Cardinality(unsigned kinds);
+
+// The guesses (log10) of the most likely way to guess all of `password`, as
+// the paper's search finds it: the sequence of matches and brute-force
+// stretches covering it with the fewest guesses, counting l! orderings of l
+// parts and 10^4 guesses more for each part past the first.
+double MostLikelyLog10(std::string_view password);
+
+// log10(10^a + 10^b), without leaving the logarithms.
+double LogAdd(double a, double b);
+
+}  // namespace zanfo::strength
