@@ -11,7 +11,7 @@ namespace {
 // an attacker tries short sequences of parts before long ones.
 constexpr double kLog10PerPart = 4;
 // The least a part shorter than the password counts: one byte, or more.
-constexpr double kLog10LeastOneByte = 1, kLog10LeastLonger = std::log10(50.0);
+constexpr double kLog10LeastOneByte = 1, kLog10LeastLonger = 1.6989700043360187;  // log10(50)
 
 // The best guess of a length at one position: `parts` parts ending there.
 struct Best {
