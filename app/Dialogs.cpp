@@ -15,9 +15,9 @@
 
 #include "PasswordField.h"
 #include "ToolkitTexts.h"
-#include "codec/Windows1252.h"
+#include "format/Windows1252.h"
 #include "crypto/Wipe.h"
-#include "lang/MessageTexts.h"
+#include "Texts.h"
 #include "strength/Strength.h"
 
 namespace zanfo {
@@ -77,16 +77,16 @@ bool AskYesNo(QWidget* parent, const QString& text)
 QString GuessTimeText(const GuessTime& time)
 {
     const auto plural = [&](NoteId one, NoteId many) {
-        return time.count == 1 ? NoteTexts[one] : NoteTexts[many].arg(time.count);
+        return time.count == 1 ? Note(one) : Note(many).arg(time.count);
     };
     switch (time.unit) {
-    case GuessTime::Instant: return NoteTexts[TimeInstant];
+    case GuessTime::Instant: return Note(TimeInstant);
     case GuessTime::Seconds: return plural(TimeSecond, TimeSeconds);
     case GuessTime::Minutes: return plural(TimeMinute, TimeMinutes);
     case GuessTime::Hours: return plural(TimeHour, TimeHours);
     case GuessTime::Days: return plural(TimeDay, TimeDays);
     case GuessTime::Years: return plural(TimeYear, TimeYears);
-    case GuessTime::Centuries: return NoteTexts[TimeCenturies];
+    case GuessTime::Centuries: return Note(TimeCenturies);
     }
     return {};
 }
@@ -115,7 +115,7 @@ PasswordBox::PasswordBox(QWidget* parent, const QString& prompt, bool rateStreng
     refused_->setWordWrap(true);
     refused_->hide();
     connect(edit_, &QLineEdit::inputRejected, this, [this, validator] {
-        refused_->setText(NoteTexts[NoteCannotHold].arg(validator->refused));
+        refused_->setText(Note(NoteCannotHold).arg(validator->refused));
         refused_->show();
         QAccessibleEvent alert(refused_, QAccessible::Alert);
         QAccessible::updateAccessibility(&alert);
@@ -166,9 +166,9 @@ void PasswordBox::RateStrength(const QString& typed)
     strengthBar_->setProperty("level", typed.isEmpty() ? -1 : level);
     strengthBar_->style()->unpolish(strengthBar_);
     strengthBar_->style()->polish(strengthBar_);
-    const QString verdict = typed.isEmpty() ? NoteTexts[VerdictEmpty] : NoteTexts[VerdictVeryWeak + level];
+    const QString verdict = typed.isEmpty() ? Note(VerdictEmpty) : Note(VerdictVeryWeak + level);
     const QString time =
-        typed.isEmpty() ? QString() : NoteTexts[TimeToGuess].arg(GuessTimeText(RoundedTime(strength.secondsToGuess)));
+        typed.isEmpty() ? QString() : Note(TimeToGuess).arg(GuessTimeText(RoundedTime(strength.secondsToGuess)));
     verdict_->setText(verdict);
     time_->setText(time);
     strengthBar_->setAccessibleName(verdict);

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QProgressDialog>
 
-#include "codec/IoError.h"
+#include "base/IoError.h"
 
 namespace zanfo {
 

@@ -7,7 +7,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
-#include "codec/FileIo.h"
+#include "format/Cancel.h"
 
 namespace zanfo {
 namespace {

@@ -22,7 +22,7 @@
 #include "UrlLabel.h"
 #include "WindowHost.h"
 #include "lang/LanguageChoice.h"
-#include "lang/MessageTexts.h"
+#include "Texts.h"
 
 namespace zanfo {
 namespace {
@@ -257,8 +257,9 @@ void TFP::CreateControls()
 
 void TFP::SetProgressDelay(int ms) { host_->SetProgressDelay(ms); }
 
-void TFP::SetCaption(LanguageItem item, const QString& text)
+void TFP::SetCaption(LanguageItem item, const std::string& utf8)
 {
+    const QString text = QString::fromStdString(utf8);
     using I = LanguageItem;
     switch (item) {
     case I::OpenDialog1: OpenDialog1.Title = text; break;
@@ -410,7 +411,7 @@ void TFP::dropEvent(QDropEvent* event)
     if (files.isEmpty()) return;
     event->acceptProposedAction();
     // One file at a time, and the user is told so.
-    if (files.size() > 1) return ShowInformationBox(this, NoteTexts[NoteOneFileAtATime]);
+    if (files.size() > 1) return ShowInformationBox(this, Note(NoteOneFileAtATime));
     if (files.first().endsWith(QStringLiteral(".xxx"), Qt::CaseInsensitive))
         TakeProtectedFile(files.first());
     else

@@ -59,7 +59,7 @@ public:
     // How long Codify or Decodify runs before the progress dialog shows (500 ms).
     void SetProgressDelay(int ms);
 
-    void SetCaption(LanguageItem item, const QString& text) override;
+    void SetCaption(LanguageItem item, const std::string& text) override;
     void SetLeft(LanguageItem item, int left) override;
     void SetWidth(LanguageItem item, int width) override;
     // Qt's own texts follow, and the button of the language in effect is marked.

@@ -5,9 +5,10 @@
 
 #include "Dialogs.h"
 #include "base/Quote.h"
+#include "files/Platform.h"
 #include "crypto/Blowfish.h"
 #include "crypto/Wipe.h"
-#include "lang/MessageTexts.h"
+#include "Texts.h"
 
 namespace zanfo {
 
@@ -29,6 +30,8 @@ std::unique_ptr<TDCP_blockcipher> WindowHost::NewCipher()
     return std::make_unique<TDCP_blowfish>();
 }
 
+unsigned WindowHost::Threads() { return AvailableThreads(); }
+
 std::string WindowHost::InFileName() { return QFile::encodeName(inFileBox_->text()).toStdString(); }
 std::string WindowHost::OutFileName() { return QFile::encodeName(outFileBox_->text()).toStdString(); }
 
@@ -44,8 +47,8 @@ void WindowHost::ClearFileBoxes()
     outFileBox_->clear();
 }
 
-std::string WindowHost::Text(MessageId id) { return MessageTexts[id].toStdString(); }
-std::string WindowHost::Text(NoteId id) { return NoteTexts[id].toStdString(); }
+std::string WindowHost::Text(MessageId id) { return MessageTexts[id]; }
+std::string WindowHost::Text(NoteId id) { return NoteTexts[id]; }
 
 void WindowHost::ShowInformation(const std::string& text)
 {
@@ -59,7 +62,7 @@ void WindowHost::ShowMessage(const std::string& text, const std::string& detail)
 
 bool WindowHost::ReplaceForGood(const std::string& fullPath)
 {
-    return AskYesNo(parent_, NoteTexts[AskReplaceForGood].arg(QString::fromStdString(QuotedName(fullPath))));
+    return AskYesNo(parent_, Note(AskReplaceForGood).arg(QString::fromStdString(QuotedName(fullPath))));
 }
 
 std::optional<std::string> WindowHost::AskPassword(const std::string& prompt, bool rateStrength)

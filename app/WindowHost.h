@@ -2,7 +2,7 @@
 #include <QString>
 
 #include "ProgressFeedback.h"
-#include "codec/Operation.h"
+#include "jobs/Operation.h"
 
 class QLineEdit;
 class QWidget;
@@ -27,6 +27,8 @@ public:
     std::optional<std::string> AskPassword(const std::string& prompt, bool rateStrength) override;
     TDCP_blockcipher& Cipher() override { return cipher_; }
     std::unique_ptr<TDCP_blockcipher> NewCipher() override;
+    // Every processor the window may use.
+    unsigned Threads() override;
     // The earlier file goes to the desktop Trash; when the Trash cannot take
     // it, the user is asked (No by default) before it is replaced for good.
     bool TrashReplaced() override { return true; }

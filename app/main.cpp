@@ -5,6 +5,7 @@
 
 #include "ErrorHandler.h"
 #include "Maker.h"
+#include "SettingsStore.h"
 #include "SignalQuit.h"
 #include "UnitZanfo.h"
 #include "lang/LanguageChoice.h"

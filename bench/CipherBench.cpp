@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "codec/ProtectedFile.h"
+#include "format/ProtectedFile.h"
 #include "crypto/Blowfish.h"
 #include "crypto/Sha1.h"
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "app/ProgressFeedback.h"
-#include "codec/Operation.h"
+#include "jobs/Operation.h"
 #include "crypto/Blowfish.h"
 #include "lang/MessageTexts.h"
 

@@ -1,10 +1,5 @@
 #include "Cli.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -20,9 +15,11 @@
 #include "Runner.h"
 #include "Version.h"
 #include "base/Quote.h"
-#include "codec/FileIo.h"
-#include "codec/Pipeline.h"
 #include "crypto/Blowfish.h"
+#include "files/Input.h"
+#include "files/Platform.h"
+#include "format/Cancel.h"
+#include "terminal/Terminal.h"
 #include "strength/Strength.h"
 
 namespace zanfo::cli {
@@ -108,36 +105,6 @@ int UsageError(const std::string& text)
     Say(text);
     std::fprintf(stderr, "Try 'zanfo-cli --help'.\n");
     return kFailed;
-}
-
-// Descriptors 0 to 2 that were closed when the program started are opened on
-// /dev/null: otherwise the first file opened would become standard input or
-// output, and a password or protected bytes would go where they must not.
-void OpenClosedStandardStreams()
-{
-    for (int fd = 0; fd <= 2; ++fd)
-        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
-            const int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-            if (null >= 0 && null != fd) {
-                ::dup2(null, fd);
-                ::close(null);
-            }
-        }
-}
-
-void OnSignal(int) { cancelRequested = true; }
-
-void CatchInterrupts()
-{
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a blocked open or read returns and sees the flag
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &action, nullptr);
-    // A closed pipe or a file-size limit would kill the process mid-run; ignored,
-    // they come back from write() as errors and end the run like any other.
-    ::signal(SIGPIPE, SIG_IGN);
-    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 // An option's value, given as "--name VALUE" or "--name=VALUE", or with its
@@ -277,23 +244,14 @@ std::optional<Options> Parse(int argc, char** argv, int& status)
 
 
 // The size of a job's input for its progress line; 0 when unknown.
-std::uint64_t InputSize(const Job& job)
-{
-    struct stat st;
-    const int known = job.input == kStream ? ::fstat(STDIN_FILENO, &st) : ::stat(job.input.c_str(), &st);
-    return known == 0 && S_ISREG(st.st_mode) ? std::uint64_t(st.st_size) : 0;
-}
+std::uint64_t InputSize(const Job& job) { return RegularFileSize(job.input).value_or(0); }
 
 // Several jobs at once are only for regular files in and out: nothing then
 // keeps a worker waiting on another process.
 bool AllRegularFiles(const std::vector<Job>& jobs)
 {
-    for (const Job& job : jobs) {
-        struct stat st;
-        if (job.input == kStream || job.output == kStream || ::stat(job.input.c_str(), &st) != 0 ||
-            !S_ISREG(st.st_mode))
-            return false;
-    }
+    for (const Job& job : jobs)
+        if (job.input == kStream || job.output == kStream || !RegularFileSize(job.input)) return false;
     return true;
 }
 
@@ -301,7 +259,7 @@ bool AllRegularFiles(const std::vector<Job>& jobs)
 void RunInTurn(Runner& runner, const Options& options, const std::vector<Job>& jobs)
 {
     TDCP_blowfish cipher;
-    const bool show = options.progress && !options.quiet && ::isatty(STDERR_FILENO);
+    const bool show = options.progress && !options.quiet && IsTerminal(Stream::Error);
     for (const Job& job : jobs) {
         if (cancelRequested) {
             runner.Record(kInterrupted);
@@ -328,7 +286,7 @@ void RunAtOnce(Runner& runner, const Options& options, const std::vector<Job>& j
     std::uint64_t total = 0;
     for (const Job& job : jobs) total += InputSize(job);
     ProgressLine line(std::to_string(jobs.size()) + " files", total,
-                      options.progress && !options.quiet && ::isatty(STDERR_FILENO));
+                      options.progress && !options.quiet && IsTerminal(Stream::Error));
     RunInOrder(
         jobs.size(), workers,
         [&](unsigned worker, std::size_t i) {
@@ -377,7 +335,7 @@ const char* Verdict(StrengthLevel level)
 int RateEachLine()
 {
     int status = kDone;
-    const bool complete = ReadEachLine(STDIN_FILENO, [&](const PasswordBytes& password, PasswordError error) {
+    const bool complete = ReadEachLine([&](const PasswordBytes& password, PasswordError error) {
         if (error != PasswordError::None) {
             Say(Describe(error));
             status = kFailed;
@@ -397,7 +355,6 @@ int Run(int argc, char** argv)
     int status = kDone;
     const auto options = Parse(argc, argv, status);
     if (!options) return status;
-    CatchInterrupts();
     if (options->command == Command::Strength) return RateEachLine();
 
     Runner runner(*options);
@@ -431,7 +388,7 @@ int Run(int argc, char** argv)
 
 int Main(int argc, char** argv)
 {
-    OpenClosedStandardStreams();
+    PrepareProcess();
     return Flushed(Run(argc, argv));
 }
 

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "codec/FileIo.h"
-#include "codec/QuietThread.h"
+#include "files/Platform.h"
+#include "format/Cancel.h"
 
 namespace zanfo::cli {
 
@@ -43,7 +43,7 @@ void RunInOrder(std::size_t count, unsigned workers,
             ++running;
         }
         try {
-            threads.push_back(QuietThread([&work, worker = unsigned(threads.size())] { work(worker); }));
+            threads.push_back(StartQuietThread([&work, worker = unsigned(threads.size())] { work(worker); }));
         } catch (const std::system_error&) {
             std::lock_guard lock(mutex);
             --running;

@@ -5,6 +5,8 @@
 
 namespace zanfo::cli {
 
+class LineSource;
+
 // Why a password could not be had.
 enum class PasswordError { None, NoTerminal, Interrupted, Mismatch, Empty, NotWindows1252, TooLong, Unreadable, HoldsNul };
 
@@ -13,21 +15,21 @@ enum class PasswordError { None, NoTerminal, Interrupted, Mismatch, Empty, NotWi
 // its Windows-1252 bytes; false and `error` otherwise.
 bool AskOnTerminal(bool confirm, PasswordBytes& password, PasswordError& error);
 
-// The first line of descriptor `fd`, without its line ending. Reads no further
-// than a password can reach: a longer line is refused, not read to its end,
-// and nothing after the line is taken.
-bool ReadFromFd(int fd, PasswordBytes& password, PasswordError& error);
+// The first line of `source`, without its line ending. Reads no further than a
+// password can reach: a longer line is refused, not read to its end, and
+// nothing after the line is taken.
+bool ReadFirstLine(LineSource& source, PasswordBytes& password, PasswordError& error);
 
 // Asks a yes/no question on the terminal (echo on) and reads the whole answer
 // line, so nothing typed after it is left for a later prompt. Only an answer
 // that starts with y or Y is yes; no terminal, Ctrl-C or end of input are no.
 bool AskYesOnTerminal(const char* question);
 
-// Reads lines from `fd` one after another until its end, each as a password:
-// on a terminal with echo off and "Password: " before each. Hands each to
-// `take`, with PasswordError::None or why the line is no password. False when
-// interrupted.
-bool ReadEachLine(int fd, const std::function<void(const PasswordBytes&, PasswordError)>& take);
+// Reads lines from standard input one after another until its end, each as a
+// password: on a terminal with echo off and "Password: " before each. Hands
+// each to `take`, with PasswordError::None or why the line is no password.
+// False when interrupted.
+bool ReadEachLine(const std::function<void(const PasswordBytes&, PasswordError)>& take);
 
 // A one-line text for the error.
 const char* Describe(PasswordError error);

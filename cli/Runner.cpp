@@ -1,27 +1,17 @@
 #include "Runner.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <set>
 
 #include "Password.h"
 #include "base/Quote.h"
-#include "codec/FileIo.h"
-#include "codec/IoError.h"
-#include "codec/OutputPlace.h"
-#include "codec/Pipeline.h"
-#include "codec/ProtectedFile.h"
-#include "codec/SafeOutput.h"
-#include "codec/Windows1252.h"
 #include "crypto/Blowfish.h"
+#include "files/Platform.h"
+#include "format/Cancel.h"
 #include "strength/Strength.h"
+#include "terminal/Terminal.h"
 
 namespace zanfo::cli {
 namespace {
@@ -40,7 +30,7 @@ bool EndsWithXxx(const std::string& name)
 // Asks on the terminal whether an existing output may go; no terminal, no.
 bool ConfirmReplace(const std::string& output)
 {
-    return ::isatty(STDIN_FILENO) && AskYesOnTerminal((Q(output) + " exists; replace it? [y/N] ").c_str());
+    return IsTerminal(Stream::Input) && AskYesOnTerminal((Q(output) + " exists; replace it? [y/N] ").c_str());
 }
 
 std::string EnglishTime(const GuessTime& time)
@@ -81,32 +71,44 @@ std::string DefaultOutput(const Options& options, const std::string& input)
     return {};
 }
 
-// The regular files below `folder` that the command takes, in name order.
-// Links and special files stay out, and no folder is visited twice, however
-// often it shows (a bind mount of a folder inside itself, say).
+// The regular files below `folder` that the command takes, in name order:
+// not .xxx files to codify, only them otherwise.
 std::vector<std::string> FilesBelow(const Options& options, const std::string& folder)
 {
-    namespace fs = std::filesystem;
-    std::vector<std::string> files;
-    std::set<std::pair<dev_t, ino_t>> seen;
-    struct stat st;
-    if (::stat(folder.c_str(), &st) == 0) seen.insert({st.st_dev, st.st_ino});
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
-         !error && it != end; it.increment(error)) {
-        if (::lstat(it->path().c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode)) {
-            if (!seen.insert({st.st_dev, st.st_ino}).second) it.disable_recursion_pending();
-            continue;
-        }
-        if (!S_ISREG(st.st_mode)) continue;
-        const std::string path = it->path().string();
-        if (EndsWithXxx(path) == (options.command != Command::Codify)) files.push_back(path);
-    }
-    if (error) Say("cannot read all of " + Q(folder) + ": " + error.message());
-    std::sort(files.begin(), files.end());
+    std::string error;
+    std::vector<std::string> files = zanfo::FilesBelow(folder, error);
+    if (!error.empty()) Say("cannot read all of " + Q(folder) + ": " + error);
+    std::erase_if(files, [&](const std::string& path) { return EndsWithXxx(path) == (options.command == Command::Codify); });
     return files;
 }
+
+// zanfo-cli as the host of a job: the question before an existing output is
+// replaced, the terminal that protected bytes never go to.
+class CliJob final : public jobs::JobHost {
+public:
+    explicit CliJob(const Options& options) : options_(options) {}
+    bool AgreeToReplace(const std::string& output) override { return options_.force || ConfirmReplace(output); }
+    bool OutputIsTerminal() override { return IsTerminal(Stream::Output); }
+
+private:
+    const Options& options_;
+};
+
+// zanfo-cli as the host of a run: its threads, its ciphers, its progress.
+class CliRun final : public jobs::JobHost {
+public:
+    CliRun(unsigned threads, const std::function<void(std::uint64_t)>& progress) : threads_(threads), progress_(progress) {}
+    unsigned Threads() override { return threads_; }
+    std::unique_ptr<TDCP_blockcipher> NewCipher() override { return std::make_unique<TDCP_blowfish>(); }
+    void Progress(std::uint64_t done) override
+    {
+        if (progress_) progress_(done);
+    }
+
+private:
+    unsigned threads_;
+    const std::function<void(std::uint64_t)>& progress_;
+};
 
 }  // namespace
 
@@ -120,8 +122,7 @@ std::vector<Job> Runner::Plan()
 {
     std::vector<Job> jobs;
     for (const std::string& input : options_.inputs) {
-        struct stat st;
-        if (input != kStream && ::stat(input.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (input != kStream && IsFolder(input)) {
             if (!options_.recursive) {
                 Fail(Q(input) + " is a folder (-r takes the files below it)");
                 continue;
@@ -151,52 +152,31 @@ std::vector<Job> Runner::Plan()
 // that must not or may not be written.
 bool Runner::Ready(Job& job)
 {
-    if (job.input != kStream && ::access(job.input.c_str(), R_OK) != 0) {
-        Fail("cannot open " + Q(job.input) + ": " + ErrorText(errno));
-        return false;
+    CliJob host(options_);
+    job.checked = jobs::Check(Spec(job), host);
+    using P = jobs::Checked::Problem;
+    switch (job.checked.problem) {
+    case P::None: return true;
+    case P::SameFile: Fail(Q(job.input) + ": the input and the output are the same file"); break;
+    case P::InputFailed: Fail("cannot open " + Q(job.input) + ": " + ErrorText(job.checked.error)); break;
+    case P::OutputToTerminal:
+        Fail(Q(job.input) + ": protected bytes are not written to a terminal; name an output with -o");
+        break;
+    case P::OutputIsInput: Fail(Q(job.input) + ": standard output is this very file; nothing written"); break;
+    case P::OutputFailed:
+        Fail("cannot write " + Q(job.output) + ": " +
+             (job.checked.refusal ? job.checked.refusal : ErrorText(job.checked.error)));
+        break;
+    case P::NotAgreed: Fail(Q(job.output) + " exists; nothing written (--force replaces it)"); break;
     }
-    if (options_.command == Command::Check) return true;
-    if (job.output == kStream) {
-        if (options_.command == Command::Codify && ::isatty(STDOUT_FILENO)) {
-            Fail(Q(job.input) + ": protected bytes are not written to a terminal; name an output with -o");
-            return false;
-        }
-        // As cat: a run that wrote into its own input would feed on itself.
-        struct stat in, out;
-        if (job.input != kStream && ::stat(job.input.c_str(), &in) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 &&
-            S_ISREG(out.st_mode) && in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
-            Fail(Q(job.input) + ": standard output is this very file; nothing written");
-            return false;
-        }
-        return true;
-    }
-    if (job.input != kStream && (job.input == job.output || SameFile(job.input, job.output))) {
-        Fail(Q(job.input) + ": the input and the output are the same file");
-        return false;
-    }
-    OutputPlace place;
-    if (const int error = FindOutputPlace(job.output, place)) {
-        Fail("cannot write " + Q(job.output) + ": " + (place.refusal ? place.refusal : ErrorText(error)));
-        return false;
-    }
-    // An existing file is never lost to a slip of the keyboard.
-    if (place.exists && !options_.force && !ConfirmReplace(job.output)) {
-        Fail(Q(job.output) + " exists; nothing written (--force replaces it)");
-        return false;
-    }
-    // What the user agreed to: this file replaced, or a name that was free.
-    job.replaces = place.exists;
-    job.agreed = place.exists ? IdOf(place.old) : FileId{};
-    struct stat folder;
-    job.place = {::fstat(place.folder.Get(), &folder) == 0 ? IdOf(folder) : FileId{}, place.name};
-    return true;
+    return false;
 }
 
 bool Runner::OwnOutput(const Job& job, const std::vector<Job>& earlier)
 {
     if (job.output == kStream || options_.command == Command::Check) return true;
     for (const Job& other : earlier)
-        if (other.output != kStream && other.place == job.place) {
+        if (other.output != kStream && other.checked.place == job.checked.place) {
             Fail(Q(job.output) + " is the output of " + Q(other.input) + " too; nothing written for " + Q(job.input));
             return false;
         }
@@ -213,18 +193,19 @@ bool Runner::ReadPassword()
         ok = AskOnTerminal(options_.command == Command::Codify, password_, error);
         if (ok && options_.command == Command::Codify && !options_.quiet) WarnIfWeak(password_);
         break;
-    case Source::Stdin: ok = ReadFromFd(STDIN_FILENO, password_, error); break;
-    case Source::Fd: ok = ReadFromFd(options_.passwordFd, password_, error); break;
+    case Source::Stdin: ok = ReadFirstLine(*StandardInputLines(), password_, error); break;
+    case Source::Fd: ok = ReadFirstLine(*DescriptorLines(options_.passwordFd), password_, error); break;
     case Source::File: {
-        const UniqueFd file(::open(options_.passwordFile.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
-        struct stat st;
-        if (!file.Valid() || ::fstat(file.Get(), &st) != 0) {
-            Say("cannot read the password file " + Q(options_.passwordFile) + ": " + ErrorText(errno));
+        int failure = 0;
+        bool othersMayRead = false;
+        const std::unique_ptr<LineSource> file = FileLines(options_.passwordFile, failure, othersMayRead);
+        if (!file) {
+            Say("cannot read the password file " + Q(options_.passwordFile) + ": " + ErrorText(failure));
             return false;
         }
-        if ((st.st_mode & 044) && !options_.quiet)
+        if (othersMayRead && !options_.quiet)
             Say("warning: other users may read the password file " + Q(options_.passwordFile));
-        ok = ReadFromFd(file.Get(), password_, error);
+        ok = ReadFirstLine(*file, password_, error);
         break;
     }
     }
@@ -253,71 +234,48 @@ Report Runner::Process(const Job& job, TDCP_blockcipher& cipher, unsigned thread
                        const std::function<void(std::uint64_t)>& progress) const
 {
     Report report;
-    UniqueFd owned;
-    int in = STDIN_FILENO;
-    if (job.input != kStream) {
-        int error = 0;
-        // A job on a thread of its own takes regular files only: a pipe
-        // swapped in after the plan would keep it waiting beyond Ctrl-C.
-        owned = OpenInput(job.input, error, threading_ == Threading::Jobs ? InputKind::RegularOnly
-                                                                       : InputKind::AnyStream);
-        if (!owned.Valid()) {
-            if (error == EINTR && cancelRequested) return Interrupted(report, job, nullptr);
-            return report.Fail("cannot open " + Q(job.input) + ": " + ErrorText(error));
-        }
-        in = owned.Get();
-    }
-    const InputState before = StateOf(in);
-    FileSource source(in);
-    if (options_.command == Command::Check) return Check(report, job, cipher, source);
-
-    SafeOutput out;
-    std::optional<FileSink> stdoutSink;
-    if (job.output == kStream) {
-        stdoutSink.emplace(STDOUT_FILENO);
-    } else if (const int e = out.Open(job.output, options_.command == Command::Decodify
-                                                      ? SafeOutput::Access::OwnerOnly
-                                                      : SafeOutput::Access::Default)) {
-        return report.Fail("cannot write " + Q(job.output) + ": " + (out.Refusal() ? out.Refusal() : ErrorText(e)));
-    }
-    // The output is what the user agreed to when it was checked, or nothing is written.
-    if (!stdoutSink && (out.Exists() != job.replaces || (job.replaces && out.ExistingId() != job.agreed)))
-        return report.Fail(Q(job.output) + (job.replaces ? " changed" : " appeared") +
-                           " after it was checked; nothing written");
-    ByteSink& sink = stdoutSink ? static_cast<ByteSink&>(*stdoutSink) : out.Sink();
-    RunOptions run;
-    run.threads = threads;
-    run.makeCipher = [] { return std::make_unique<TDCP_blowfish>(); };
-    run.progress = progress;
-    try {
-        if (options_.command == Command::Decodify) {
-            if (DecodeFile(cipher, password_.View(), source, sink, run) == DecodeResult::Refused)
-                return report.Refuse(Q(job.input) + ": wrong password, or not a protected file; nothing written");
-        } else {
-            EncodeFile(cipher, password_.View(), source, sink, run);
-        }
-        if (ChangedSince(before, in, source.Consumed())) throw IoError::InputChanged();
-        if (stdoutSink) {
-            stdoutSink->Flush();
-        } else if (out.Commit().otherLinks && !options_.quiet) {
+    CliRun host(threads, progress);
+    const jobs::Outcome outcome = jobs::Run(Spec(job), job.checked, password_.View(), cipher, host);
+    const bool check = options_.command == Command::Check;
+    using K = jobs::Outcome::Kind;
+    switch (outcome.kind) {
+    case K::Done:
+        if (check) {
+            report.out = Q(job.input) + ": the password opens it\n";
+        } else if (outcome.commit.otherLinks && !options_.quiet) {
             report.Say("note: other hard links to the earlier " + Q(job.output) + " keep its old content");
         }
-    } catch (const Cancelled&) {
-        return Interrupted(report, job, &out);
-    } catch (const IoError& e) {
-        if (e.TooShort()) return report.Refuse(Q(job.input) + ": not a protected file (shorter than 32 bytes); nothing written");
-        switch (e.Reason()) {
-        case IoError::Why::NameTaken: return report.Fail(Q(job.output) + " appeared after it was checked; nothing written");
-        case IoError::Why::NotTheFileChecked:
-            return report.Fail(Q(job.output) + " changed after it was checked; nothing written");
-        case IoError::Why::InputChanged:
-            return report.Fail(Q(job.input) + " changed while it was read" + Kept(job, out));
-        default: return report.Fail(Q(job.input) + ": " + e.what() + Kept(job, out));
+        return report;
+    case K::WrongPassword:
+        if (check) {
+            report.status = kRefused;
+            report.out = Q(job.input) + ": the password does not open it\n";
+            return report;
         }
-    } catch (const std::exception& e) {  // out of memory or threads, say
-        return report.Fail(Q(job.input) + ": " + e.what() + Kept(job, out));
+        return report.Refuse(Q(job.input) + ": wrong password, or not a protected file; nothing written");
+    case K::Interrupted:
+        report.Say(Q(job.input) + ": interrupted" + (check ? std::string() : Kept(job, outcome.outputExisted)));
+        report.status = kInterrupted;
+        return report;
+    case K::KeptEarlier:  // never asked here: an existing output was agreed to before the password
+    case K::InputFailed: return report.Fail("cannot open " + Q(job.input) + ": " + ErrorText(outcome.error));
+    case K::OutputFailed:
+        return report.Fail("cannot write " + Q(job.output) + ": " +
+                           (outcome.refusal ? outcome.refusal : ErrorText(outcome.error)));
+    case K::Failed: break;
     }
-    return report;
+    const IoError& e = *outcome.failure;
+    if (e.TooShort())
+        return report.Refuse(Q(job.input) + ": not a protected file (shorter than 32 bytes)" +
+                             (check ? "" : "; nothing written"));
+    switch (e.Reason()) {
+    case IoError::Why::NameTaken: return report.Fail(Q(job.output) + " appeared after it was checked; nothing written");
+    case IoError::Why::NotTheFileChecked:
+        return report.Fail(Q(job.output) + " changed after it was checked; nothing written");
+    case IoError::Why::InputChanged:
+        return report.Fail(Q(job.input) + " changed while it was read" + Kept(job, outcome.outputExisted));
+    default: return report.Fail(Q(job.input) + ": " + e.what() + (check ? "" : Kept(job, outcome.outputExisted)));
+    }
 }
 
 // Prints what a job said and counts its status.
@@ -346,34 +304,24 @@ void Runner::Record(int status)
     worst_ = status == kInterrupted || worst_ == kInterrupted ? kInterrupted : std::max(worst_, status);
 }
 
-Report Runner::Check(Report& report, const Job& job, TDCP_blockcipher& cipher, ByteSource& source) const
+jobs::JobSpec Runner::Spec(const Job& job) const
 {
-    DecodeResult result;
-    try {
-        result = CheckKey(cipher, password_.View(), source);
-    } catch (const IoError& e) {
-        if (e.TooShort()) return report.Refuse(Q(job.input) + ": not a protected file (shorter than 32 bytes)");
-        return report.Fail(Q(job.input) + ": " + e.what());
-    } catch (const Cancelled&) {
-        return Interrupted(report, job, nullptr);
-    }
-    report.status = result == DecodeResult::Refused ? kRefused : kDone;
-    report.out = Q(job.input) + (result == DecodeResult::Refused ? ": the password does not open it\n"
-                                                              : ": the password opens it\n");
-    return report;
+    jobs::JobSpec spec;
+    spec.input = job.input;
+    spec.output = job.output;
+    spec.direction = options_.command == Command::Codify     ? jobs::Direction::Codify
+                     : options_.command == Command::Decodify ? jobs::Direction::Decodify
+                                                             : jobs::Direction::Check;
+    // A job on a thread of its own takes regular files only: a pipe swapped in
+    // after the plan would keep it waiting beyond Ctrl-C.
+    spec.inputKind = threading_ == Threading::Jobs ? InputKind::RegularOnly : InputKind::AnyStream;
+    return spec;
 }
 
-std::string Runner::Kept(const Job& job, const SafeOutput& out) const
+std::string Runner::Kept(const Job& job, bool outputExisted) const
 {
     if (job.output == kStream) return "; standard output holds what was written before";
-    return out.Exists() ? "; nothing written (" + Q(job.output) + " is as it was)" : "; nothing written";
-}
-
-Report Runner::Interrupted(Report& report, const Job& job, const SafeOutput* out) const
-{
-    report.Say(Q(job.input) + ": interrupted" + (out ? Kept(job, *out) : std::string()));
-    report.status = kInterrupted;
-    return report;
+    return outputExisted ? "; nothing written (" + Q(job.output) + " is as it was)" : "; nothing written";
 }
 
 int Runner::Fail(const std::string& text)

@@ -8,21 +8,16 @@
 #include <utility>
 #include <vector>
 
-#include "codec/FileIo.h"
 #include "crypto/BlockCipher.h"
 #include "crypto/Secret.h"
-
-namespace zanfo {
-class ByteSource;
-class SafeOutput;
-}  // namespace zanfo
+#include "jobs/Job.h"
 
 namespace zanfo::cli {
 
 // Exit statuses.
 inline constexpr int kDone = 0, kRefused = 1, kFailed = 2, kInterrupted = 130;
 // The name that stands for standard input or output.
-inline const std::string kStream = "-";
+using jobs::kStream;
 
 enum class Command { Codify, Decodify, Check, Strength };
 enum class Source { Terminal, Stdin, File, Fd };
@@ -46,12 +41,8 @@ struct Options {
 // One file to work on, and where its result goes ("-": standard output).
 struct Job {
     std::string input, output;
-    // What Ready found at the output name, which is what the user agreed to:
-    // a file to replace (and which), or a free name; and the output's folder
-    // and name, which tell two jobs' outputs apart.
-    bool replaces = false;
-    FileId agreed;
-    std::pair<FileId, std::string> place;
+    // What Ready found, which is what the user agreed to.
+    jobs::Checked checked;
 };
 
 // What one job did: its exit status and what it has to say.
@@ -118,11 +109,9 @@ public:
     void SetThreading(Threading threading) { threading_ = threading; }
 
 private:
-    Report Check(Report& report, const Job& job, TDCP_blockcipher& cipher, ByteSource& source) const;
+    jobs::JobSpec Spec(const Job& job) const;
 
-    std::string Kept(const Job& job, const SafeOutput& out) const;
-
-    Report Interrupted(Report& report, const Job& job, const SafeOutput* out) const;
+    std::string Kept(const Job& job, bool outputExisted) const;
 
     int Fail(const std::string& text);
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "codec/IoError.h"
-#include "codec/ProtectedFile.h"
+#include "base/IoError.h"
+#include "format/ProtectedFile.h"
 #include "crypto/Blowfish.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -7,17 +7,17 @@ namespace zanfo {
 namespace {
 
 template <std::size_t N>
-std::array<QString, N> Texts(const std::array<const char*, N>& utf8)
+std::array<std::string, N> Texts(const std::array<const char*, N>& utf8)
 {
-    std::array<QString, N> texts;
-    for (std::size_t i = 0; i < N; ++i) texts[i] = QString::fromUtf8(utf8[i]);
+    std::array<std::string, N> texts;
+    for (std::size_t i = 0; i < N; ++i) texts[i] = utf8[i];
     return texts;
 }
 
 }  // namespace
 
-std::array<QString, MessageCount> MessageTexts = Texts(LanguageTable[0].messages);
-std::array<QString, NoteCount> NoteTexts = Texts(LanguageTable[0].notes);
+std::array<std::string, MessageCount> MessageTexts = Texts(LanguageTable[0].messages);
+std::array<std::string, NoteCount> NoteTexts = Texts(LanguageTable[0].notes);
 
 void ResetMessageTexts()
 {
@@ -28,7 +28,7 @@ void ResetMessageTexts()
 void ApplyLanguage(Language language, LanguageTarget& target)
 {
     const LanguageTexts& t = TextsOf(language);
-    const auto text = [](const char* utf8) { return QString::fromUtf8(utf8); };
+    const auto text = [](const char* utf8) { return std::string(utf8); };
     using I = LanguageItem;
     target.SetCaption(I::OpenDialog1, text(t.openDialog1Title));
     target.SetCaption(I::OpenDialog2, text(t.openDialog2Title));

@@ -1,5 +1,5 @@
 #pragma once
-#include <QString>
+#include <string>
 
 #include "LanguageTable.h"
 
@@ -26,8 +26,8 @@ enum class LanguageItem {
 class LanguageTarget {
 public:
     virtual ~LanguageTarget() = default;
-    // Sets the caption of a control, or the title of a picker.
-    virtual void SetCaption(LanguageItem item, const QString& text) = 0;
+    // Sets the caption of a control, or the title of a picker (UTF-8).
+    virtual void SetCaption(LanguageItem item, const std::string& text) = 0;
     // Sets the left edge of a box, in pixels at 96 dpi.
     virtual void SetLeft(LanguageItem item, int left) = 0;
     // Sets the width of a box, in pixels at 96 dpi.

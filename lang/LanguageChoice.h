@@ -1,32 +1,25 @@
 #pragma once
-#include <QString>
+#include <string>
 
 #include "ApplyLanguage.h"
 
 namespace zanfo {
 
 // Where the stored choice lives: the key path and value name it is kept under.
-inline const QString LanguageKeyPath = QStringLiteral("Tarvi\\Zanfo\\Languages");
-inline const QString LanguageValueName = QStringLiteral("Languages");
+inline const std::string LanguageKeyPath = "Tarvi\\Zanfo\\Languages";
+inline const std::string LanguageValueName = "Languages";
 
-// One string value per key path of the current user.
+// One string value per key path of the current user: on Linux the window's
+// settings file, on Windows the registry of the current user.
 class LanguageStore {
 public:
     virtual ~LanguageStore() = default;
     // Writes value under keyPath, creating it. Raises Error ("Failed to create key %s",
     // "Failed to set data for '%s'").
-    virtual void Write(const QString& keyPath, const QString& name, const QString& value) = 0;
-    // Reads it back; empty when missing. Raises Error ("Invalid data type for '%s'")
-    // for a value that is not a plain string.
-    virtual QString Read(const QString& keyPath, const QString& name) = 0;
-};
-
-// The user's settings: on Linux an INI file, <config folder>/Tarvi/Zanfo.ini, where
-// the config folder is $XDG_CONFIG_HOME (default ~/.config); on Windows the registry.
-class SettingsStore final : public LanguageStore {
-public:
-    void Write(const QString& keyPath, const QString& name, const QString& value) override;
-    QString Read(const QString& keyPath, const QString& name) override;
+    virtual void Write(const std::string& keyPath, const std::string& name, const std::string& value) = 0;
+    // Reads it back; empty when missing, cut at its first zero character.
+    // Raises Error ("Invalid data type for '%s'") for a value that is not a plain string.
+    virtual std::string Read(const std::string& keyPath, const std::string& name) = 0;
 };
 
 // A language button: store the code first, then apply. A failed store raises

@@ -1,7 +1,7 @@
 #pragma once
 #include <array>
 
-#include "codec/MessageId.h"
+#include "jobs/MessageId.h"
 
 namespace zanfo {
 

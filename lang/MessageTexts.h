@@ -1,17 +1,17 @@
 #pragma once
-#include <QString>
 #include <array>
+#include <string>
 
-#include "codec/MessageId.h"
+#include "jobs/MessageId.h"
 
 namespace zanfo {
 
-// The message texts the operations show, indexed by MessageId. Set as a whole by
+// The message texts the operations show (UTF-8), indexed by MessageId. Set as a whole by
 // ApplyLanguage; until then it holds the English texts, so no dialog comes up empty.
-extern std::array<QString, MessageCount> MessageTexts;
+extern std::array<std::string, MessageCount> MessageTexts;
 
 // The notes of the current language, indexed by NoteId; set with MessageTexts.
-extern std::array<QString, NoteCount> NoteTexts;
+extern std::array<std::string, NoteCount> NoteTexts;
 
 // Puts both tables back to what they hold at start, before any language is applied.
 void ResetMessageTexts();

@@ -27,7 +27,7 @@ for program in build/tests/*/*_tests; do
 done
 rm -f "$whole"
 
-echo "== The codec's and zanfo-cli's tests as an ordinary user (when run as root)"
+echo "== The file layer's, the jobs' and zanfo-cli's tests as an ordinary user (when run as root)"
 "$here/user-tests.sh" build "$log"
 
 echo "== Tests under ASan and UBSan"
@@ -39,10 +39,10 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 # The runs that spread over threads live in the codec and in zanfo-cli; their
 # tests carry the label "threads".
-echo "== The codec's and zanfo-cli's tests under TSan"
+echo "== The format's, the file layer's, the jobs' and zanfo-cli's tests under TSan"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DZANFO_SANITIZE=thread >/dev/null
-cmake --build build-tsan --target codec_tests operation_tests cli_tests zanfo-cli
+cmake --build build-tsan --target format_tests files_tests jobs_tests cli_tests zanfo-cli
 # Ctrl-C typed at the terminal prompt involves no thread, and ThreadSanitizer's
 # deferred signal delivery loses about one such Ctrl-C in thirty (the process
 # then waits at the prompt, with the signal gone): that test stays out of this run.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the codec's and zanfo-cli's tests again as an ordinary user. Run as
+# Runs the safe-file layer's, the jobs' and zanfo-cli's tests again as an ordinary user. Run as
 # root, the suite never puts the permission checks to the test (root may write
 # anywhere), so they run once more under an account of their own. The skipped
 # tests are listed with their reasons; the closing line counts the tests as CTest does.
@@ -15,11 +15,11 @@ id "$user" >/dev/null 2>&1 ||
 place=$(mktemp -d /tmp/zanfo-user-tests.XXXXXX)
 trap 'rm -rf "$place"' EXIT
 chmod 755 "$place"
-cp "$build/tests/codec/codec_tests" "$build/tests/codec/operation_tests" "$build/tests/cli/cli_tests" \
+cp "$build/tests/files/files_tests" "$build/tests/jobs/jobs_tests" "$build/tests/cli/cli_tests" \
   "$build/cli/zanfo-cli" "$place/"
 install -d -o "$user" -g "$user" -m 700 "$place/home"
 total=0
-for program in codec_tests operation_tests cli_tests; do
+for program in files_tests jobs_tests cli_tests; do
   out="$place/$program.out"
   if ! (cd "$place/home" && setpriv --reuid="$user" --regid="$user" --init-groups \
         env -i HOME="$place/home" PATH=/usr/bin:/bin LANG=C.UTF-8 ZANFO_CLI="$place/zanfo-cli" \

@@ -20,18 +20,18 @@
 #include "app/ProgressFeedback.h"
 #include "app/UnitZanfo.h"
 #include "lang/LanguageChoice.h"
-#include "lang/MessageTexts.h"
+#include "app/Texts.h"
 
 namespace {
 
 // Keeps the choice in memory: rendering must not touch the user's settings.
 class MemoryStore final : public zanfo::LanguageStore {
 public:
-    void Write(const QString&, const QString&, const QString& value) override { value_ = value; }
-    QString Read(const QString&, const QString&) override { return value_; }
+    void Write(const std::string&, const std::string&, const std::string& value) override { value_ = value; }
+    std::string Read(const std::string&, const std::string&) override { return value_; }
 
 private:
-    QString value_;
+    std::string value_;
 };
 
 QPalette DarkPalette()
@@ -109,16 +109,16 @@ int main(int argc, char** argv)
                 if (QWidget* box = QApplication::activeModalWidget())
                     if (auto* edit = box->findChild<QLineEdit*>("PasswordEdit")) edit->setText(QStringLiteral("Summer2024!"));
             });
-            PasswordBox::Ask(&window, MessageTexts[MsgCodifyPrompt], /*rateStrength=*/true);
+            PasswordBox::Ask(&window, Message(MsgCodifyPrompt), /*rateStrength=*/true);
         });
-        ok &= Snap(name("information"), [&] { ShowInformationBox(&window, MessageTexts[MsgSameFiles]); });
+        ok &= Snap(name("information"), [&] { ShowInformationBox(&window, Message(MsgSameFiles)); });
         ok &= Snap(name("success"), [&] {
-            ShowPlainMessageBox(&window, MessageTexts[MsgFileCodified],
-                                NoteTexts[NoteSavedAs].arg(window.OutFileBox->text()) + QLatin1Char('\n') +
-                                    NoteTexts[NoteInTrash]);
+            ShowPlainMessageBox(&window, Message(MsgFileCodified),
+                                Note(NoteSavedAs).arg(window.OutFileBox->text()) + QLatin1Char('\n') +
+                                    Note(NoteInTrash));
         });
         ok &= Snap(name("question"),
-                   [&] { AskYesNo(&window, NoteTexts[AskReplaceForGood].arg(window.OutFileBox->text())); });
+                   [&] { AskYesNo(&window, Note(AskReplaceForGood).arg(window.OutFileBox->text())); });
         ok &= Snap(name("picker"), [&] { RunFileDialog(&window, window.OpenDialog1); });
         ok &= Snap(name("progress"), [&] {
             ProgressFeedback progress(&window, 0);

@@ -5,7 +5,7 @@ description with the tables from the digits of pi (gen_blowfish_tables.py).
 
   tools/vectors.py        prints the SHA-1 digests around the padding boundary
                           (tests/crypto/Sha1Test.cpp) and the worked examples
-                          of the protected file format (tests/codec/ProtectedFileTest.cpp)
+                          of the protected file format (tests/format/ProtectedFileTest.cpp)
 """
 import hashlib
 import os

@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "app/WindowHost.h"
-#include "codec/ProtectedFile.h"
+#include "format/ProtectedFile.h"
 #include "crypto/Blowfish.h"
 #include "lang/MessageTexts.h"
 #include "support/Hex.h"
@@ -82,7 +82,7 @@ TEST(Dialogs, OperationsRunThroughTheRealDialogs)
     WindowHost host(nullptr, &in, &out, cipher);
     {
         ModalAnswers answers{Type(QString::fromUtf8("Seña")),
-                             Expect(QMessageBox::NoIcon, "Zanfo", MessageTexts[MsgFileCodified])};
+                             Expect(QMessageBox::NoIcon, "Zanfo", QString::fromStdString(MessageTexts[MsgFileCodified]))};
         RunOperation(OperationKind::Codify, host);
         EXPECT_EQ(answers.Left(), 0u);
     }

@@ -34,11 +34,11 @@ namespace {
 // A language choice kept in memory.
 class MemoryStore final : public LanguageStore {
 public:
-    void Write(const QString&, const QString&, const QString& value) override { value_ = value; }
-    QString Read(const QString&, const QString&) override { return value_; }
+    void Write(const std::string&, const std::string&, const std::string& value) override { value_ = value; }
+    std::string Read(const std::string&, const std::string&) override { return value_; }
 
 private:
-    QString value_;
+    std::string value_;
 };
 
 struct Window {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "cli/Cli.h"
-#include "codec/SysCall.h"
+#include "files/SysCall.h"
 #include "support/TempDir.h"
 
 extern char** environ;

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "codec/ProtectedFile.h"
+#include "format/ProtectedFile.h"
 #include "crypto/Blowfish.h"
 #include "support/Hex.h"
 #include "support/Protect.h"

@@ -1,7 +1,11 @@
 #include "crypto/Sha1.h"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/mman.h>
+#endif
 
 #include <algorithm>
 #include <new>
@@ -104,8 +108,13 @@ TEST(Sha1, BitCountCarriesIntoTheHighWord)
 {
     const std::size_t total = (std::size_t(1) << 29) + 100;
     // Zero pages from the kernel: 512 MiB that cost no memory until read.
+#ifdef _WIN32
+    void* zeros = ::VirtualAlloc(nullptr, total, MEM_RESERVE | MEM_COMMIT, PAGE_READONLY);
+    ASSERT_NE(zeros, nullptr);
+#else
     void* zeros = ::mmap(nullptr, total, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(zeros, MAP_FAILED);
+#endif
     const auto* bytes = static_cast<const char*>(zeros);
     for (const std::size_t piece : {std::size_t(1) << 20, total}) {
         TDCP_sha1 hash;
@@ -116,7 +125,11 @@ TEST(Sha1, BitCountCarriesIntoTheHighWord)
         hash.Final(digest.data());
         EXPECT_EQ(ToHex(digest), "c5215538017064a4d9ab0eb3108f0bd32a89bfaa") << "pieces of " << piece;
     }
+#ifdef _WIN32
+    ::VirtualFree(zeros, 0, MEM_RELEASE);
+#else
     ::munmap(zeros, total);
+#endif
 }
 
 // Burn leaves nothing of the state: the running hash, the buffered block and the

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/QtPrint.h"
 
-#include <QString>
+#include <string>
 
 #include "lang/MessageTexts.h"
 
@@ -71,8 +70,20 @@ const Padded kPadded[3][3] = {
      {MsgFileDecoded, 15, u"Arquivo Decodificado", 15, 50}},
 };
 
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
-QString Q(const char16_t* text) { return QString::fromUtf16(text); }
+// Texts as code points, to count and compare characters.
+std::u32string Q(const char* utf8)
+{
+    std::u32string text;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); *p;) {
+        const int length = *p < 0x80 ? 1 : *p < 0xE0 ? 2 : *p < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? *p : *p & (0x3F >> (length - 1));
+        for (int i = 1; i < length; ++i) c = (c << 6) | (p[i] & 0x3F);
+        text.push_back(c);
+        p += length;
+    }
+    return text;
+}
+std::u32string Q(const char16_t* text) { return std::u32string(text, text + std::char_traits<char16_t>::length(text)); }
 
 }  // namespace
 
@@ -81,40 +92,40 @@ TEST(LanguageTable, EveryTextOfEveryLanguage)
     for (int row = 0; row < 3; ++row) {
         const LanguageTexts& t = LanguageTable[row];
         const Expected& e = kExpected[row];
-        EXPECT_EQ(Q(t.code), QString::number(row + 1));
+        EXPECT_EQ(std::string(t.code), std::to_string(row + 1));
         const char* items[] = {t.openDialog1Title, t.openDialog2Title, t.fileTab, t.languagesTab,
                                t.aboutTab, t.newFile, t.openFile, t.codifyFile, t.decodifyFile,
                                t.inputLabel, t.outputLabel};
-        for (int i = 0; i < 11; ++i) EXPECT_EQ(Q(items[i]), Q(e.items[i])) << row << " item " << i;
+        for (int i = 0; i < 11; ++i) EXPECT_TRUE(Q(items[i]) == Q(e.items[i])) << row << " item " << i;
         EXPECT_EQ(t.boxLeft, e.left);
         EXPECT_EQ(t.boxWidth, e.width);
         EXPECT_EQ(t.boxLeft + t.boxWidth, 670) << "the right edge stays put";
-        for (int m = 0; m < MessageCount; ++m) EXPECT_EQ(Q(t.messages[m]), Q(e.messages[m])) << row << " message " << m;
+        for (int m = 0; m < MessageCount; ++m) EXPECT_TRUE(Q(t.messages[m]) == Q(e.messages[m])) << row << " message " << m;
 
         for (const Padded& p : kPadded[row]) {
-            const QString text = Q(t.messages[p.id]);
-            EXPECT_EQ(text.size(), p.length) << row << " message " << p.id;
-            EXPECT_EQ(text, QString(p.lead, u' ') + Q(p.words) + QString(p.trail, u' '));
+            const std::u32string text = Q(t.messages[p.id]);
+            EXPECT_EQ(int(text.size()), p.length) << row << " message " << p.id;
+            EXPECT_TRUE(text == std::u32string(p.lead, U' ') + Q(p.words) + std::u32string(p.trail, U' '));
         }
     }
 }
 
 TEST(LanguageTable, AccentedLettersAreTheRightCodePoints)
 {
-    EXPECT_EQ(Q(LanguageTable[1].messages[MsgDecodifyPrompt]).at(12).unicode(), 0x00F1);  // ñ
-    EXPECT_EQ(Q(LanguageTable[1].messages[MsgSameFiles]).at(14).unicode(), 0x00E3);       // ã
-    EXPECT_EQ(Q(LanguageTable[2].outputLabel).at(13).unicode(), 0x00ED);                   // í
+    EXPECT_EQ(Q(LanguageTable[1].messages[MsgDecodifyPrompt]).at(12), 0x00F1u);  // ñ
+    EXPECT_EQ(Q(LanguageTable[1].messages[MsgSameFiles]).at(14), 0x00E3u);       // ã
+    EXPECT_EQ(Q(LanguageTable[2].outputLabel).at(13), 0x00EDu);                   // í
     // All three are Windows-1252 letters, as the Windows builds show them.
     for (const auto& row : LanguageTable)
         for (const char* m : row.messages)
-            for (QChar c : Q(m)) EXPECT_LT(c.unicode(), 0x100);
+            for (const char32_t c : Q(m)) EXPECT_LT(c, 0x100u);
 }
 
 TEST(LanguageTable, MessagesHoldEnglishBeforeAnyLanguageIsApplied)
 {
     // Each test runs in a process of its own, so nothing has applied a language yet.
     for (int m = 0; m < MessageCount; ++m) {
-        EXPECT_FALSE(MessageTexts[m].isEmpty());
-        EXPECT_EQ(MessageTexts[m], Q(LanguageTable[0].messages[m]));
+        EXPECT_FALSE(MessageTexts[m].empty());
+        EXPECT_EQ(MessageTexts[m], LanguageTable[0].messages[m]);
     }
 }

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "codec/Windows1252.h"
+#include "format/Windows1252.h"
 
 using zanfo::EstimateStrength;
 using zanfo::StrengthLevel;

@@ -1,31 +1,57 @@
 #pragma once
+#ifdef _WIN32
+#include <windows.h>
+#include <tlhelp32.h>
+#else
 #include <dirent.h>
 #include <sys/acl.h>
+#include <sys/mman.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <functional>
+#include <new>
 #include <string>
 #include <thread>
 
-#include "codec/SysCall.h"
+#include "files/SysCall.h"
 
 // Fails the call with index `at` (counting every call from 0) with `fault`, and
 // counts them all; with no index it only counts. A run's reader and writer
-// threads may ask at once.
+// threads may ask at once. The count lives in memory shared with child
+// processes: a commit's helper counts on, as it does when vfork shares the
+// parent's memory, also where vfork is a fork (under ThreadSanitizer).
 class FailNth final : public zanfo::sys::Faults {
 public:
-    explicit FailNth(std::size_t at = SIZE_MAX, int fault = 0) : at_(at), fault_(fault) {}
-    int Next(zanfo::sys::Call) override { return count_++ == at_ ? fault_ : 0; }
-    std::size_t Count() const { return count_; }
+#ifdef _WIN32
+    explicit FailNth(std::size_t at = SIZE_MAX, int fault = 0)
+        : at_(at), fault_(fault), count_(new std::atomic<std::size_t>(0))
+    {
+    }
+    ~FailNth() override { delete count_; }
+#else
+    explicit FailNth(std::size_t at = SIZE_MAX, int fault = 0)
+        : at_(at), fault_(fault),
+          count_(static_cast<std::atomic<std::size_t>*>(
+              ::mmap(nullptr, sizeof(std::atomic<std::size_t>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0)))
+    {
+        new (count_) std::atomic<std::size_t>(0);
+    }
+    ~FailNth() override { ::munmap(count_, sizeof *count_); }
+#endif
+    FailNth(const FailNth&) = delete;
+    FailNth& operator=(const FailNth&) = delete;
+    int Next(zanfo::sys::Call) override { return (*count_)++ == at_ ? fault_ : 0; }
+    std::size_t Count() const { return *count_; }
 
 private:
     std::size_t at_;
     int fault_;
-    std::atomic<std::size_t> count_ = 0;
+    std::atomic<std::size_t>* count_;
 };
 
 // Fails every call of one kind with `fault`, as a system without it would;
@@ -62,6 +88,19 @@ private:
 };
 
 // Threads of this process: a run must end every one it started.
+#ifdef _WIN32
+inline int RunningThreads()
+{
+    const HANDLE all = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    int n = 0;
+    for (BOOL more = ::Thread32First(all, &entry); more; more = ::Thread32Next(all, &entry))
+        n += entry.th32OwnerProcessID == ::GetCurrentProcessId();
+    ::CloseHandle(all);
+    return n;
+}
+#else
 inline int RunningThreads()
 {
     // ThreadSanitizer starts a thread of its own along with a program's first
@@ -78,6 +117,7 @@ inline int RunningThreads()
     }
     return n;
 }
+#endif
 
 // Installs an injector for as long as it lives.
 class FaultScope {
@@ -97,6 +137,7 @@ inline std::string FaultName(int fault)
     return fault == zanfo::sys::Short ? "short transfer" : std::to_string(fault);
 }
 
+#ifndef _WIN32
 // Open descriptors of this process: a run must give back every one it took.
 inline int OpenDescriptors()
 {
@@ -120,3 +161,4 @@ inline void GiveAttributes(const std::string& path)
         ::acl_free(acl);
     }
 }
+#endif

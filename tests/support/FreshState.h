@@ -1,8 +1,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "codec/FileIo.h"
-#include "codec/SysCall.h"
+#include "format/Cancel.h"
+#include "files/SysCall.h"
 #include "lang/MessageTexts.h"
 #include "support/TempDir.h"
 
@@ -22,11 +22,13 @@ public:
         zanfo::ResetMessageTexts();
         zanfo::sys::faults = nullptr;
         zanfo::cancelRequested = false;
+#ifndef _WIN32
         home_ = std::make_unique<TempDir>();
         ::setenv("HOME", home_->Path().c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (*home_ / ".config").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (*home_ / ".local/share").c_str(), 1);
         std::filesystem::create_directories(*home_ / ".local/share");
+#endif
     }
     // Adds the listener to this test program.
     static bool Install()

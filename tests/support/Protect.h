@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "codec/ProtectedFile.h"
+#include "format/ProtectedFile.h"
 #include "crypto/Blowfish.h"
 
 // The protected form of `plain` under a password (its Windows-1252 bytes), made

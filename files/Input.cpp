@@ -1,0 +1,19 @@
+#include "Input.h"
+
+#include "PlatformInput.h"
+
+namespace zanfo {
+
+InputFile::InputFile() : impl_(std::make_unique<files::PlatformInput>()) {}
+InputFile::~InputFile() = default;
+
+int InputFile::Open(const std::string& path, InputKind kind) { return impl_->Open(path, kind); }
+void InputFile::OpenStandardInput() { impl_->OpenStandardInput(); }
+bool InputFile::IsOpen() const { return impl_->IsOpen(); }
+ByteSource& InputFile::Source() { return impl_->Source(); }
+std::uint64_t InputFile::Size() const { return impl_->StateAtOpen().regular ? impl_->StateAtOpen().size : 0; }
+const InputState& InputFile::StateAtOpen() const { return impl_->StateAtOpen(); }
+bool InputFile::Changed() const { return impl_->Changed(); }
+void InputFile::Close() { impl_->Close(); }
+
+}  // namespace zanfo

@@ -1,0 +1,61 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "FileId.h"
+#include "format/Stream.h"
+
+namespace zanfo {
+
+namespace files {
+class PlatformInput;
+}
+
+// What an input may be besides a regular file.
+enum class InputKind {
+    RegularOnly,  // the window: a pipe or device would block it, and is refused
+    AnyStream,    // zanfo-cli: a pipe may feed it (a folder never does)
+};
+
+// An input, opened for reading only.
+class InputFile {
+public:
+    InputFile();
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // Opens an existing file without waiting for a writer at a pipe while it
+    // opens. Returns 0 or an errno value (EINVAL for a kind not allowed,
+    // EISDIR for a folder).
+    int Open(const std::string& path, InputKind kind);
+    // Takes standard input.
+    void OpenStandardInput();
+    bool IsOpen() const;
+    // Reads it (after a successful open).
+    ByteSource& Source();
+    // Its size when opened (0 when unknown), and what it was then.
+    std::uint64_t Size() const;
+    const InputState& StateAtOpen() const;
+    // True when a regular input is no longer what it was when opened, or what
+    // was read of it is not its size: truncated, grown or rewritten meanwhile.
+    bool Changed() const;
+    void Close();
+
+private:
+    std::unique_ptr<files::PlatformInput> impl_;
+};
+
+// True when both names lead to one file, however spelled (links too).
+bool SameFile(const std::string& a, const std::string& b);
+// True when `path` may be opened for reading; `error` tells why not.
+bool Readable(const std::string& path, int& error);
+// True when `path` is a folder.
+bool IsFolder(const std::string& path);
+// The size of the regular file at `path`, or of standard input when it is
+// one ("-"); nothing for anything else.
+std::optional<std::uint64_t> RegularFileSize(const std::string& path);
+
+}  // namespace zanfo

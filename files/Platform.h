@@ -1,0 +1,44 @@
+#pragma once
+// What a run needs of the system besides files: threads, folders to walk,
+// standard output.
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "format/Stream.h"
+
+namespace zanfo {
+
+// The threads this process may run at once (its processors, as far as it may use them).
+unsigned AvailableThreads();
+
+// Starts a helper thread that takes no asynchronous signal: Ctrl-C reaches
+// the thread that runs the codec, and a helper's write to a closed pipe
+// comes back as an error. Raises std::system_error when no thread starts.
+std::thread StartQuietThread(std::function<void()> body);
+
+// The regular files below `folder` (no links, no special files), each folder
+// visited once however often it shows; `error` tells what could not be read.
+std::vector<std::string> FilesBelow(const std::string& folder, std::string& error);
+
+// Standard output as a sink, for a result written there.
+class StandardOutput {
+public:
+    StandardOutput();
+    ~StandardOutput();
+    ByteSink& Sink();
+    // Writes out what is buffered; raises IoError.
+    void Flush();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// True when standard output is the file `path` (as cat refuses to write a
+// file into itself).
+bool StandardOutputIs(const std::string& path);
+
+}  // namespace zanfo

@@ -1,0 +1,265 @@
+#include "FileIo.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cerrno>
+#include <cstring>
+
+#include "SysCall.h"
+#include "base/IoError.h"
+#include "crypto/Wipe.h"
+
+namespace zanfo::files {
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        fd_ = other.Release();
+    }
+    return *this;
+}
+
+UniqueFd::~UniqueFd() { Close(); }
+
+int UniqueFd::Release()
+{
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+int UniqueFd::Close()
+{
+    if (fd_ < 0) return 0;
+    const int result = sys::Close(Release());
+    return result == 0 ? 0 : errno;
+}
+
+UniqueFd OpenInput(const std::string& path, int& error, InputKind kind)
+{
+    error = 0;
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; once open, reads block again.
+    const int flags = O_RDONLY | O_NOCTTY | O_CLOEXEC | (kind == InputKind::RegularOnly ? O_NONBLOCK : 0);
+    UniqueFd fd(sys::OpenAt(AT_FDCWD, path.c_str(), flags));
+    if (!fd.Valid()) {
+        error = errno;
+        return fd;
+    }
+    struct stat st;
+    if (::fstat(fd.Get(), &st) != 0) {
+        error = errno;
+        return UniqueFd();
+    }
+    if (S_ISDIR(st.st_mode) || (kind == InputKind::RegularOnly && !S_ISREG(st.st_mode))) {
+        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return UniqueFd();
+    }
+    if (flags & O_NONBLOCK) ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+
+InputState StateOf(int fd)
+{
+    InputState state;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return state;
+    state.id = IdOf(st);
+    state.regular = S_ISREG(st.st_mode);
+    state.size = std::uint64_t(st.st_size);
+    state.modifiedSeconds = st.st_mtim.tv_sec;
+    state.modifiedNanoseconds = st.st_mtim.tv_nsec;
+    return state;
+}
+
+bool ChangedSince(const InputState& before, int fd, std::uint64_t bytesRead)
+{
+    if (!before.regular) return false;  // a pipe or a terminal has no size to hold to
+    const InputState now = StateOf(fd);
+    return now.size != before.size || now.modifiedSeconds != before.modifiedSeconds ||
+           now.modifiedNanoseconds != before.modifiedNanoseconds || bytesRead != before.size;
+}
+
+std::string PathOf(int fd)
+{
+    char path[PATH_MAX];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), path, sizeof path - 1);
+    return n > 0 ? std::string(path, std::size_t(n)) : std::string();
+}
+
+FileId IdOf(const struct stat& st) { return {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)}; }
+
+std::uint64_t FileSize(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    return std::uint64_t(st.st_size);
+}
+
+namespace {
+
+// Only a regular file is sure never to keep a read or a write waiting on
+// another process.
+bool MayWaitOnOthers(int fd)
+{
+    struct stat st;
+    return ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+FileSource::FileSource(int fd) : fd_(fd), mayWait_(MayWaitOnOthers(fd)), buffer_(new std::uint8_t[FileBufferSize]) {}
+
+// The buffers hold file contents, plain ones among them: they do not outlive the run.
+FileSource::~FileSource() { SecureZero(buffer_.get(), FileBufferSize); }
+
+std::size_t FileSource::ReadFully(std::uint8_t* into, std::size_t count)
+{
+    std::size_t done = 0;
+    while (done < count && !atEnd_) {
+        const ssize_t n = sys::Read(fd_, into + done, count - done);
+        if (n > 0) {
+            done += std::size_t(n);
+        } else if (n == 0) {
+            atEnd_ = true;
+        } else if (errno != EINTR) {
+            throw IoError::FromErrno(errno);
+        } else if (cancelRequested.load(std::memory_order_relaxed)) {
+            throw Cancelled();
+        }
+    }
+    return done;
+}
+
+std::size_t FileSource::Read(std::uint8_t* buffer, std::size_t count)
+{
+    if (cancelRequested.load(std::memory_order_relaxed)) throw Cancelled();
+    std::size_t done = 0;
+    while (done < count) {
+        if (begin_ == end_) {
+            if (atEnd_) break;
+            if (count - done >= FileBufferSize) {  // large: no copy through the buffer
+                done += ReadFully(buffer + done, count - done);
+                break;
+            }
+            begin_ = 0;
+            end_ = ReadFully(buffer_.get(), FileBufferSize);
+            if (end_ == 0) break;
+        }
+        const std::size_t n = std::min(count - done, end_ - begin_);
+        std::memcpy(buffer + done, buffer_.get() + begin_, n);
+        begin_ += n;
+        done += n;
+    }
+    consumed_ += done;
+    return done;
+}
+
+FileSink::FileSink(int fd) : fd_(fd), mayWait_(MayWaitOnOthers(fd)), buffer_(new std::uint8_t[FileBufferSize]) {}
+
+// Whatever is still buffered when the sink goes was not flushed: it belongs to a
+// run that failed, and its temporary file is removed anyway.
+FileSink::~FileSink() { SecureZero(buffer_.get(), FileBufferSize); }
+
+std::size_t FileSink::Write(const std::uint8_t* data, std::size_t count)
+{
+    if (count >= FileBufferSize) {  // large: no copy through the buffer
+        if (!Drain()) return 0;
+        return WriteFully(data, count);
+    }
+    std::size_t done = 0;
+    while (done < count) {
+        if (used_ == FileBufferSize && !Drain()) break;
+        const std::size_t n = std::min(count - done, FileBufferSize - used_);
+        std::memcpy(buffer_.get() + used_, data + done, n);
+        used_ += n;
+        done += n;
+    }
+    return done;
+}
+
+void FileSink::Flush()
+{
+    if (!Drain()) throw IoError::DiskFull();
+}
+
+// Asks the kernel to start writing what this sink has written since the last
+// call, so that the fsync before the commit finds little left to do.
+void FileSink::StartWriteBack()
+{
+#ifdef SYNC_FILE_RANGE_WRITE
+    if (written_ > handedBack_ && !mayWait_)
+        ::sync_file_range(fd_, off64_t(handedBack_), off64_t(written_ - handedBack_), SYNC_FILE_RANGE_WRITE);
+#endif
+    handedBack_ = written_;
+}
+
+std::size_t FileSink::WriteFully(const std::uint8_t* data, std::size_t count)
+{
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = sys::Write(fd_, data + done, count - done);
+        if (n > 0) {
+            done += std::size_t(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n == 0 || errno == ENOSPC || errno == EDQUOT) {
+            break;  // the medium is full: the codec reports it
+        } else {
+            throw IoError::FromErrno(errno);
+        }
+    }
+    written_ += done;
+    return done;
+}
+
+bool FileSink::Drain()
+{
+    const std::size_t done = WriteFully(buffer_.get(), used_);
+    if (done < used_) {
+        std::memmove(buffer_.get(), buffer_.get() + done, used_ - done);
+        used_ -= done;
+        return false;
+    }
+    used_ = 0;
+    return true;
+}
+
+}  // namespace zanfo::files
+
+namespace zanfo {
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    struct stat sa, sb;
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool Readable(const std::string& path, int& error)
+{
+    error = ::access(path.c_str(), R_OK) == 0 ? 0 : errno;
+    return error == 0;
+}
+
+std::optional<std::uint64_t> RegularFileSize(const std::string& path)
+{
+    struct stat st;
+    const int known = path == "-" ? ::fstat(STDIN_FILENO, &st) : ::stat(path.c_str(), &st);
+    if (known != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return std::uint64_t(st.st_size);
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace zanfo

@@ -1,0 +1,148 @@
+#include "OutputPlace.h"
+
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <deque>
+
+namespace zanfo::files {
+namespace {
+
+// The kernel's own bound on links followed in one lookup.
+constexpr int kMaxLinks = 40;
+
+std::deque<std::string> Components(const std::string& path)
+{
+    std::deque<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t slash = std::min(path.find('/', start), path.size());
+        if (slash > start) parts.push_back(path.substr(start, slash - start));
+        start = slash + 1;
+    }
+    return parts;
+}
+
+bool Under(const std::string& path, const std::string& top)
+{
+    return path.compare(0, top.size(), top) == 0 && (path.size() == top.size() || path[top.size()] == '/');
+}
+
+// /proc and /dev hold streams, devices and other processes' descriptors: a name
+// there is never a file of the user's to replace. A file system mounted below
+// /dev for files (/dev/shm, where a restored file may stay in memory) is not
+// /dev's own, and is a folder like any other.
+bool InSystemTree(int folder)
+{
+    struct statfs fs;
+    if (::fstatfs(folder, &fs) == 0 &&
+        (fs.f_type == PROC_SUPER_MAGIC || fs.f_type == SYSFS_MAGIC || fs.f_type == DEVPTS_SUPER_MAGIC))
+        return true;
+    struct stat here, dev;
+    if (::fstat(folder, &here) == 0 && ::stat("/dev", &dev) == 0 && here.st_dev == dev.st_dev) return true;
+    return Under(PathOf(folder), "/proc");
+}
+
+// The kernel's protected-symlinks rule: in a sticky, world-writable folder a
+// link is followed only by its owner, or when the folder's owner owns it.
+bool MayFollow(int folder, const struct stat& link)
+{
+    struct stat dir;
+    if (::fstat(folder, &dir) != 0) return false;
+    const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == dir.st_uid;
+}
+
+UniqueFd OpenFolder(int at, const char* name)
+{
+    return UniqueFd(::openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+}  // namespace
+
+std::string OutputPlace::FolderPath() const { return PathOf(folder.Get()); }
+
+std::string OutputPlace::FullPath() const
+{
+    const std::string dir = FolderPath();
+    return (dir == "/" ? "" : dir) + "/" + name;
+}
+
+int FindOutputPlace(const std::string& path, OutputPlace& place)
+{
+    place = OutputPlace();
+    if (path.empty()) return ENOENT;
+    if (path.size() >= PATH_MAX) return ENAMETOOLONG;
+    if (path.back() == '/') return EISDIR;
+
+    std::deque<std::string> rest = Components(path);
+    UniqueFd folder = OpenFolder(AT_FDCWD, path[0] == '/' ? "/" : ".");
+    if (!folder.Valid()) return errno;
+    int links = 0;
+    bool throughLink = false;
+    while (!rest.empty()) {
+        const std::string part = std::move(rest.front());
+        rest.pop_front();
+        const bool last = rest.empty();
+        if (part == "." && !last) continue;
+        if (last && (part == "." || part == "..")) return EISDIR;
+        if (part.size() > NAME_MAX) return ENAMETOOLONG;
+        if (last && InSystemTree(folder.Get())) {
+            place.refusal = "it names a stream or a device, not a file";
+            return EINVAL;
+        }
+
+        struct stat st;
+        if (::fstatat(folder.Get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT || !last) return errno;
+            if (throughLink) {
+                place.refusal = "it is a link to a file that does not exist";
+                return ENOENT;
+            }
+            place.folder = std::move(folder);
+            place.name = part;
+            break;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            if (++links > kMaxLinks) return ELOOP;
+            if (!MayFollow(folder.Get(), st)) {
+                place.refusal = "it is a link that another user made in a shared folder";
+                return EACCES;
+            }
+            char target[PATH_MAX];
+            const ssize_t n = ::readlinkat(folder.Get(), part.c_str(), target, sizeof target - 1);
+            if (n <= 0) return n == 0 ? ENOENT : errno;
+            const std::string text(target, std::size_t(n));
+            if (last && text.back() == '/') return EISDIR;
+            std::deque<std::string> parts = Components(text);
+            rest.insert(rest.begin(), parts.begin(), parts.end());
+            if (text[0] == '/') folder = OpenFolder(AT_FDCWD, "/");
+            if (!folder.Valid()) return errno;
+            throughLink = true;
+            continue;
+        }
+        if (!last) {
+            folder = OpenFolder(folder.Get(), part.c_str());
+            if (!folder.Valid()) return errno;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) return EISDIR;
+        place.folder = std::move(folder);
+        place.name = part;
+        place.exists = true;
+        place.old = st;
+    }
+    if (place.exists && !S_ISREG(place.old.st_mode)) {
+        place.refusal = "it is not a regular file";
+        return EINVAL;
+    }
+    if (place.exists && ::faccessat(place.folder.Get(), place.name.c_str(), W_OK, AT_EACCESS) != 0)
+        return errno;
+    return 0;
+}
+
+}  // namespace zanfo::files

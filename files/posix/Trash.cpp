@@ -1,0 +1,259 @@
+#include "Trash.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <deque>
+#include <string_view>
+
+#include "SysCall.h"
+
+namespace zanfo::files {
+namespace {
+
+// What a Trash folder must not allow: in a Trash at a file system's top, any
+// access by others; in the home Trash (where a user may have opened it to
+// reading), writing by others.
+constexpr mode_t kNoAccess = S_IRWXG | S_IRWXO;
+constexpr mode_t kNoWriting = S_IWGRP | S_IWOTH;
+
+bool Same(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Opens `name` in `at` as a folder of this user's that allows nothing of
+// `forbidden` to others, never through a link; makes it (0700) when missing.
+UniqueFd OwnFolder(int at, const char* name, mode_t forbidden)
+{
+    const int flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    UniqueFd folder(::openat(at, name, flags));
+    if (!folder.Valid() && errno == ENOENT) {
+        if (sys::MkdirAt(at, name, 0700) != 0 && errno != EEXIST) return {};
+        folder = UniqueFd(::openat(at, name, flags));
+    }
+    struct stat st;
+    if (!folder.Valid() || ::fstat(folder.Get(), &st) != 0) return {};
+    if (st.st_uid != ::geteuid() || (st.st_mode & forbidden)) {
+        errno = EXDEV;
+        return {};
+    }
+    return folder;
+}
+
+// A Trash folder with its files/ and info/, all of them this user's.
+bool OpenTrash(int at, const char* name, mode_t forbidden, TrashedFile& trashed)
+{
+    const UniqueFd trash = OwnFolder(at, name, forbidden);
+    if (!trash.Valid()) return false;
+    trashed.files = OwnFolder(trash.Get(), "files", forbidden);
+    trashed.info = OwnFolder(trash.Get(), "info", forbidden);
+    return trashed.files.Valid() && trashed.info.Valid();
+}
+
+// The folder that holds user data: $XDG_DATA_HOME when it is an absolute
+// path, else ~/.local/share. `fromHome`: the home itself must already exist.
+std::string DataHome(bool& fromHome)
+{
+    fromHome = false;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return xdg;
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') return {};
+    fromHome = true;
+    return std::string(home) + "/.local/share";
+}
+
+enum class Home { NotHere, Untrusted, Open };
+
+// The home Trash, when the file is on the home's file system. The folders up
+// to it that are missing are made (0700), but never the home itself.
+Home HomeTrash(dev_t device, TrashedFile& trashed)
+{
+    bool fromHome;
+    const std::string path = DataHome(fromHome);
+    if (path.empty()) return Home::NotHere;
+    if (fromHome) {
+        struct stat home;
+        if (::stat(std::getenv("HOME"), &home) != 0 || !S_ISDIR(home.st_mode)) return Home::NotHere;
+    }
+    std::deque<std::string> parts;
+    for (std::size_t start = 1; start <= path.size();) {
+        const std::size_t slash = std::min(path.find('/', start), path.size());
+        if (slash > start) parts.push_back(path.substr(start, slash - start));
+        start = slash + 1;
+    }
+    // The nearest folder that exists tells the file system the Trash is on.
+    UniqueFd at(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    while (at.Valid() && !parts.empty()) {
+        UniqueFd next(::openat(at.Get(), parts.front().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!next.Valid()) break;
+        at = std::move(next);
+        parts.pop_front();
+    }
+    struct stat st;
+    if (!at.Valid() || ::fstat(at.Get(), &st) != 0 || st.st_dev != device) return Home::NotHere;
+    for (const std::string& part : parts) {
+        if (sys::MkdirAt(at.Get(), part.c_str(), 0700) != 0 && errno != EEXIST) return Home::Untrusted;
+        at = UniqueFd(::openat(at.Get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!at.Valid()) return Home::Untrusted;
+    }
+    // Never in a folder where others could swap the Trash for one of theirs.
+    if (::fstat(at.Get(), &st) != 0 || ((st.st_mode & S_IWOTH) && !(st.st_mode & S_ISVTX))) return Home::Untrusted;
+    if (!OpenTrash(at.Get(), "Trash", kNoWriting, trashed)) return Home::Untrusted;
+    return ::fstat(trashed.files.Get(), &st) == 0 && st.st_dev == device ? Home::Open : Home::Untrusted;
+}
+
+// The top of the file system that holds `folder`: the last folder up from it
+// on the same device.
+UniqueFd TopOf(int folder)
+{
+    UniqueFd here(::openat(folder, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat st;
+    if (!here.Valid() || ::fstat(here.Get(), &st) != 0) return {};
+    for (;;) {
+        UniqueFd up(::openat(here.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat above;
+        if (!up.Valid() || ::fstat(up.Get(), &above) != 0) return {};
+        if (above.st_dev != st.st_dev || Same(above, st)) return here;
+        here = std::move(up);
+        st = above;
+    }
+}
+
+// $topdir/.Trash/$uid, only where the administrator's .Trash is a real folder
+// with the sticky bit (owned by root or by this user); else $topdir/.Trash-$uid.
+bool TopTrash(int top, TrashedFile& trashed)
+{
+    const std::string uid = std::to_string(::geteuid());
+    const UniqueFd shared(::openat(top, ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    if (shared.Valid() && ::fstat(shared.Get(), &st) == 0 && (st.st_mode & S_ISVTX) &&
+        (st.st_uid == 0 || st.st_uid == ::geteuid())) {
+        if (OpenTrash(shared.Get(), uid.c_str(), kNoAccess, trashed)) return true;
+        trashed = TrashedFile();
+    }
+    return OpenTrash(top, (".Trash-" + uid).c_str(), kNoAccess, trashed);
+}
+
+// A path as a trashinfo file writes it: escaped as in a URI, slashes kept.
+std::string Escaped(const std::string& path)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : path) {
+        if (std::isalnum(c) || std::string_view("-_.!~*'()/").find(char(c)) != std::string_view::npos) {
+            out += char(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string Now()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    return text;
+}
+
+bool WriteAllTo(int fd, const std::string& text)
+{
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = sys::Write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+// Reserves a name in the Trash by making its info file, as the rules ask:
+// NAME, or NAME.2, NAME.3, ... where NAME is taken. Returns 0 or an errno value.
+int Reserve(TrashedFile& trashed, const std::string& name, const std::string& originalPath)
+{
+    const std::string text = "[Trash Info]\nPath=" + Escaped(originalPath) + "\nDeletionDate=" + Now() + "\n";
+    for (int n = 1; n < 1000; ++n) {
+        const std::string candidate = n == 1 ? name : name + "." + std::to_string(n);
+        const std::string infoName = candidate + ".trashinfo";
+        const int fd = sys::OpenAt(trashed.info.Get(), infoName.c_str(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return errno;
+        }
+        const bool written = WriteAllTo(fd, text);
+        const int error = errno;
+        if (sys::Close(fd) != 0 || !written) {
+            sys::UnlinkAt(trashed.info.Get(), infoName.c_str());
+            return written ? EIO : error;
+        }
+        trashed.name = candidate;
+        return 0;
+    }
+    return EEXIST;
+}
+
+void DropInfo(TrashedFile& trashed)
+{
+    sys::UnlinkAt(trashed.info.Get(), (trashed.name + ".trashinfo").c_str());
+}
+
+}  // namespace
+
+int MoveToTrash(int folder, const std::string& name, const struct stat& expected, TrashedFile& trashed)
+{
+    trashed = TrashedFile();
+    if (sys::Inject(sys::Call::Trash) > 0) return errno;
+    struct stat st;
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    if (!Same(st, expected)) return ESTALE;
+
+    // The Path the Trash records: absolute in the home Trash, from $topdir in another.
+    const std::string folderPath = PathOf(folder);
+    std::string originalPath = (folderPath == "/" ? "" : folderPath) + "/" + name;
+    switch (HomeTrash(st.st_dev, trashed)) {
+    case Home::Open: break;
+    case Home::Untrusted: trashed = TrashedFile(); return EXDEV;
+    case Home::NotHere: {
+        trashed = TrashedFile();
+        const UniqueFd top = TopOf(folder);
+        if (!top.Valid() || !TopTrash(top.Get(), trashed)) return EXDEV;
+        const std::string topPath = PathOf(top.Get());
+        if (topPath != "/" && originalPath.compare(0, topPath.size() + 1, topPath + "/") == 0)
+            originalPath.erase(0, topPath.size() + 1);
+    }
+    }
+    if (const int error = Reserve(trashed, name, originalPath)) return error;
+    if (sys::RenameAt2(folder, name.c_str(), trashed.files.Get(), trashed.name.c_str(), RENAME_NOREPLACE) != 0) {
+        const int error = errno;
+        DropInfo(trashed);
+        return error;
+    }
+    // The rename moved whatever stood at the name by then: if it is not the
+    // file the user saw, it goes straight back.
+    if (::fstatat(trashed.files.Get(), trashed.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !Same(st, expected)) {
+        PutBack(trashed, folder, name);
+        return ESTALE;
+    }
+    return 0;
+}
+
+int PutBack(TrashedFile& trashed, int folder, const std::string& name)
+{
+    if (!trashed.files.Valid()) return 0;
+    if (sys::RenameAt2(trashed.files.Get(), trashed.name.c_str(), folder, name.c_str(), RENAME_NOREPLACE) != 0)
+        return errno;
+    DropInfo(trashed);
+    trashed = TrashedFile();
+    return 0;
+}
+
+}  // namespace zanfo::files

@@ -1,0 +1,52 @@
+#include "PlatformInput.h"
+
+#include <cerrno>
+
+#include "SysCall.h"
+
+namespace zanfo::files {
+
+int PlatformInput::Open(const std::string& path, InputKind kind)
+{
+    Close();
+    // Folders open too (backup semantics), to be told apart from missing files.
+    Handle file(sys::CreateFile(Wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS));
+    if (!file.Valid()) return ErrnoOf(::GetLastError());
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(file.Get()) == FILE_TYPE_DISK && ::GetFileInformationByHandle(file.Get(), &info) &&
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return EISDIR;
+    // A pipe or a device (the console, say) could keep the window waiting.
+    if (kind == InputKind::RegularOnly && ::GetFileType(file.Get()) != FILE_TYPE_DISK) return EINVAL;
+    owned_ = std::move(file);
+    handle_ = owned_.Get();
+    state_ = StateOf(handle_);
+    source_.emplace(handle_);
+    return 0;
+}
+
+void PlatformInput::OpenStandardInput()
+{
+    Close();
+    handle_ = ::GetStdHandle(STD_INPUT_HANDLE);
+    state_ = StateOf(handle_);
+    source_.emplace(handle_);
+}
+
+bool PlatformInput::Changed() const
+{
+    if (!state_.regular) return false;  // a pipe or the console has no size to hold to
+    const InputState now = StateOf(handle_);
+    return now.size != state_.size || now.modifiedSeconds != state_.modifiedSeconds ||
+           now.modifiedNanoseconds != state_.modifiedNanoseconds || (source_ && source_->Consumed() != state_.size);
+}
+
+void PlatformInput::Close()
+{
+    source_.reset();
+    owned_.Close();
+    handle_ = nullptr;
+}
+
+}  // namespace zanfo::files

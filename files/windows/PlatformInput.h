@@ -1,0 +1,27 @@
+#pragma once
+#include <optional>
+
+#include "WinFiles.h"
+#include "files/Input.h"
+
+namespace zanfo::files {
+
+// The Windows side of InputFile: a handle and its reader.
+class PlatformInput {
+public:
+    int Open(const std::string& path, InputKind kind);
+    void OpenStandardInput();
+    bool IsOpen() const { return source_.has_value(); }
+    ByteSource& Source() { return *source_; }
+    const InputState& StateAtOpen() const { return state_; }
+    bool Changed() const;
+    void Close();
+
+private:
+    Handle owned_;
+    HANDLE handle_ = nullptr;
+    InputState state_;
+    std::optional<HandleSource> source_;
+};
+
+}  // namespace zanfo::files

@@ -1,0 +1,91 @@
+#include "SysCall.h"
+
+#include <shellapi.h>
+
+#include <vector>
+
+#include "WinFiles.h"
+
+namespace zanfo::sys {
+namespace {
+
+// Fails as the system would, with the last error of the injected fault.
+template <typename Result>
+Result Failed(Result failure)
+{
+    ::SetLastError(files::Win32Of(errno));
+    return failure;
+}
+
+}  // namespace
+
+HANDLE CreateFile(const std::wstring& path, DWORD access, DWORD share, DWORD disposition, DWORD flags,
+                  SECURITY_ATTRIBUTES* security)
+{
+    if (Inject(Call::Open) > 0) return Failed(INVALID_HANDLE_VALUE);
+    return ::CreateFileW(path.c_str(), access, share, security, disposition, flags, nullptr);
+}
+
+BOOL Read(HANDLE file, void* buffer, DWORD count, DWORD* done)
+{
+    const int fault = Inject(Call::Read);
+    if (fault > 0) return Failed(FALSE);
+    return ::ReadFile(file, buffer, fault == Short && count > 1 ? count / 2 : count, done, nullptr);
+}
+
+BOOL Write(HANDLE file, const void* data, DWORD count, DWORD* done)
+{
+    const int fault = Inject(Call::Write);
+    if (fault > 0) return Failed(FALSE);
+    return ::WriteFile(file, data, fault == Short && count > 1 ? count / 2 : count, done, nullptr);
+}
+
+BOOL Flush(HANDLE file)
+{
+    if (Inject(Call::Fsync) > 0) return Failed(FALSE);
+    return ::FlushFileBuffers(file);
+}
+
+BOOL Close(HANDLE file)
+{
+    if (Inject(Call::Close) > 0) {
+        ::CloseHandle(file);  // a close that fails still releases the handle
+        return Failed(FALSE);
+    }
+    return ::CloseHandle(file);
+}
+
+BOOL Rename(HANDLE file, const std::wstring& to, bool replace)
+{
+    if (Inject(Call::Rename) > 0) return Failed(FALSE);
+    const std::size_t bytes = sizeof(FILE_RENAME_INFO) + to.size() * sizeof(wchar_t);
+    std::vector<unsigned char> storage(bytes + sizeof(wchar_t), 0);
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(storage.data());
+    info->ReplaceIfExists = replace ? TRUE : FALSE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = DWORD(to.size() * sizeof(wchar_t));
+    std::copy(to.begin(), to.end(), info->FileName);
+    return ::SetFileInformationByHandle(file, FileRenameInfo, info, DWORD(storage.size()));
+}
+
+BOOL Dispose(HANDLE file, bool deleteOnClose)
+{
+    if (Inject(Call::Dispose) > 0) return Failed(FALSE);
+    FILE_DISPOSITION_INFO info{};
+    info.DeleteFile = deleteOnClose ? TRUE : FALSE;
+    return ::SetFileInformationByHandle(file, FileDispositionInfo, &info, sizeof info);
+}
+
+bool Recycle(const std::wstring& path)
+{
+    if (Inject(Call::Trash) > 0) return false;
+    std::wstring from = path;
+    from.push_back(L'\0');  // a list of names, ended by an empty one
+    SHFILEOPSTRUCTW operation{};
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = from.c_str();
+    operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+    return ::SHFileOperationW(&operation) == 0 && !operation.fAnyOperationsAborted;
+}
+
+}  // namespace zanfo::sys

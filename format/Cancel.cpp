@@ -1,0 +1,7 @@
+#include "Cancel.h"
+
+namespace zanfo {
+
+std::atomic<bool> cancelRequested{false};
+
+}  // namespace zanfo

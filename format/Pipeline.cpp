@@ -1,0 +1,291 @@
+#include "Pipeline.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "Cancel.h"
+#include "base/IoError.h"
+#include "crypto/Wipe.h"
+
+namespace zanfo {
+namespace {
+
+void CheckCancel()
+{
+    if (cancelRequested.load(std::memory_order_relaxed)) throw Cancelled();
+}
+
+// One body buffer; it holds plain text at some point of every run, and is
+// wiped as far as it was used when it goes.
+class Buffer {
+public:
+    Buffer() : bytes_(new std::uint8_t[BufferSize]) {}
+    ~Buffer() { SecureZero(bytes_.get(), used_); }
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+
+    std::uint8_t* Data() { return bytes_.get(); }
+    // Reads the next buffer of `source`; returns its size.
+    std::size_t Fill(ByteSource& source)
+    {
+        used_ = BufferSize;  // even a read that fails may have left bytes behind
+        return source.Read(bytes_.get(), BufferSize);
+    }
+
+private:
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::size_t used_ = 0;
+};
+
+// The last bytes of a buffer as read, kept for the buffer after it: plain
+// text when encoding, so wiped when they go.
+struct Edge {
+    std::uint8_t bytes[8] = {};
+    Edge() = default;
+    Edge(const Edge&) = delete;
+    Edge& operator=(const Edge&) = delete;
+    ~Edge() { SecureZero(bytes, sizeof bytes); }
+    void KeepEndOf(const std::uint8_t* buffer) { std::memcpy(bytes, buffer + BufferSize - sizeof bytes, sizeof bytes); }
+};
+
+// The run on the calling thread alone: read, transform, write, one buffer at a time.
+void StreamHere(ByteSource& source, ByteSink& target, const RunOptions& options, std::uint64_t done,
+                const Transform& transform, Buffer& buffer, std::size_t size)
+{
+    Edge before, next;
+    for (bool first = true;; first = false) {
+        if (size == BufferSize) next.KeepEndOf(buffer.Data());
+        transform(0, buffer.Data(), size, first ? nullptr : before.bytes);
+        WriteAll(target, buffer.Data(), size);
+        done += size;
+        if (options.progress) options.progress(done);
+        if (size < BufferSize) return;
+        CheckCancel();
+        std::memcpy(before.bytes, next.bytes, sizeof before.bytes);
+        size = buffer.Fill(source);
+    }
+}
+
+// Buffers going round: buffer k of the body sits in slot k % slots. One thread
+// reads them ahead in order, `workers` threads take them in order and
+// transform them, each as it comes, and one thread writes them behind in
+// order; a slot is read into again once written. Three slots more than
+// workers: one being read, one being written, one spare.
+class Ring {
+public:
+    Ring(ByteSource& source, ByteSink& target, unsigned workers)
+        : source_(source), target_(target), workers_(workers), slots_(workers + 3)
+    {
+    }
+    ~Ring()
+    {
+        Stop(nullptr);
+        for (std::thread& thread : threads_) thread.join();
+    }
+    Ring(const Ring&) = delete;
+    Ring& operator=(const Ring&) = delete;
+
+    // The first buffer, to be read before Run.
+    Buffer& First() { return slots_[0].buffer; }
+
+    // Runs with the first buffer read and full. The calling thread only
+    // reports progress and looks for Cancel as the buffers come through.
+    // False, with nothing done, when the system would not start the threads.
+    bool Run(const RunOptions& options, std::uint64_t readBefore, const Transform& transform)
+    {
+        slots_[0].size = BufferSize;
+        read_ = 1;
+        nextBefore_.KeepEndOf(First().Data());
+        if (!Start(options, transform)) return false;
+        for (std::uint64_t reported = 0;;) {
+            std::unique_lock lock(mutex_);
+            bufferDone_.wait(lock, [&] { return stop_ || transformedBytes_ != reported || written_ == end_; });
+            if (stop_) std::rethrow_exception(error_);
+            if (transformedBytes_ == reported) return true;  // all written
+            reported = transformedBytes_;
+            lock.unlock();
+            if (options.progress) options.progress(readBefore + reported);
+            CheckCancel();
+        }
+    }
+
+private:
+    // Starts every thread, or none: they all wait for the lock held here
+    // before they touch a buffer.
+    bool Start(const RunOptions& options, const Transform& transform)
+    {
+        std::unique_lock lock(mutex_);
+        try {
+            threads_.push_back(options.startThread([this] { ReadAhead(); }));
+            threads_.push_back(options.startThread([this] { WriteBehind(); }));
+            for (unsigned worker = 0; worker < workers_; ++worker)
+                threads_.push_back(options.startThread([this, worker, &transform] { Work(worker, transform); }));
+            return true;
+        } catch (const std::system_error&) {
+            stop_ = true;
+            lock.unlock();
+            NotifyAll();
+            for (std::thread& thread : threads_) thread.join();
+            threads_.clear();
+            stop_ = false;
+            return false;
+        }
+    }
+
+    struct Slot {
+        Buffer buffer;
+        std::size_t size = 0;
+        Edge before;  // the bytes before it in the source
+        bool transformed = false;
+    };
+    Slot& SlotOf(std::uint64_t k) { return slots_[k % slots_.size()]; }
+
+    void ReadAhead()
+    {
+        for (std::uint64_t k = 1;; ++k) {
+            {
+                std::unique_lock lock(mutex_);
+                slotFree_.wait(lock, [&] { return stop_ || k < written_ + slots_.size(); });
+                if (stop_) return;
+            }
+            Slot& slot = SlotOf(k);
+            std::size_t size;
+            try {
+                size = slot.buffer.Fill(source_);
+            } catch (...) {
+                return Stop(std::current_exception());
+            }
+            {
+                std::lock_guard lock(mutex_);
+                slot.size = size;
+                std::memcpy(slot.before.bytes, nextBefore_.bytes, sizeof slot.before.bytes);
+                if (size == BufferSize) nextBefore_.KeepEndOf(slot.buffer.Data());
+                read_ = k + 1;
+                if (size < BufferSize) end_ = read_;
+            }
+            if (size < BufferSize) return bufferRead_.notify_all();  // and the workers with none left end
+            bufferRead_.notify_one();
+        }
+    }
+
+    // A worker: takes the next buffer read, transforms it, and marks it for the
+    // writer, until none is left.
+    void Work(unsigned worker, const Transform& transform)
+    {
+        for (;;) {
+            std::uint64_t k;
+            Edge before;
+            {
+                std::unique_lock lock(mutex_);
+                bufferRead_.wait(lock, [&] { return stop_ || taken_ < read_ || taken_ == end_; });
+                if (stop_ || taken_ == end_) return;
+                k = taken_++;
+                std::memcpy(before.bytes, SlotOf(k).before.bytes, sizeof before.bytes);
+            }
+            Slot& slot = SlotOf(k);
+            try {
+                transform(worker, slot.buffer.Data(), slot.size, k ? before.bytes : nullptr);
+            } catch (...) {
+                return Stop(std::current_exception());
+            }
+            {
+                std::lock_guard lock(mutex_);
+                slot.transformed = true;
+                transformedBytes_ += slot.size;
+            }
+            bufferDone_.notify_all();  // the writer and the calling thread
+        }
+    }
+
+    void WriteBehind()
+    {
+        for (std::uint64_t k = 0;; ++k) {
+            Slot& slot = SlotOf(k);
+            {
+                std::unique_lock lock(mutex_);
+                bufferDone_.wait(lock, [&] { return stop_ || slot.transformed; });
+                if (stop_) return;
+            }
+            try {
+                WriteAll(target_, slot.buffer.Data(), slot.size);
+                target_.StartWriteBack();
+            } catch (...) {
+                return Stop(std::current_exception());
+            }
+            const bool last = slot.size < BufferSize;
+            {
+                std::lock_guard lock(mutex_);
+                slot.transformed = false;
+                written_ = k + 1;
+            }
+            if (last) return bufferDone_.notify_all();  // the calling thread waits for the end
+            slotFree_.notify_one();
+        }
+    }
+
+    // Stops every stage; the first error is the one the run raises.
+    void Stop(std::exception_ptr error)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (!error_) error_ = error;
+            stop_ = true;
+        }
+        NotifyAll();
+    }
+
+    void NotifyAll()
+    {
+        slotFree_.notify_all();
+        bufferRead_.notify_all();
+        bufferDone_.notify_all();
+    }
+
+    ByteSource& source_;
+    ByteSink& target_;
+    const unsigned workers_;
+    std::vector<Slot> slots_;
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    // What each waits for: the reader a slot written out, the workers a buffer
+    // read in, the writer and the calling thread a buffer transformed.
+    std::condition_variable slotFree_, bufferRead_, bufferDone_;
+    std::uint64_t read_ = 0, taken_ = 0, written_ = 0, transformedBytes_ = 0;
+    std::uint64_t end_ = UINT64_MAX;  // buffers in the body, once the reader has found its end
+    bool stop_ = false;
+    Edge nextBefore_;  // the reader's: the last bytes it read
+    std::exception_ptr error_;
+};
+
+}  // namespace
+
+void StreamBody(ByteSource& source, ByteSink& target, const RunOptions& options, std::uint64_t readBefore,
+                unsigned workers, const Transform& transform)
+{
+    // One thread, or an end that may keep a thread waiting on another process:
+    // everything here. Threads start only once the first buffer has come back
+    // full; a body of one buffer or less never sees one.
+    const bool spread = options.threads > 1 && !source.MayWait() && !target.MayWait();
+    if (!spread) {
+        Buffer buffer;
+        StreamHere(source, target, options, readBefore, transform, buffer, buffer.Fill(source));
+        return;
+    }
+    // More workers than this gain nothing over what the reader and the writer
+    // can feed (six decrypt about 3.5 GB/s), and would only cost buffers: with
+    // at most nine, a run holds under 10 MiB.
+    constexpr unsigned MostWorkers = 6;
+    Ring ring(source, target, std::clamp(std::min(workers, options.threads), 1u, MostWorkers));
+    const std::size_t size = ring.First().Fill(source);
+    if (size < BufferSize) return StreamHere(source, target, options, readBefore, transform, ring.First(), size);
+    if (!ring.Run(options, readBefore, transform))
+        StreamHere(source, target, options, readBefore, transform, ring.First(), size);
+}
+
+}  // namespace zanfo

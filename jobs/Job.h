@@ -1,0 +1,101 @@
+#pragma once
+// The run of one job, written once for the window and zanfo-cli: what can be
+// told before the password (Check), and the run itself (Run). Each front end
+// turns what they find into its own words.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/IoError.h"
+#include "crypto/BlockCipher.h"
+#include "files/Input.h"
+#include "files/SafeOutput.h"
+
+namespace zanfo::jobs {
+
+enum class Direction { Codify, Decodify, Check };
+
+// The name that stands for standard input or output (zanfo-cli only).
+inline const std::string kStream = "-";
+
+// One file to work on, and where its result goes.
+struct JobSpec {
+    std::string input, output;  // no output for Check
+    Direction direction = Direction::Codify;
+    // The window and a job on a thread of its own take regular files only:
+    // a pipe would keep them waiting.
+    InputKind inputKind = InputKind::RegularOnly;
+};
+
+// What a job asks of its front end besides the password.
+class JobHost {
+public:
+    virtual ~JobHost() = default;
+    // Before the password: whether a file that stands at the output name may
+    // be replaced (zanfo-cli asks; the window has the Trash instead).
+    virtual bool AgreeToReplace(const std::string& /*output*/) { return true; }
+    // Whether standard output is a terminal, where protected bytes never go.
+    virtual bool OutputIsTerminal() { return false; }
+    // What becomes of an earlier file at the output name, at the commit.
+    virtual ReplaceRule Replacing() { return {}; }
+    // The threads the run may keep busy, and ciphers like its own for helpers
+    // that decrypt beside it (none: decryption stays on one thread).
+    virtual unsigned Threads() { return 1; }
+    virtual std::unique_ptr<TDCP_blockcipher> NewCipher() { return nullptr; }
+    // The codec starts on the input (total: its size, 0 when unknown) and, on
+    // every path, ends. In between, Progress with the bytes read so far; it
+    // may raise Cancelled.
+    virtual void RunStarted(const std::string& /*input*/, std::uint64_t /*total*/) {}
+    virtual void Progress(std::uint64_t /*done*/) {}
+    virtual void RunEnded() {}
+};
+
+// What the checks before the password found.
+struct Checked {
+    enum class Problem {
+        None,
+        SameFile,          // the input and the output are one file
+        InputFailed,       // the input cannot be read (error)
+        OutputToTerminal,  // protected bytes to standard output on a terminal
+        OutputIsInput,     // standard output is the input file itself
+        OutputFailed,      // the output cannot be written (error, refusal)
+        NotAgreed,         // a file stands at the output name, and may not be replaced
+    } problem = Problem::None;
+    int error = 0;
+    const char* refusal = nullptr;
+    // What the user agreed to: a file to replace (and which), or a free name;
+    // and the output's place, which tells two jobs' outputs apart.
+    bool outputExists = false;
+    FileId existing;
+    OutputKey place;
+};
+Checked Check(const JobSpec& spec, JobHost& host);
+
+// What a run did.
+struct Outcome {
+    enum class Kind {
+        Done,            // written (Check: the password opens it)
+        WrongPassword,   // nothing written (Check: the password does not open it)
+        Interrupted,     // Ctrl-C or Cancel: nothing written
+        KeptEarlier,     // the user kept the file at the output name: nothing written
+        InputFailed,     // the input could not be opened (error)
+        OutputFailed,    // the output could not be written (error, refusal)
+        Failed,          // an error during the run (error): nothing written
+    } kind = Kind::Done;
+    int error = 0;
+    const char* refusal = nullptr;
+    std::optional<IoError> failure;  // for Failed; anything else raised is an IoError without a code
+    bool outputExisted = false;      // a file stood at the output name, and is as it was unless Done
+    SafeOutput::Outcome commit;      // for Done
+    std::string fullPath;            // where the output went
+};
+
+// The run: opens both files (the output as the checks found it, or nothing
+// is written), transforms, makes sure the input did not change meanwhile,
+// and commits. `password` is the bytes the key comes from.
+Outcome Run(const JobSpec& spec, const Checked& checked, std::string_view password, TDCP_blockcipher& cipher,
+            JobHost& host);
+
+}  // namespace zanfo::jobs

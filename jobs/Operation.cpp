@@ -1,0 +1,132 @@
+#include "Operation.h"
+
+#include "Job.h"
+#include "base/Quote.h"
+#include "format/Windows1252.h"
+#include "crypto/Wipe.h"
+
+namespace zanfo {
+namespace {
+
+// What tells the two operations apart.
+struct Kind {
+    jobs::Direction direction;
+    MessageId openFailed;
+    MessageId prompt;
+    MessageId success;
+};
+
+const Kind& KindOf(OperationKind kind)
+{
+    static const Kind codify{jobs::Direction::Codify, MsgCodifyOpenFailed, MsgCodifyPrompt, MsgFileCodified};
+    static const Kind decodify{jobs::Direction::Decodify, MsgDecodifyOpenFailed, MsgDecodifyPrompt, MsgFileDecoded};
+    return kind == OperationKind::Codify ? codify : decodify;
+}
+
+std::string WithPath(const std::string& text, const std::string& path)
+{
+    const auto at = text.find("%1");
+    return at == std::string::npos ? text : text.substr(0, at) + path + text.substr(at + 2);
+}
+
+// The success box's detail: where the file went, and what became of the one
+// that stood there.
+std::string Detail(OperationHost& host, const jobs::Outcome& outcome)
+{
+    std::string detail = WithPath(host.Text(NoteSavedAs), QuotedName(outcome.fullPath));
+    for (const auto& [happened, note] :
+         {std::pair{outcome.commit.movedAside, NoteInTrash}, {outcome.commit.otherLinks, NoteOtherLinks}})
+        if (happened) detail.append(1, '\n').append(host.Text(note));
+    return detail;
+}
+
+// The error a run ended with, in the host's language where Zanfo has words for it.
+IoError Told(OperationHost& host, const IoError& error, const std::string& in, const std::string& out)
+{
+    const auto said = [&](NoteId note, const std::string& path) {
+        return IoError(error.Code(), WithPath(host.Text(note), QuotedName(path)), error.Reason());
+    };
+    switch (error.Reason()) {
+    case IoError::Why::NameTaken: return said(NoteNameTaken, out);
+    case IoError::Why::NotTheFileChecked: return said(NoteNotTheFileChecked, out);
+    case IoError::Why::InputChanged: return said(NoteInputChanged, in);
+    default: return error;
+    }
+}
+
+// The window as the job's host: the Trash and the question before a file is
+// lost, its threads and ciphers, its progress dialog.
+class WindowJob final : public jobs::JobHost {
+public:
+    explicit WindowJob(OperationHost& host) : host_(host) {}
+    ReplaceRule Replacing() override
+    {
+        ReplaceRule rule;
+        rule.toTrash = host_.TrashReplaced();
+        rule.forGood = [this](const std::string& path) { return host_.ReplaceForGood(path); };
+        return rule;
+    }
+    unsigned Threads() override { return host_.Threads(); }
+    std::unique_ptr<TDCP_blockcipher> NewCipher() override { return host_.NewCipher(); }
+    void RunStarted(const std::string& input, std::uint64_t total) override { host_.RunStarted(input, total); }
+    void Progress(std::uint64_t done) override { host_.Progress(done); }
+    void RunEnded() override { host_.RunEnded(); }
+
+private:
+    OperationHost& host_;
+};
+
+}  // namespace
+
+void RunOperation(OperationKind operation, OperationHost& host)
+{
+    const Kind& kind = KindOf(operation);
+    const std::string in = host.InFileName();
+    if (in.empty()) return;
+    const std::string out = host.OutFileName();
+    if (out.empty()) return;
+
+    const jobs::JobSpec spec{in, out, kind.direction, InputKind::RegularOnly};
+    WindowJob job(host);
+    const jobs::Checked checked = jobs::Check(spec, job);
+    switch (checked.problem) {
+    case jobs::Checked::Problem::None: break;
+    case jobs::Checked::Problem::SameFile:
+        host.ShowInformation(host.Text(MsgSameFiles));
+        host.FocusOutFileBox();
+        return;
+    default:  // the input cannot be opened, or the output created
+        host.ShowInformation(host.Text(kind.openFailed));
+        return;
+    }
+
+    // Cancel ends the run: nothing is written, the boxes keep their names.
+    std::optional<std::string> typed = host.AskPassword(host.Text(kind.prompt), operation == OperationKind::Codify);
+    if (!typed) return;
+    PasswordBytes password;
+    const bool usable = Utf8ToWindows1252(*typed, password);
+    SecureZero(typed->data(), typed->size());
+    if (!usable) throw Error("The password holds a character that Zanfo passwords cannot carry");
+
+    const jobs::Outcome outcome = jobs::Run(spec, checked, password.View(), host.Cipher(), job);
+    switch (outcome.kind) {
+    case jobs::Outcome::Kind::Done:
+        host.ShowMessage(host.Text(kind.success), Detail(host, outcome));
+        host.ClearFileBoxes();
+        return;
+    case jobs::Outcome::Kind::WrongPassword:
+        host.ShowMessage(host.Text(MsgPasswordIncorrect));
+        host.ClearFileBoxes();
+        return;
+    case jobs::Outcome::Kind::Interrupted:  // stopped by the user: nothing written, no message
+    case jobs::Outcome::Kind::KeptEarlier:  // the user kept the earlier file: as Cancel
+        return;
+    case jobs::Outcome::Kind::InputFailed:
+    case jobs::Outcome::Kind::OutputFailed:
+        host.ShowInformation(host.Text(kind.openFailed));
+        return;
+    case jobs::Outcome::Kind::Failed: throw Told(host, *outcome.failure, in, out);
+    }
+}
+
+}  // namespace zanfo

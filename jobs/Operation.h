@@ -1,0 +1,66 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "MessageId.h"
+#include "crypto/BlockCipher.h"
+
+namespace zanfo {
+
+// All the Codify and Decodify operations need of a window. Texts are UTF-8;
+// file names are the file system's bytes.
+class OperationHost {
+public:
+    virtual ~OperationHost() = default;
+    // The texts of the two file-name boxes.
+    virtual std::string InFileName() = 0;
+    virtual std::string OutFileName() = 0;
+    // Gives the output box the focus and selects all of its text.
+    virtual void FocusOutFileBox() = 0;
+    // Empties both boxes.
+    virtual void ClearFileBoxes() = 0;
+    // A message text, and a note, of the current language.
+    virtual std::string Text(MessageId id) = 0;
+    virtual std::string Text(NoteId id) = 0;
+    // The information box, and the plain message box with an optional detail
+    // line under its text; both wait for OK.
+    virtual void ShowInformation(const std::string& text) = 0;
+    virtual void ShowMessage(const std::string& text, const std::string& detail = {}) = 0;
+    // The password box: the typed text, or nothing when the user cancelled.
+    // `rateStrength`: the password is for a file about to be protected, and the
+    // box shows how strong it is.
+    virtual std::optional<std::string> AskPassword(const std::string& prompt, bool rateStrength) = 0;
+    // The cipher of every run.
+    virtual TDCP_blockcipher& Cipher() = 0;
+    // Another cipher of Cipher()'s kind, for a thread that decrypts beside the
+    // host's own (the run keys and burns it); none keeps decryption on one thread.
+    virtual std::unique_ptr<TDCP_blockcipher> NewCipher() { return nullptr; }
+    // The threads a run may keep busy. The run itself stays synchronous: it
+    // returns when its work is done, and calls the host on this thread only.
+    virtual unsigned Threads() { return 1; }
+    // Whether a file that stands at the output name goes to the Trash just
+    // before the new file takes its name (the window), rather than for good.
+    virtual bool TrashReplaced() { return false; }
+    // Asked when the Trash cannot take the earlier file (its full path): true
+    // replaces it for good, false ends the run as Cancel does.
+    virtual bool ReplaceForGood(const std::string& /*fullPath*/) { return true; }
+    // The codec starts on the input (total: its size, 0 when unknown) and, on every
+    // path, ends. In between, Progress after each buffer, with the bytes read so
+    // far; it may raise Cancelled to stop the run.
+    virtual void RunStarted(const std::string& /*inFile*/, std::uint64_t /*total*/) {}
+    virtual void Progress(std::uint64_t /*done*/) {}
+    virtual void RunEnded() {}
+};
+
+enum class OperationKind { Codify, Decodify };
+
+// Runs Codify or Decodify end to end against the host: checks the two names,
+// opens both files, asks for the password, runs the codec and reports. An I/O
+// error is raised (as IoError) once both files are closed and no partial output
+// is left; the boxes then keep their names. A file that stood at the output name
+// is as it was after every ending but success.
+void RunOperation(OperationKind kind, OperationHost& host);
+
+}  // namespace zanfo

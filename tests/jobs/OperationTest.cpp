@@ -1,0 +1,583 @@
+#include "jobs/Operation.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <deque>
+#include <functional>
+#include <set>
+#include <filesystem>
+
+#include "base/IoError.h"
+#include "format/ProtectedFile.h"
+#include "files/SysCall.h"
+#include "crypto/Blowfish.h"
+#include "lang/LanguageTable.h"
+#include "support/Faults.h"
+#include "support/Hex.h"
+#include "support/Protect.h"
+#include "support/Raised.h"
+#include "support/SmallDisk.h"
+#include "support/TempDir.h"
+
+using namespace zanfo;
+
+namespace {
+
+// A window without a window: two names, a log of what the user would see, and
+// scripted answers to the password box (nothing in the queue means Cancel).
+class ScriptedHost final : public OperationHost {
+public:
+    ScriptedHost(std::string in, std::string out) : in_(std::move(in)), out_(std::move(out)) {}
+
+    std::string InFileName() override { return in_; }
+    std::string OutFileName() override { return out_; }
+    void FocusOutFileBox() override { log.push_back("focus output box"); }
+    void ClearFileBoxes() override
+    {
+        in_.clear();
+        out_.clear();
+    }
+    std::string Text(MessageId id) override { return texts->messages[id]; }
+    std::string Text(NoteId id) override { return texts->notes[id]; }
+    void ShowInformation(const std::string& text) override { log.push_back("information: " + text); }
+    void ShowMessage(const std::string& text, const std::string& detail) override
+    {
+        log.push_back("message: " + text);
+        details.push_back(detail);
+    }
+    // The Trash of the test's home (see FreshState), when `trash` says so;
+    // the scripted answer decides when it cannot take the file.
+    bool TrashReplaced() override { return trash; }
+    bool ReplaceForGood(const std::string& path) override
+    {
+        log.push_back("replace for good? " + path);
+        return replaceForGood;
+    }
+    std::optional<std::string> AskPassword(const std::string& prompt, bool rateStrength) override
+    {
+        log.push_back("password box: " + prompt);
+        strengthRated.push_back(rateStrength);
+        if (whileAsked) whileAsked();
+        if (passwords.empty()) return std::nullopt;
+        std::string p = passwords.front();
+        passwords.pop_front();
+        return p;
+    }
+    TDCP_blockcipher& Cipher() override { return cipher; }
+    std::unique_ptr<TDCP_blockcipher> NewCipher() override { return std::make_unique<TDCP_blowfish>(); }
+    unsigned Threads() override { return threads; }
+    void RunStarted(const std::string& inFile, std::uint64_t total) override
+    {
+        log.push_back("run started: " + std::to_string(total));
+        EXPECT_EQ(inFile, in_);
+    }
+    void Progress(std::uint64_t done) override
+    {
+        progress.push_back(done);
+        if (cancelAt && done >= cancelAt) throw Cancelled();
+    }
+    void RunEnded() override { log.push_back("run ended"); }
+
+    bool BoxesCleared() const { return in_.empty() && out_.empty(); }
+
+    const LanguageTexts* texts = &LanguageTable[0];
+    std::deque<std::string> passwords;
+    std::vector<std::string> log;
+    std::vector<std::string> details;
+    std::vector<bool> strengthRated;  // for each password box, whether it rated the password
+    std::function<void()> whileAsked;  // what happens to the files while the password is typed
+    bool trash = false;
+    bool replaceForGood = true;
+    std::vector<std::uint64_t> progress;
+    std::uint64_t cancelAt = 0;  // Cancel once this many bytes are through
+    unsigned threads = 1;
+    TDCP_blowfish cipher;
+
+private:
+    std::string in_, out_;
+};
+
+
+std::vector<std::string> Log(std::initializer_list<std::string> lines) { return lines; }
+
+// The home Trash of this test (FreshState gives each test a home of its own).
+std::string HomeTrash() { return std::string(std::getenv("XDG_DATA_HOME")) + "/Trash"; }
+
+// What the home Trash holds, files and their info alike; empties it.
+std::string TrashListing()
+{
+    std::string names;
+    std::error_code none;
+    for (const char* part : {"/files", "/info"}) {
+        std::set<std::string> sorted;
+        for (const auto& e : std::filesystem::directory_iterator(HomeTrash() + part, none))
+            sorted.insert(e.path().filename());
+        for (const auto& n : sorted) names += n + " ";
+    }
+    std::filesystem::remove_all(HomeTrash(), none);
+    return names;
+}
+
+}  // namespace
+
+TEST(Operation, EndsQuietlyWhenABoxIsEmpty)
+{
+    TempDir dir;
+    WriteFile(dir / "a", "a");
+    for (auto [in, out] : {std::pair{std::string(), dir / "b"}, {dir / "a", ""}, {"", ""}}) {
+        for (OperationKind kind : {OperationKind::Codify, OperationKind::Decodify}) {
+            ScriptedHost host(in, out);
+            host.passwords = {"pw"};
+            RunOperation(kind, host);
+            EXPECT_TRUE(host.log.empty());
+            EXPECT_EQ(host.InFileName(), in);
+            EXPECT_EQ(host.OutFileName(), out);
+        }
+    }
+    EXPECT_EQ(dir.Listing(), "a ");
+}
+
+TEST(Operation, TwoNamesForOneFileAreRefusedAndTheInputSurvives)
+{
+    TempDir dir;
+    WriteFile(dir / "a", "precious");
+    std::filesystem::create_symlink(dir / "a", dir / "link");
+    const std::string relative = std::filesystem::relative(dir / "a").string();
+    for (const std::string& out : {dir / "a", dir / "link", dir.Path() + "/./a", relative}) {
+        ScriptedHost host(dir / "a", out);
+        host.passwords = {"pw"};
+        RunOperation(OperationKind::Codify, host);
+        EXPECT_EQ(host.log, Log({"information: The files is equals", "focus output box"})) << out;
+        EXPECT_FALSE(host.BoxesCleared());
+    }
+    EXPECT_EQ(ReadFile(dir / "a"), "precious");
+}
+
+TEST(Operation, OpenFailuresShowTheOperationsTextBeforeAnyPassword)
+{
+    TempDir dir;
+    WriteFile(dir / "in", "data");
+    std::filesystem::create_directory(dir / "folder");
+    const std::pair<std::string, std::string> cases[] = {
+        {dir / "missing", dir / "out"},                  // no input
+        {dir / "folder", dir / "out"},                   // input is a folder
+        {dir / "in", dir / "no/such/folder/out"},        // missing output folder
+        {dir / "in", dir / "folder"},                    // output is a folder
+        {dir / "in", dir / std::string(300, 'x')},       // a name the system rejects
+    };
+    for (const auto& [in, out] : cases) {
+        ScriptedHost codify(in, out), decodify(in, out);
+        RunOperation(OperationKind::Codify, codify);
+        RunOperation(OperationKind::Decodify, decodify);
+        EXPECT_EQ(codify.log, Log({"information: Unable to open the file to be codified"})) << in << " " << out;
+        EXPECT_EQ(decodify.log, Log({"information: Unable to open the file to be decoded"})) << in << " " << out;
+        EXPECT_FALSE(codify.BoxesCleared());
+    }
+    EXPECT_EQ(dir.Listing(), "folder in ");
+}
+
+TEST(Operation, CodifyAndDecodifyRoundTrip)
+{
+    TempDir dir;
+    for (std::size_t n : {0u, 1u, 8192u, 8195u}) {
+        const std::string plain = Pattern(n, unsigned(n));
+        WriteFile(dir / "plain", plain);
+
+        ScriptedHost codify(dir / "plain", dir / "plain.xxx");
+        codify.passwords = {"Seña"};
+        RunOperation(OperationKind::Codify, codify);
+        EXPECT_EQ(codify.log, Log({"password box: Type the Password", "run started: " + std::to_string(n),
+                                   "run ended", "message:                File Codified               "}));
+        EXPECT_TRUE(codify.BoxesCleared());
+        EXPECT_EQ(ReadFile(dir / "plain.xxx"), Protect("Se\xF1" "a", plain)) << n;
+        EXPECT_FALSE(codify.cipher.Initialized()) << "the key is burned";
+        EXPECT_EQ(codify.strengthRated, std::vector<bool>{true}) << "Codify's password box rates the password";
+
+        ScriptedHost decodify(dir / "plain.xxx", dir / "back");
+        decodify.passwords = {"Seña"};
+        RunOperation(OperationKind::Decodify, decodify);
+        EXPECT_EQ(decodify.log, Log({"password box: Type the Password", "run started: " + std::to_string(n + 32),
+                                     "run ended", "message:              File Decoded             "}));
+        EXPECT_EQ(ReadFile(dir / "back"), plain) << n;
+        EXPECT_EQ(decodify.strengthRated, std::vector<bool>{false}) << "Decodify's does not";
+        struct stat st;
+        ::stat((dir / "back").c_str(), &st);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << "a restored file is its owner's alone";
+        std::filesystem::remove(dir / "back");
+        EXPECT_EQ(dir.Listing(), "plain plain.xxx ");
+        std::filesystem::remove(dir / "plain.xxx");
+    }
+}
+
+TEST(Operation, WrongPasswordLeavesAnExistingOutputByteForByte)
+{
+    TempDir dir;
+    WriteFile(dir / "x.xxx", Protect("right", Pattern(9000)));
+    WriteFile(dir / "x", "precious");
+    ScriptedHost host(dir / "x.xxx", dir / "x");
+    host.passwords = {"wrong"};
+    RunOperation(OperationKind::Decodify, host);
+    EXPECT_EQ(host.log, Log({"password box: Type the Password", "run started: 9032", "run ended",
+                             "message:               Password Incorrect             "}));
+    EXPECT_TRUE(host.BoxesCleared());
+    EXPECT_EQ(ReadFile(dir / "x"), "precious");
+    EXPECT_EQ(dir.Listing(), "x x.xxx ");
+}
+
+TEST(Operation, CancelEndsTheRunAndWritesNothing)
+{
+    TempDir dir;
+    WriteFile(dir / "in", "data");
+    WriteFile(dir / "in.xxx", "precious");
+    for (OperationKind kind : {OperationKind::Codify, OperationKind::Decodify}) {
+        ScriptedHost host(dir / "in", dir / "in.xxx");  // no password queued: Cancel
+        const int descriptors = OpenDescriptors();
+        RunOperation(kind, host);
+        EXPECT_EQ(OpenDescriptors(), descriptors) << "both files are closed";
+        EXPECT_EQ(host.log.size(), 1u);
+        EXPECT_FALSE(host.BoxesCleared());
+    }
+    EXPECT_EQ(ReadFile(dir / "in.xxx"), "precious");
+    EXPECT_EQ(dir.Listing(), "in in.xxx ");
+
+    // OK on an empty line is the empty password, not a cancel.
+    ScriptedHost empty(dir / "in", dir / "in.xxx");
+    empty.passwords = {""};
+    RunOperation(OperationKind::Codify, empty);
+    EXPECT_EQ(ReadFile(dir / "in.xxx"), Protect("", "data"));
+}
+
+TEST(Operation, IoErrorsLeaveTheExistingOutputAndNoTemporaryFile)
+{
+    TempDir dir;
+    WriteFile(dir / "short.xxx", Protect("pw", "").substr(0, 31));
+    WriteFile(dir / "short", "precious");
+    ScriptedHost host(dir / "short.xxx", dir / "short");
+    host.passwords = {"pw"};
+    const int descriptors = OpenDescriptors();
+    EXPECT_EQ(Raised<IoError>([&] { RunOperation(OperationKind::Decodify, host); }), "Read beyond end of file");
+    EXPECT_EQ(OpenDescriptors(), descriptors) << "both files are closed";
+    EXPECT_FALSE(host.BoxesCleared());
+    EXPECT_EQ(ReadFile(dir / "short"), "precious");
+    EXPECT_EQ(dir.Listing(), "short short.xxx ");
+}
+
+TEST(Operation, FullDiskLeavesTheExistingOutput)
+{
+    SmallDisk disk;
+    if (!disk.Mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+    TempDir dir;
+    WriteFile(dir / "big", Pattern(300000));
+    WriteFile(disk.Dir() / "big.xxx", "precious");
+    ScriptedHost host(dir / "big", disk.Dir() / "big.xxx");
+    host.passwords = {"pw"};
+    EXPECT_EQ(Raised<IoError>([&] { RunOperation(OperationKind::Codify, host); }), "Disk full");
+    EXPECT_FALSE(host.BoxesCleared());
+    EXPECT_EQ(ReadFile(disk.Dir() / "big.xxx"), "precious");
+    EXPECT_EQ(disk.Dir().Listing(), "big.xxx ");
+}
+
+TEST(Operation, AReadOnlyInputCanBeProtected)
+{
+    SmallDisk disk;
+    TempDir dir;
+    std::string input = dir / "locked";
+    if (disk.Mounted()) {
+        input = disk.Dir() / "locked";
+        WriteFile(input, "data");
+        ASSERT_TRUE(disk.MakeReadOnly());
+    } else if (::geteuid() == 0) {
+        GTEST_SKIP() << "root opens a 0444 file for writing too: only a read-only mount shows the fault";
+    } else {
+        WriteFile(input, "data");
+        ::chmod(input.c_str(), 0444);
+    }
+    ScriptedHost host(input, dir / "locked.xxx");
+    host.passwords = {"pw"};
+    RunOperation(OperationKind::Codify, host);
+    EXPECT_EQ(ReadFile(dir / "locked.xxx"), Protect("pw", "data"));
+}
+
+TEST(Operation, MessagesComeInTheCurrentLanguage)
+{
+    TempDir dir;
+    WriteFile(dir / "in", "data");
+    ScriptedHost host(dir / "in", dir / "in.xxx");
+    host.texts = &LanguageTable[1];
+    host.passwords = {"pw"};
+    RunOperation(OperationKind::Codify, host);
+    EXPECT_EQ(host.log, Log({"password box: Digite la Seña", "run started: 4", "run ended",
+                             "message:                Archivo Codificado               "}));
+
+    ScriptedHost wrong(dir / "in.xxx", dir / "out");
+    wrong.texts = &LanguageTable[1];
+    wrong.passwords = {"nope"};
+    RunOperation(OperationKind::Decodify, wrong);
+    EXPECT_EQ(wrong.log.back(), "message:               Seña Incorrecta             ");
+}
+
+TEST(Operation, ProgressIsReportedAndCancelStopsBetweenBuffers)
+{
+    TempDir dir;
+    const std::string plain = Pattern(5 * BufferSize + 3);
+    WriteFile(dir / "in", plain);
+    WriteFile(dir / "in.xxx", Protect("pw", plain));
+    WriteFile(dir / "out", "precious");
+    for (const auto& [kind, in] : {std::pair{OperationKind::Codify, "in"}, {OperationKind::Decodify, "in.xxx"}})
+        for (const unsigned threads : {1u, 3u}) {
+            const std::string what = std::string(in) + ", " + std::to_string(threads) + " threads";
+            ScriptedHost host(dir / in, dir / "out");
+            host.passwords = {"pw"};
+            host.threads = threads;
+            host.cancelAt = 3 * BufferSize;
+            const int descriptors = OpenDescriptors(), running = RunningThreads();
+            RunOperation(kind, host);
+            EXPECT_EQ(OpenDescriptors(), descriptors) << what << ": both files are closed";
+            EXPECT_EQ(RunningThreads(), running) << what;
+            // Rising counts of bytes through, up to the cancel.
+            ASSERT_FALSE(host.progress.empty()) << what;
+            const std::uint64_t keyCheck = kind == OperationKind::Decodify ? 32 : 0;
+            for (std::size_t i = 1; i < host.progress.size(); ++i)
+                EXPECT_GT(host.progress[i], host.progress[i - 1]) << what;
+            EXPECT_GE(host.progress.back(), 3 * BufferSize) << what;
+            EXPECT_EQ(host.log, Log({"password box: Type the Password",
+                                     "run started: " + std::to_string(plain.size() + keyCheck), "run ended"}))
+                << what << ": no message after a cancel";
+            EXPECT_FALSE(host.BoxesCleared()) << what;
+            EXPECT_EQ(ReadFile(dir / "out"), "precious") << what;
+            EXPECT_EQ(dir.Listing(), "in in.xxx out ") << what;
+        }
+}
+
+TEST(Operation, APipeOrDeviceAsInputIsRefusedWithoutWaiting)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);  // nobody will ever write to it
+    for (const std::string& in : {dir / "fifo", std::string("/dev/zero")}) {
+        ScriptedHost host(in, dir / "out.xxx");
+        host.passwords = {"pw"};
+        RunOperation(OperationKind::Codify, host);
+        EXPECT_EQ(host.log, Log({"information: Unable to open the file to be codified"})) << in;
+    }
+    EXPECT_EQ(dir.Listing(), "fifo ");
+}
+
+TEST(Operation, OutputNamesThatMustNotBeWrittenAreRefusedBeforeThePassword)
+{
+    TempDir dir, shared;
+    WriteFile(dir / "report.xxx", Protect("pw", "attacker's bytes"));
+    WriteFile(dir / "bashrc", "mine");
+    std::filesystem::create_symlink(dir / "gone", dir / "dangling");
+    std::vector<std::string> outs = {dir / "dangling", "/dev/stdout", "/proc/self/fd/2"};
+    if (::geteuid() == 0) {
+        ::chmod(shared.Path().c_str(), 01777);
+        std::filesystem::create_symlink(dir / "bashrc", shared / "report");
+        ::lchown((shared / "report").c_str(), 65534, 65534);
+        outs.push_back(shared / "report");
+    }
+    for (const std::string& out : outs) {
+        ScriptedHost host(dir / "report.xxx", out);
+        host.passwords = {"pw"};
+        RunOperation(OperationKind::Decodify, host);
+        EXPECT_EQ(host.log, Log({"information: Unable to open the file to be decoded"})) << out;
+    }
+    EXPECT_EQ(ReadFile(dir / "bashrc"), "mine");
+    EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
+}
+
+TEST(Operation, AReplacedFileGoesToTheTrashAndTheSuccessBoxSaysWhere)
+{
+    TempDir dir;
+    WriteFile(dir / "in", "new data");
+    WriteFile(dir / "in.xxx", "earlier protected copy");
+    std::filesystem::create_hard_link(dir / "in.xxx", dir / "second-name");
+    ScriptedHost host(dir / "in", dir / "in.xxx");
+    host.trash = true;
+    host.passwords = {"pw"};
+    RunOperation(OperationKind::Codify, host);
+    EXPECT_EQ(host.log, Log({"password box: Type the Password", "run started: 8", "run ended",
+                             "message:                File Codified               "}));
+    EXPECT_EQ(ReadFile(dir / "in.xxx"), Protect("pw", "new data"));
+    EXPECT_EQ(ReadFile(HomeTrash() + "/files/in.xxx"), "earlier protected copy");
+    ASSERT_EQ(host.details.size(), 1u);
+    EXPECT_EQ(host.details[0], "Saved as " + dir / "in.xxx" +
+                                   "\nThe earlier file is in the Trash."
+                                   "\nOther links to the earlier file keep its old content.");
+
+    // In Portuguese, a new file: only where it went, its name quoted where it
+    // holds what would act on a terminal.
+    ScriptedHost fresh(dir / "in", dir / "fresh\033[2J.xxx");
+    fresh.texts = &LanguageTable[2];
+    fresh.passwords = {"pw"};
+    RunOperation(OperationKind::Codify, fresh);
+    EXPECT_EQ(fresh.details, std::vector<std::string>{"Salvo como '" + dir / "fresh'$'\\033''[2J.xxx'"});
+}
+
+TEST(Operation, NoToReplacingForGoodEndsTheRunAsCancelDoes)
+{
+    TempDir dir;
+    WriteFile(dir / "x.xxx", Protect("pw", "restored"));
+    WriteFile(dir / "x", "newer work");
+    ScriptedHost host(dir / "x.xxx", dir / "x");
+    host.trash = true;
+    host.replaceForGood = false;  // the Trash cannot take it, and the user says No
+    host.passwords = {"pw"};
+    FailCall noTrash(sys::Call::Trash, EXDEV);
+    const FaultScope scope(noTrash);
+    RunOperation(OperationKind::Decodify, host);
+    EXPECT_EQ(host.log, Log({"password box: Type the Password", "run started: 40", "run ended",
+                             "replace for good? " + dir / "x"}));
+    EXPECT_FALSE(host.BoxesCleared());
+    EXPECT_EQ(ReadFile(dir / "x"), "newer work");
+    EXPECT_EQ(dir.Listing(), "x x.xxx ");
+}
+
+// Every file system call of a run, failed in turn in every way: the earlier
+// output survives byte for byte or the new one is complete, nothing is left
+// behind, no descriptor leaks, and a run that did not finish said so.
+// Every file system call of a run failed in turn, on one thread and with the
+// reading, decrypting and writing spread over threads of their own.
+TEST(Operation, AFailureAtAnyCallLosesNothing)
+{
+    struct Spread {
+        std::size_t size;
+        unsigned threads;
+    };
+    std::size_t runs = 0, calls = 0;
+    // With unnamed files, and without (the new output then has a hidden name).
+    for (const bool unnamed : {true, false})
+    for (const Spread spread : {Spread{600 * 1024 + 5, 1}, Spread{2 * BufferSize + 5, 3}}) {
+        const std::string plain = Pattern(spread.size);
+        const std::string protectedFile = Protect("pw", plain);
+        struct Side {
+            OperationKind kind;
+            std::string in, inBytes, out, result;
+        };
+        const Side sides[] = {{OperationKind::Codify, "plain", plain, "plain.xxx", protectedFile},
+                              {OperationKind::Decodify, "plain.xxx", protectedFile, "plain", plain}};
+        for (const Side& side : sides) {
+            const auto run = [&](FailNth& faults, const std::string& what) {
+                TempDir dir;
+                WriteFile(dir / side.in, side.inBytes);
+                WriteFile(dir / side.out, "earlier output");
+                GiveAttributes(dir / side.out);
+                ScriptedHost host(dir / side.in, dir / side.out);
+                host.trash = true;
+                host.passwords = {"pw"};
+                host.threads = spread.threads;
+                const int descriptors = OpenDescriptors(), running = RunningThreads();
+                std::string error;
+                FailCall noUnnamedFiles(sys::Call::TmpFile, EOPNOTSUPP, &faults);
+                {
+                    const FaultScope scope(unnamed ? static_cast<sys::Faults&>(faults) : noUnnamedFiles);
+                    try {
+                        RunOperation(side.kind, host);
+                    } catch (const Error& e) {
+                        error = e.what();
+                    }
+                }
+                EXPECT_EQ(OpenDescriptors(), descriptors) << what;
+                EXPECT_EQ(RunningThreads(), running) << what;
+                const std::string now = ReadFile(dir / side.out);
+                const bool succeeded = !host.log.empty() && host.log.back().starts_with("message:");
+                const std::string trashed = TrashListing();
+                if (succeeded) {
+                    EXPECT_TRUE(now == side.result) << what;
+                    // In the Trash, or replaced for good when the Trash could not take it.
+                    EXPECT_TRUE(trashed == side.out + " " + side.out + ".trashinfo " || trashed.empty())
+                        << what << ": " << trashed;
+                } else {
+                    EXPECT_EQ(now, "earlier output") << what;
+                    EXPECT_EQ(trashed, "") << what;
+                    EXPECT_TRUE(!error.empty() || host.log.back().starts_with("information:")) << what;
+                }
+                const std::string both =
+                    side.in < side.out ? side.in + " " + side.out + " " : side.out + " " + side.in + " ";
+                EXPECT_EQ(dir.Listing(), both) << what;
+            };
+            FailNth counter;
+            run(counter, "no fault");
+            calls += counter.Count();
+            // With threads, the reads and the writes interleave differently from
+            // run to run; each run still fails one call, at every point in turn.
+            for (std::size_t at = 0; at < counter.Count(); ++at)
+                for (const int fault : kInjectedFaults) {
+                    FailNth faults(at, fault);
+                    run(faults, std::string(unnamed ? "" : "no unnamed files, ") + std::to_string(spread.threads) + " threads, call " + std::to_string(at) + " of " +
+                                    std::to_string(counter.Count()) + ", fault " + FaultName(fault));
+                    ++runs;
+                }
+        }
+    }
+    RecordProperty("calls", int(calls));
+    RecordProperty("runs", int(runs));
+    std::printf("%zu call points, %zu runs\n", calls, runs);
+}
+
+// What the user agreed to when the names were checked is what is written,
+// or nothing is, and the window says why in its language: a file that
+// appeared at a free output name, one swapped for the file that stood there,
+// an input that changed while it was read.
+TEST(Operation, NothingIsWrittenOverWhatTheUserDidNotSee)
+{
+    struct Case {
+        const char* what;
+        bool outputExists;
+        std::function<void(const TempDir& dir)> meanwhile;
+        const char* english;
+        const char* spanish;
+    };
+    const Case cases[] = {
+        {"a file appeared", false, [](const TempDir& dir) { WriteFile(dir / "in.xxx", "appeared"); },
+         "%1 appeared after it was checked; nothing was written.",
+         "%1 apareció después de comprobarlo; no se escribió nada."},
+        {"the file was swapped", true,
+         [](const TempDir& dir) {
+             WriteFile(dir / "swap", "appeared");
+             std::filesystem::rename(dir / "swap", dir / "in.xxx");
+         },
+         "%1 changed after it was checked; nothing was written.",
+         "%1 cambió después de comprobarlo; no se escribió nada."},
+    };
+    for (const Case& c : cases)
+        for (const LanguageTexts* texts : {&LanguageTable[0], &LanguageTable[1]}) {
+            TempDir dir;
+            WriteFile(dir / "in", "data");
+            if (c.outputExists) WriteFile(dir / "in.xxx", "agreed");
+            ScriptedHost host(dir / "in", dir / "in.xxx");
+            host.texts = texts;
+            host.trash = true;
+            host.passwords = {"pw"};
+            host.whileAsked = [&] { c.meanwhile(dir); };
+            std::string text = texts == &LanguageTable[0] ? c.english : c.spanish;
+            text.replace(text.find("%1"), 2, dir / "in.xxx");
+            EXPECT_EQ(Raised<IoError>([&] { RunOperation(OperationKind::Codify, host); }), text) << c.what;
+            EXPECT_EQ(ReadFile(dir / "in.xxx"), "appeared") << c.what;
+            EXPECT_EQ(dir.Listing(), "in in.xxx ") << c.what;
+            EXPECT_EQ(TrashListing(), "") << c.what;
+            EXPECT_FALSE(host.BoxesCleared()) << c.what;
+        }
+}
+
+TEST(Operation, AnInputThatChangesWhileItIsReadGivesNoOutput)
+{
+    TempDir dir;
+    WriteFile(dir / "in", Pattern(700 * 1024));
+    WriteFile(dir / "in.xxx", "earlier");
+    ScriptedHost host(dir / "in", dir / "in.xxx");
+    host.texts = &LanguageTable[2];
+    host.passwords = {"pw"};
+    OnCall grow(sys::Call::Read, 2, [&] {
+        const int fd = ::open((dir / "in").c_str(), O_WRONLY | O_APPEND);
+        (void)!::write(fd, "more", 4);
+        ::close(fd);
+    });
+    const FaultScope scope(grow);
+    EXPECT_EQ(Raised<IoError>([&] { RunOperation(OperationKind::Codify, host); }),
+              dir / "in" + " mudou enquanto era lido; nada foi gravado.");
+    EXPECT_EQ(ReadFile(dir / "in.xxx"), "earlier");
+    EXPECT_EQ(dir.Listing(), "in in.xxx ");
+}
