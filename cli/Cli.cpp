@@ -19,6 +19,7 @@
 #include "files/Input.h"
 #include "files/Platform.h"
 #include "format/Cancel.h"
+#include "format/CodePage.h"
 #include "terminal/Terminal.h"
 #include "strength/Strength.h"
 
@@ -58,6 +59,10 @@ Options:
   --password-fd N          read the password from the first line of descriptor N
   --empty-password         let codify take an empty line from a file, a
                            descriptor or standard input as the password
+  --codepage N             take the password in Windows code page N (874,
+                           1250 to 1258), as typed on a Windows system set to
+                           it; by default Windows-1252 (on Windows: the
+                           system's code page)
   --progress               show how far each file has got, with its rate and
                            the time left (on a terminal)
   -T, --threads N          use at most N threads (default: one per processor):
@@ -206,6 +211,16 @@ std::optional<Options> Parse(int argc, char** argv, int& status)
                 return std::nullopt;
             }
             options.threads = unsigned(n);
+        } else if (OptionValue(args, i, "--codepage", nullptr, value, status)) {
+            if (!value) return std::nullopt;
+            char* end = nullptr;
+            const long page = std::strtol(value->c_str(), &end, 10);
+            if (value->empty() || *end || !CodePage::Find(int(page))) {
+                status = UsageError("--codepage needs a single-byte Windows code page (874, 1250 to 1258), not '" +
+                                    *value + "'");
+                return std::nullopt;
+            }
+            options.codePage = int(page);
         } else if (a == "--empty-password") {
             options.emptyPassword = true;
         } else if (a == "--password-stdin") {
@@ -229,6 +244,8 @@ std::optional<Options> Parse(int argc, char** argv, int& status)
         return std::nullopt;
     };
     if (options.threads == 0) options.threads = AvailableThreads();
+    // The system's code page where it is one a password can be typed in.
+    if (options.codePage == 0) options.codePage = CodePage::Find(SystemCodePage()) ? SystemCodePage() : 1252;
     if (options.inputs.empty()) return usage("no input file given");
     if (sources > 1) return usage("name one password source");
     if (options.output && options.output->empty()) return usage("the output name is empty");
@@ -355,6 +372,7 @@ int Run(int argc, char** argv)
     int status = kDone;
     const auto options = Parse(argc, argv, status);
     if (!options) return status;
+    UsePasswordCodePage(*CodePage::Find(options->codePage));
     if (options->command == Command::Strength) return RateEachLine();
 
     Runner runner(*options);

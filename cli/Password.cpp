@@ -6,6 +6,8 @@
 namespace zanfo::cli {
 namespace {
 
+const CodePage* passwordPage = nullptr;
+
 std::size_t Characters(std::string_view utf8)
 {
     std::size_t count = 0;
@@ -19,7 +21,7 @@ bool ToPassword(const Line& line, PasswordBytes& password, PasswordError& error)
         error = PasswordError::TooLong;
         return false;
     }
-    if (!Utf8ToWindows1252(line.View(), password)) {
+    if (!Utf8ToPassword(line.View(), passwordPage ? *passwordPage : CodePage::Windows1252(), password)) {
         error = PasswordError::NotWindows1252;
         return false;
     }
@@ -40,6 +42,8 @@ bool LineToPassword(LineEnd end, const Line& line, PasswordBytes& password, Pass
 }
 
 }  // namespace
+
+void UsePasswordCodePage(const CodePage& page) { passwordPage = &page; }
 
 bool AskOnTerminal(bool confirm, PasswordBytes& password, PasswordError& error)
 {
@@ -120,8 +124,11 @@ const char* Describe(PasswordError error)
     case PasswordError::Empty: return "no password line to read (an empty line is the empty password)";
     case PasswordError::Unreadable: return "the password could not be read";
     case PasswordError::NotWindows1252:
-        return "the password holds a character that Zanfo passwords cannot carry "
-               "(only Windows-1252 letters and signs are allowed)";
+        return passwordPage && passwordPage->Number() != 1252
+                   ? "the password holds a character that Zanfo passwords cannot carry "
+                     "(only letters and signs of the code page are allowed)"
+                   : "the password holds a character that Zanfo passwords cannot carry "
+                     "(only Windows-1252 letters and signs are allowed)";
     case PasswordError::TooLong: return "the password is longer than 255 characters, which Zanfo does not take";
     case PasswordError::HoldsNul: return "the password holds a NUL byte, which no one can type in the window";
     }

@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "crypto/Secret.h"
+#include "format/CodePage.h"
 
 namespace zanfo::cli {
 
@@ -9,6 +10,10 @@ class LineSource;
 
 // Why a password could not be had.
 enum class PasswordError { None, NoTerminal, Interrupted, Mismatch, Empty, NotWindows1252, TooLong, Unreadable, HoldsNul };
+
+// The code page a typed password becomes bytes in: the system's own unless
+// --codepage names another.
+void UsePasswordCodePage(const CodePage& page);
 
 // Asks on the terminal without echo, which stays off across Ctrl-Z and fg. With
 // `confirm`, asks twice and compares, up to three times. Fills `password` with

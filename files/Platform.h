@@ -11,6 +11,11 @@
 
 namespace zanfo {
 
+// The code page a typed password becomes bytes in where nothing else is said:
+// on Windows the system's ANSI code page (when it is single-byte, as the
+// earlier Windows builds used it), elsewhere Windows-1252.
+int SystemCodePage();
+
 // The threads this process may run at once (its processors, as far as it may use them).
 unsigned AvailableThreads();
 

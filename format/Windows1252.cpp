@@ -1,39 +1,23 @@
 #include "Windows1252.h"
 
+#include <vector>
+
+#include "CodePage.h"
+
 namespace zanfo {
-namespace {
-
-// Bytes 0x80 to 0x9F; the rest of the code page is Latin-1. 0 marks the unused bytes.
-constexpr char32_t kHigh[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,       // 88-8F
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98-9F
-};
-
-}  // namespace
-
-std::optional<unsigned char> ToWindows1252(char32_t c)
-{
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<unsigned char>(c);
-    for (int i = 0; i < 32; ++i)
-        if (kHigh[i] != 0 && kHigh[i] == c) return static_cast<unsigned char>(0x80 + i);
-    return std::nullopt;
-}
-
-char32_t FromWindows1252(unsigned char byte)
-{
-    if (byte < 0x80 || byte >= 0xA0) return byte;
-    const char32_t c = kHigh[byte - 0x80];
-    return c ? c : 0xFFFD;
-}
 
 namespace {
 
-// Decodes UTF-8 into Windows-1252 through `put`, which takes one byte and says
-// whether there was room for it.
+const std::vector<CodePage>& Pages()
+{
+    static const std::vector<CodePage> pages(kCodePages, kCodePages + kCodePageCount);
+    return pages;
+}
+
+// Decodes UTF-8 into the bytes of `page` through `put`, which takes one byte
+// and says whether there was room for it.
 template <typename Put>
-bool Convert(std::string_view utf8, Put put)
+bool Convert(std::string_view utf8, const CodePage& page, Put put)
 {
     for (std::size_t i = 0; i < utf8.size();) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
@@ -59,7 +43,7 @@ bool Convert(std::string_view utf8, Put put)
         // Overlong forms and surrogates are not UTF-8.
         if ((extra == 2 && c < 0x800) || (extra == 3 && c < 0x10000) || (c >= 0xD800 && c <= 0xDFFF))
             return false;
-        const auto byte = ToWindows1252(c);
+        const auto byte = page.Encode(c);
         if (!byte || !put(static_cast<char>(*byte))) return false;
         i += 1 + extra;
     }
@@ -68,12 +52,58 @@ bool Convert(std::string_view utf8, Put put)
 
 }  // namespace
 
-std::optional<std::string> Utf8ToWindows1252(std::string_view utf8)
+const CodePage* CodePage::Find(int number)
+{
+    for (const CodePage& page : Pages())
+        if (page.Number() == number) return &page;
+    return nullptr;
+}
+
+const CodePage& CodePage::Windows1252() { return *Find(1252); }
+
+std::optional<unsigned char> CodePage::Encode(char32_t c) const
+{
+    if (c < 0x80) return static_cast<unsigned char>(c);
+    for (int i = 0; i < 128; ++i)
+        if (table_->upper[i] != 0 && table_->upper[i] == c) return static_cast<unsigned char>(0x80 + i);
+    return std::nullopt;
+}
+
+char32_t CodePage::Decode(unsigned char byte) const
+{
+    if (byte < 0x80) return byte;
+    const char32_t c = table_->upper[byte - 0x80];
+    return c ? c : 0xFFFD;
+}
+
+std::optional<std::string> Utf8ToCodePage(std::string_view utf8, const CodePage& page)
 {
     std::string out;
     out.reserve(utf8.size());
-    if (!Convert(utf8, [&](char byte) { return out.push_back(byte), true; })) return std::nullopt;
+    if (!Convert(utf8, page, [&](char byte) { return out.push_back(byte), true; })) return std::nullopt;
     return out;
+}
+
+bool Utf8ToPassword(std::string_view utf8, const CodePage& page, PasswordBytes& password)
+{
+    password.Clear();
+    if (Convert(utf8, page, [&](char byte) { return password.Push(byte); })) return true;
+    password.Clear();
+    return false;
+}
+
+std::optional<unsigned char> ToWindows1252(char32_t c) { return CodePage::Windows1252().Encode(c); }
+
+char32_t FromWindows1252(unsigned char byte) { return CodePage::Windows1252().Decode(byte); }
+
+std::optional<std::string> Utf8ToWindows1252(std::string_view utf8)
+{
+    return Utf8ToCodePage(utf8, CodePage::Windows1252());
+}
+
+bool Utf8ToWindows1252(std::string_view utf8, PasswordBytes& password)
+{
+    return Utf8ToPassword(utf8, CodePage::Windows1252(), password);
 }
 
 void Windows1252ToUtf8(const PasswordBytes& password, Secret<MaxPasswordLength * 3>& utf8)
@@ -92,14 +122,6 @@ void Windows1252ToUtf8(const PasswordBytes& password, Secret<MaxPasswordLength *
             utf8.Push(char(0x80 | (c & 0x3F)));
         }
     }
-}
-
-bool Utf8ToWindows1252(std::string_view utf8, PasswordBytes& password)
-{
-    password.Clear();
-    if (Convert(utf8, [&](char byte) { return password.Push(byte); })) return true;
-    password.Clear();
-    return false;
 }
 
 }  // namespace zanfo

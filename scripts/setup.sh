@@ -15,6 +15,7 @@ packages=(
   python3-pyatspi at-spi2-core dbus x11-utils      # the accessibility tree read as a screen reader does; window titles
   xdotool                                          # keys typed into the real window, as a user types them
   appstream lintian                                # the metainfo file and the Debian package checked
+  g++-mingw-w64-x86-64-posix wine wine64 nsis      # the Windows build, its tests under Wine, its installer
 )
 
 missing=()

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds Zanfo and runs every test: the suite as
 # shipped, the safety tests again as an ordinary user, the suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer,
-# the codec's and zanfo-cli's tests under ThreadSanitizer, the Debian package
-# (in CI, or with ZANFO_PACKAGE_TEST=1), and the fuzz target for a short while.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the threaded parts' tests
+# under ThreadSanitizer, the Windows build's tests under Wine with its
+# installer, the Debian package (in CI, or with ZANFO_PACKAGE_TEST=1), and the
+# fuzz target for a short while.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 cd "$here/.."
 "$here/setup.sh"
 
 log="$(mktemp)"
-trap 'rm -f "$log"' EXIT
+trap 'rm -f "$log" "$log.windows"' EXIT
 
 echo "== Release build and tests"
 "$here/build.sh"
@@ -48,6 +49,10 @@ cmake --build build-tsan --target format_tests files_tests jobs_tests cli_tests 
 # then waits at the prompt, with the signal gone): that test stays out of this run.
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -L threads -E 'CtrlCAtThePrompt' --output-on-failure -j2 |
   tee -a "$log"
+
+echo "== The Windows build and its tests under Wine"
+ZANFO_TEST_LOG="$log.windows" "$here/windows.sh"
+cat "$log.windows" >>"$log"
 
 # Installing the package changes the machine: CI does it, a developer asks for it.
 if [ "${CI:-}" = "true" ] || [ "${ZANFO_PACKAGE_TEST:-}" = "1" ]; then

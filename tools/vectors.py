@@ -110,6 +110,11 @@ def main():
     for plain in (b"Hi!", b"Blowfish", b"Thirteen byte", bytes(range(20))):
         print(f"file {plain.hex()} with password abc")
         print(f"  protected {protect(b'abc', plain)[0].hex()}")
+    print("# Passwords typed in other code pages: the file Hi! protected with each (hex)")
+    for text, page in (("Пароль", 1251), ("Κωδικός", 1253), ("Şifre", 1254), ("Hasło", 1250), ("Señal", 1252)):
+        password = text.encode(f"cp{page}")
+        print(f"{text} in {page}: bytes {password.hex()}")
+        print(f"  protected {protect(password, b'Hi!')[0].hex()}")
 
 
 if __name__ == "__main__":

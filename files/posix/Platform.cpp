@@ -17,6 +17,8 @@
 
 namespace zanfo {
 
+int SystemCodePage() { return 1252; }
+
 unsigned AvailableThreads()
 {
     cpu_set_t set;

@@ -64,10 +64,20 @@ int FindOutputPlace(const std::string& path, OutputPlace& place)
             place.refusal = kDevice;
             return EINVAL;
         }
+    // The last name as given: the system turns a device's name into \\.\NAME.
+    const std::size_t given = wide.find_last_of(L"\\/:");
+    if (DeviceName(given == std::wstring::npos ? wide : wide.substr(given + 1))) {
+        place.refusal = kDevice;
+        return EINVAL;
+    }
     std::vector<wchar_t> buffer(32768);
     const DWORD n = ::GetFullPathNameW(wide.c_str(), DWORD(buffer.size()), buffer.data(), nullptr);
     if (n == 0 || n >= buffer.size()) return ENAMETOOLONG;
     std::wstring full(buffer.data(), n);
+    if (Upper(full).rfind(L"\\\\.\\", 0) == 0) {
+        place.refusal = kDevice;
+        return EINVAL;
+    }
     const std::size_t root = RootLength(full);
     const std::size_t slash = full.find_last_of(L"\\/");
     if (root == 0 || slash == std::wstring::npos || slash + 1 < root) return ENOENT;

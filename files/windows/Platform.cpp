@@ -26,6 +26,8 @@ files::Handle Look(const std::string& path)
 
 }  // namespace
 
+int SystemCodePage() { return int(::GetACP()); }
+
 unsigned AvailableThreads()
 {
     const DWORD n = ::GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);

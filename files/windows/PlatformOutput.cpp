@@ -132,7 +132,11 @@ PlatformOutput::Outcome PlatformOutput::Commit(const ReplaceRule& rule)
             return fail(error, error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? IoError::Why::NameTaken
                                                                                             : IoError::Why::Platform);
         }
-        sys::Dispose(earlier.Get(), true);
+        // The earlier file goes; if its handle will not take the mark, by its name.
+        if (!sys::Dispose(earlier.Get(), true)) {
+            earlier.Close();
+            ::DeleteFileW(aside.c_str());
+        }
     }
     outcome.committed = true;
     sink_.reset();

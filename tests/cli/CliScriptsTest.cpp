@@ -318,3 +318,21 @@ TEST(CliScripts, StrengthRatesEachLine)
     EXPECT_EQ(cli.Wait(), 0);
     EXPECT_EQ(cli.Screen().find("Trocasenha"), std::string::npos) << "no echo: " << cli.Screen();
 }
+
+// A file made on a Windows system set to Cyrillic opens with its code page
+// named; the password is no Windows-1252 text, and is refused without it.
+TEST(CliScripts, ThePasswordsCodePageMayBeNamed)
+{
+    TempDir dir;
+    // "Hi!" protected with "Пароль" in code page 1251 (tools/vectors.py).
+    WriteFile(dir / "hi.xxx", FromHex("1be2f959d990d76e0cfec545476a3e096f30eb0164f223a2977096858f894af65b4987"));
+    Result r = RunCli({"decodify", dir / "hi.xxx", "--codepage", "1251", "--password-stdin"}, "Пароль\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(dir / "hi"), "Hi!");
+    r = RunCli({"check", dir / "hi.xxx", "--password-stdin"}, "Пароль\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("cannot carry"), std::string::npos) << r.err;
+    r = RunCli({"check", dir / "hi.xxx", "--codepage", "65001", "--password-stdin"}, "x\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--codepage needs a single-byte Windows code page"), std::string::npos) << r.err;
+}

@@ -1,5 +1,9 @@
 #include "format/Windows1252.h"
 
+#include "crypto/Blowfish.h"
+#include "format/CodePage.h"
+#include "format/ProtectedFile.h"
+
 #include <gtest/gtest.h>
 
 #include "support/Hex.h"
@@ -54,4 +58,43 @@ TEST(Windows1252, TheTableRoundTrips)
     zanfo::Secret<zanfo::MaxPasswordLength * 3> again;
     zanfo::Windows1252ToUtf8(password, again);
     EXPECT_EQ(again.View(), utf8);
+}
+
+// A password typed in another single-byte code page is hashed as that page's
+// bytes, as a Windows build on such a system did: the files it made open with
+// the same page named (--codepage). Vectors from tools/vectors.py.
+TEST(CodePage, PasswordsInOtherCodePagesMakeTheFilesTheirSystemsMade)
+{
+    const struct {
+        const char* text;
+        int page;
+        const char* bytes;
+        const char* protectedHi;
+    } cases[] = {
+        {"Пароль", 1251, "cfe0f0eeebfc", "1be2f959d990d76e0cfec545476a3e096f30eb0164f223a2977096858f894af65b4987"},
+        {"Κωδικός", 1253, "caf9e4e9eafcf2", "d4687df2c3b2ea410d3937c3f9e57a6beb67f3db2d4b77d1b6a0a031f085f0e50cb929"},
+        {"Şifre", 1254, "de69667265", "4f0b8a966744de695bf7a4306d4cfb65f0020fa6f83519077ddb931e95e10a48312509"},
+        {"Hasło", 1250, "486173b36f", "e585217538ac186f5b9cfc450b89469d28d348978251482db82b2e38284a85fb02de66"},
+        {"Señal", 1252, "5365f1616c", "4e02dd3c59c34f900b23988a1d7a399e639cffe381e2ed337dad26c40cbfc37d30ecc3"},
+    };
+    for (const auto& c : cases) {
+        const zanfo::CodePage* page = zanfo::CodePage::Find(c.page);
+        ASSERT_NE(page, nullptr) << c.page;
+        zanfo::PasswordBytes password;
+        ASSERT_TRUE(zanfo::Utf8ToPassword(c.text, *page, password)) << c.text;
+        EXPECT_EQ(ToHex(password.View()), c.bytes) << c.text;
+        zanfo::TDCP_blowfish cipher;
+        const std::string plain = "Hi!";
+        zanfo::MemorySource source(plain);
+        zanfo::MemorySink sink;
+        zanfo::EncodeFile(cipher, password.View(), source, sink);
+        EXPECT_EQ(ToHex(sink.Bytes()), c.protectedHi) << c.text;
+        // In another page the same text is other bytes, or none at all.
+        if (c.page != 1252) {
+            EXPECT_FALSE(zanfo::Utf8ToWindows1252(c.text)) << c.text << " is no Windows-1252 text";
+        }
+    }
+    EXPECT_EQ(zanfo::CodePage::Find(1252), &zanfo::CodePage::Windows1252());
+    EXPECT_EQ(zanfo::CodePage::Find(65001), nullptr) << "UTF-8 is no single-byte page";
+    EXPECT_EQ(zanfo::CodePage::Find(932), nullptr) << "nor is Japanese";
 }

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds Zanfo for Windows into build-windows/ (mingw-w64), runs the Windows
+# tests under Wine, and makes build-windows/Zanfo-<version>-setup.exe (NSIS)
+# and a zip of the programs. The Wine prefix lives in build-windows/wine,
+# never in ~/.wine; one wineserver serves the whole run.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+cd "$here/.."
+"$here/setup.sh"
+
+# zanfo-cli for this machine: the bytes the Windows build must write too.
+cmake -S . -B build-windows/host -G Ninja -DCMAKE_BUILD_TYPE=Release -DZANFO_GUI=OFF -DZANFO_TESTS=OFF >/dev/null
+cmake --build build-windows/host --target zanfo-cli
+
+cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+  -DZANFO_HOST_CLI="$PWD/build-windows/host/cli/zanfo-cli" >/dev/null
+cmake --build build-windows
+
+export WINEPREFIX="$PWD/build-windows/wine" WINEDEBUG=-all
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "== A Wine prefix for the tests"
+  wineboot -i >/dev/null 2>&1
+fi
+# One wineserver for the run: each test program would otherwise pay Wine's start.
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+wine cmd /c exit >/dev/null 2>&1 || true  # the first start is the slow one
+
+echo "== The Windows tests under Wine"
+ctest --test-dir build-windows --output-on-failure -j2 | tee "${ZANFO_TEST_LOG:-/dev/null}"
+ls -l build-windows/Zanfo-*-setup.exe build-windows/Zanfo-*-windows.zip

@@ -1,0 +1,217 @@
+// The Windows side of the safe-file layer: the new output invisible until the
+// commit and gone if the run ends without one, consent held to the commit,
+// device names refused, and the link rule, which Wine cannot show (it makes
+// no symbolic links or junctions), decided through the seam.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+
+#include "base/IoError.h"
+#include "files/Input.h"
+#include "files/SafeOutput.h"
+#include "support/Faults.h"
+#include "support/Hex.h"
+#include "support/TempDir.h"
+
+using zanfo::IoError;
+using zanfo::SafeOutput;
+
+namespace {
+
+void Put(SafeOutput& out, const std::string& bytes)
+{
+    ASSERT_EQ(out.Sink().Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), bytes.size());
+}
+
+// Answers the looks at the system (is it a link? may others write here?)
+// as a test says, and runs every other call.
+class Looks final : public zanfo::sys::Faults {
+public:
+    Looks(int link, int shared) : link_(link), shared_(shared) {}
+    int Next(zanfo::sys::Call call) override
+    {
+        if (call == zanfo::sys::Call::Reparse) return link_;
+        if (call == zanfo::sys::Call::Shared) return shared_;
+        return 0;
+    }
+
+private:
+    int link_, shared_;
+};
+
+}  // namespace
+
+TEST(WindowsFiles, TheNewFileIsUnseenUntilTheCommitAndGoneWithoutOne)
+{
+    TempDir dir;
+    WriteFile(dir / "out", "earlier");
+    {
+        SafeOutput out;
+        ASSERT_EQ(out.Open(dir / "out", SafeOutput::Access::Default), 0);
+        Put(out, "half a new file");
+        EXPECT_EQ(ReadFile(dir / "out"), "earlier");
+    }
+    EXPECT_EQ(dir.Listing(), "out ") << "dropped without a commit, it leaves nothing";
+
+    SafeOutput out;
+    ASSERT_EQ(out.Open(dir / "out", SafeOutput::Access::Default), 0);
+    Put(out, "new");
+    const SafeOutput::Outcome outcome = out.Commit();
+    EXPECT_TRUE(outcome.committed && outcome.replaced);
+    EXPECT_EQ(ReadFile(dir / "out"), "new");
+    EXPECT_EQ(dir.Listing(), "out ");
+
+    SafeOutput fresh;
+    ASSERT_EQ(fresh.Open(dir / "fresh", SafeOutput::Access::OwnerOnly), 0);
+    Put(fresh, "plain");
+    EXPECT_TRUE(fresh.Commit().committed);
+    EXPECT_EQ(ReadFile(dir / "fresh"), "plain");
+    EXPECT_EQ(dir.Listing(), "fresh out ");
+}
+
+TEST(WindowsFiles, ConsentHoldsUntilTheCommit)
+{
+    {
+        TempDir dir;
+        SafeOutput out;
+        ASSERT_EQ(out.Open(dir / "out", SafeOutput::Access::Default), 0);
+        Put(out, "new");
+        WriteFile(dir / "out", "appeared meanwhile");
+        try {
+            out.Commit();
+            ADD_FAILURE() << "a file that appeared was replaced";
+        } catch (const IoError& e) {
+            EXPECT_EQ(e.Reason(), IoError::Why::NameTaken);
+        }
+        out.Discard();
+        EXPECT_EQ(ReadFile(dir / "out"), "appeared meanwhile");
+        EXPECT_EQ(dir.Listing(), "out ");
+    }
+    {
+        TempDir dir;
+        WriteFile(dir / "out", "agreed");
+        SafeOutput out;
+        ASSERT_EQ(out.Open(dir / "out", SafeOutput::Access::Default), 0);
+        Put(out, "new");
+        WriteFile(dir / "swap", "put in its place");
+        std::filesystem::rename(PathOf(dir / "swap"), PathOf(dir / "out"));
+        try {
+            out.Commit();
+            ADD_FAILURE() << "a file nobody agreed to was replaced";
+        } catch (const IoError& e) {
+            EXPECT_EQ(e.Reason(), IoError::Why::NotTheFileChecked);
+        }
+        out.Discard();
+        EXPECT_EQ(ReadFile(dir / "out"), "put in its place");
+        EXPECT_EQ(dir.Listing(), "out ");
+    }
+}
+
+TEST(WindowsFiles, DeviceNamesAndFoldersAreNeverOutputs)
+{
+    TempDir dir;
+    std::filesystem::create_directory(PathOf(dir / "folder"));
+    for (const std::string& name : {dir / "CON", dir / "nul.txt", dir / "COM1", dir / "lpt9.xxx", dir / "Aux",
+                                    std::string("\\\\.\\PhysicalDrive0"), std::string("\\\\.\\pipe\\zanfo")}) {
+        SafeOutput out;
+        EXPECT_EQ(out.Open(name, SafeOutput::Access::Default), EINVAL) << name;
+        EXPECT_STREQ(out.Refusal(), "it names a stream or a device, not a file") << name;
+    }
+    SafeOutput out;
+    EXPECT_EQ(out.Open(dir / "folder", SafeOutput::Access::Default), EISDIR);
+    EXPECT_EQ(out.Open(dir / "missing\\out", SafeOutput::Access::Default), ENOENT);
+    EXPECT_EQ(dir.Listing(), "folder ");
+}
+
+// A link on the way is followed only where no other user may write the folder
+// that holds it: decided on what the system says of each (here, the seam).
+TEST(WindowsFiles, LinksAreFollowedOnlyWhereNoOtherUserWrites)
+{
+    using zanfo::sys::No;
+    using zanfo::sys::Yes;
+    const struct {
+        const char* what;
+        int link, shared;
+        int error;
+    } cases[] = {
+        {"no link, a shared folder", No, Yes, 0},
+        {"a link in a folder of the user's own", Yes, No, 0},
+        {"a link in a folder other users may write", Yes, Yes, EACCES},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        WriteFile(dir / "out", "earlier");
+        Looks looks(c.link, c.shared);
+        const FaultScope scope(looks);
+        SafeOutput out;
+        EXPECT_EQ(out.Open(dir / "out", SafeOutput::Access::Default), c.error) << c.what;
+        if (c.error) {
+            EXPECT_STREQ(out.Refusal(), "it is a link that another user could have made in a shared folder") << c.what;
+        } else {
+            Put(out, "new");
+            EXPECT_TRUE(out.Commit().committed) << c.what;
+        }
+        EXPECT_EQ(ReadFile(dir / "out"), c.error ? "earlier" : "new") << c.what;
+    }
+}
+
+// Every call of a replace failed in turn: the earlier file is as it was, or
+// the new one is complete, and nothing else is left.
+TEST(WindowsFiles, AFailureAtAnyCallLosesNothing)
+{
+    const auto run = [](zanfo::sys::Faults& faults, const std::string& what) {
+        TempDir dir;
+        WriteFile(dir / "out", "earlier output");
+        bool committed = false;
+        {
+            const FaultScope scope(faults);
+            try {
+                SafeOutput out;
+                if (out.Open(dir / "out", SafeOutput::Access::Default) == 0) {
+                    const std::string bytes = Pattern(70000);
+                    if (out.Sink().Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) == bytes.size())
+                        committed = out.Commit().committed;
+                }
+            } catch (const IoError&) {
+            }
+        }
+        const std::string now = ReadFile(dir / "out");
+        if (committed)
+            EXPECT_TRUE(now == Pattern(70000)) << what;
+        else
+            EXPECT_EQ(now, "earlier output") << what;
+        EXPECT_EQ(dir.Listing(), "out ") << what;
+    };
+    FailNth counter;
+    run(counter, "no fault");
+    ASSERT_GT(counter.Count(), 3u);
+    for (std::size_t at = 0; at < counter.Count(); ++at)
+        for (const int fault : kInjectedFaults) {
+            FailNth faults(at, fault);
+            run(faults, "call " + std::to_string(at) + " of " + std::to_string(counter.Count()) + ", fault " +
+                            FaultName(fault));
+        }
+}
+
+TEST(WindowsFiles, AnInputIsReadOnlyAndToldApartFromFoldersAndDevices)
+{
+    TempDir dir;
+    WriteFile(dir / "in", "data");
+    std::filesystem::create_directory(PathOf(dir / "folder"));
+    zanfo::InputFile input;
+    EXPECT_EQ(input.Open(dir / "folder", zanfo::InputKind::AnyStream), EISDIR);
+    EXPECT_EQ(input.Open(dir / "missing", zanfo::InputKind::AnyStream), ENOENT);
+    EXPECT_EQ(input.Open("NUL", zanfo::InputKind::RegularOnly), EINVAL) << "the window takes files only";
+    ASSERT_EQ(input.Open(dir / "in", zanfo::InputKind::RegularOnly), 0);
+    std::uint8_t bytes[8];
+    EXPECT_EQ(input.Source().Read(bytes, sizeof bytes), 4u);
+    EXPECT_FALSE(input.Changed());
+    EXPECT_EQ(input.Size(), 4u);
+    input.Close();
+    EXPECT_TRUE(zanfo::SameFile(dir / "in", dir.Path() + "/./in"));
+    EXPECT_FALSE(zanfo::SameFile(dir / "in", dir / "folder"));
+}
