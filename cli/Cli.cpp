@@ -244,8 +244,6 @@ std::optional<Options> Parse(int argc, char** argv, int& status)
         return std::nullopt;
     };
     if (options.threads == 0) options.threads = AvailableThreads();
-    // The system's code page where it is one a password can be typed in.
-    if (options.codePage == 0) options.codePage = CodePage::Find(SystemCodePage()) ? SystemCodePage() : 1252;
     if (options.inputs.empty()) return usage("no input file given");
     if (sources > 1) return usage("name one password source");
     if (options.output && options.output->empty()) return usage("the output name is empty");
@@ -372,7 +370,9 @@ int Run(int argc, char** argv)
     int status = kDone;
     const auto options = Parse(argc, argv, status);
     if (!options) return status;
-    UsePasswordCodePage(*CodePage::Find(options->codePage));
+    // The page named, else the system's where a password can be typed in it.
+    const CodePage* page = CodePage::Find(options->codePage ? options->codePage : SystemCodePage());
+    UsePasswordCodePage(page ? *page : CodePage::Windows1252());
     if (options->command == Command::Strength) return RateEachLine();
 
     Runner runner(*options);

@@ -35,7 +35,7 @@ struct Options {
     bool quiet = false;
     bool recursive = false;
     bool emptyPassword = false;  // codify may take an empty password from a file or descriptor
-    int codePage = 0;            // 0 until parsed: the system's
+    int codePage = 0;            // none named: the system's
     unsigned threads = 0;  // 0 until parsed: one per processor
 };
 
