@@ -73,17 +73,6 @@ void SetButtonCaption(QPushButton* button, const QString& caption)
     button->setAccessibleDescription(key);
 }
 
-// The file's name without its folder.
-QString NameOf(const QString& path)
-{
-#ifdef Q_OS_WIN
-    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char(':')));
-#else
-    const qsizetype cut = path.lastIndexOf(QLatin1Char('/'));
-#endif
-    return path.mid(cut + 1);
-}
-
 // The design's fonts are Windows fonts; elsewhere the nearest in width stand in,
 // so the captions fit where the layout puts them.
 void SubstituteFonts()
@@ -102,18 +91,8 @@ void SubstituteFonts()
 
 }  // namespace
 
-QString ProposeProtectedName(const QString& plainPath)
-{
-    return DefaultOutputFolder() + NameOf(plainPath) + QStringLiteral(".xxx");
-}
-
-QString ProposePlainName(const QString& protectedPath)
-{
-    return protectedPath.size() > 4 ? protectedPath.left(protectedPath.size() - 4) : QString();
-}
-
 TFP::TFP(const QStringList& arguments, LanguageStore& store, QWidget* parent)
-    : QWidget(parent), arguments_(arguments), store_(store)
+    : QWidget(parent), Form(*this, form::SystemPlaces()), arguments_(arguments), store_(store)
 {
     CreateControls();
     host_ = std::make_unique<WindowHost>(this, InFileBox, OutFileBox, DCP_blowfish1);
@@ -126,7 +105,7 @@ void TFP::CreateControls()
 {
     SubstituteFonts();
     setObjectName(QStringLiteral("FP"));
-    setWindowTitle(QStringLiteral("Zanfo - ") + MakerDomain);
+    setWindowTitle(QStringLiteral("Zanfo - ") + QString::fromStdString(MakerDomain));
     // A fixed window with the system menu and the close button only.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -219,19 +198,12 @@ void TFP::CreateControls()
     linkFont.setWeight(QFont::Black);
     linkFont.setUnderline(true);
     UrlLabel1->setFont(linkFont);
-    UrlLabel1->setText(MakerDomain.toUpper());
-    UrlLabel1->URL = MakerAddress;
+    UrlLabel1->setText(QString::fromStdString(MakerDomain).toUpper());
+    UrlLabel1->URL = QString::fromStdString(MakerAddress);
     UrlLabel1->ActiveColor = Qt::black;
     UrlLabel1->DetectMouse = true;
     UrlLabel1->adjustSize();
     UrlLabel1->move(224, 95);
-
-    // New File's dialog opens in the home folder: deliberately so, as the Linux
-    // counterpart of the Windows builds' "c:\\".
-    OpenDialog1 = {QStringLiteral("Select File"), QStringLiteral("*.*|*.*"), QStringLiteral("*.*"),
-                   QDir::homePath(), QString()};
-    OpenDialog2 = {QStringLiteral("Open File"), QStringLiteral("Zanfo|*.xxx"), QStringLiteral("*.xxx"),
-                   QDir::cleanPath(DefaultOutputFolder()), QString()};
 
     connect(B_NovoArquivo, &QPushButton::clicked, this, &TFP::B_NovoArquivoClick);
     connect(B_AbrirArquivo, &QPushButton::clicked, this, &TFP::B_AbrirArquivoClick);
@@ -262,8 +234,8 @@ void TFP::SetCaption(LanguageItem item, const std::string& utf8)
     const QString text = QString::fromStdString(utf8);
     using I = LanguageItem;
     switch (item) {
-    case I::OpenDialog1: OpenDialog1.Title = text; break;
-    case I::OpenDialog2: OpenDialog2.Title = text; break;
+    case I::OpenDialog1:
+    case I::OpenDialog2: Form.SetCaption(item, utf8); break;
     case I::TabSheet1: PageControl1->setTabText(0, text); break;
     case I::TabSheet2: PageControl1->setTabText(1, text); break;
     case I::TabSheet3: PageControl1->setTabText(2, text); break;
@@ -331,60 +303,50 @@ void TFP::FormCreate()
 
 void TFP::FormShow()
 {
-    if (arguments_.size() < 2) return;
-    const QString& first = arguments_.at(1);
-    if (!QFileInfo(first).isFile()) return;
-    InFileBox->setText(first);
-    OutFileBox->setText(ProposePlainName(first));
+    std::vector<std::string> arguments;
+    for (const QString& a : arguments_) arguments.push_back(QFile::encodeName(a).toStdString());
+    Form.FirstArgument(arguments);
 }
 
-void TFP::TakePlainFile(const QString& path)
+void TFP::SetFileBoxes(const std::string& in, const std::string& out)
 {
-    InFileBox->setText(path);
-    // Nothing else on this system would ever create the folder of proposals.
-    QDir().mkpath(DefaultOutputFolder());
-    OutFileBox->setText(ProposeProtectedName(path));
-    B_C->setFocus();
+    InFileBox->setText(QFile::decodeName(QByteArray::fromStdString(in)));
+    OutFileBox->setText(QFile::decodeName(QByteArray::fromStdString(out)));
 }
 
-void TFP::TakeProtectedFile(const QString& path)
+void TFP::Focus(form::Button button)
 {
-    InFileBox->setText(path);
-    OutFileBox->setText(ProposePlainName(path));
-    B_D->setFocus();
+    switch (button) {
+    case form::Button::NewFile: B_NovoArquivo->setFocus(); break;
+    case form::Button::OpenFile: B_AbrirArquivo->setFocus(); break;
+    case form::Button::Codify: B_C->setFocus(); break;
+    case form::Button::Decodify: B_D->setFocus(); break;
+    }
 }
 
-// A pick is a file only when it has a name: Enter on the dialog's preset " "
-// hands back the folder and a blank, which is no file at all.
-bool IsBlankPick(const QString& path) { return NameOf(path).trimmed().isEmpty(); }
-
-void TFP::B_NovoArquivoClick()
+std::optional<std::string> TFP::RunDialog(const OpenDialog& dialog)
 {
-    const std::optional<QString> picked = dialogRunner_(this, OpenDialog1);
-    if (!picked || IsBlankPick(*picked)) return;
-    OpenDialog1.FileName = QStringLiteral(" ");
-    TakePlainFile(*picked);
+    const std::optional<QString> picked = dialogRunner_(this, dialog);
+    if (!picked) return std::nullopt;
+    return QFile::encodeName(*picked).toStdString();
 }
 
-void TFP::B_AbrirArquivoClick()
-{
-    const std::optional<QString> picked = dialogRunner_(this, OpenDialog2);
-    if (!picked || IsBlankPick(*picked)) return;
-    OpenDialog2.FileName = QStringLiteral(" ");
-    TakeProtectedFile(*picked);
-}
+void TFP::ShowInformation(const std::string& text) { ShowInformationBox(this, QString::fromStdString(text)); }
+
+void TFP::B_NovoArquivoClick() { Form.NewFile(); }
+
+void TFP::B_AbrirArquivoClick() { Form.OpenFile(); }
 
 namespace {
 
-// The existing files a drop carries, or nothing when it carries anything else
-// (a folder, a missing file, something that is not a file).
-QStringList DroppedFiles(const QMimeData* data)
+// The local files a drop carries, or nothing when it carries anything else.
+std::vector<std::string> DroppedFiles(const QMimeData* data)
 {
-    QStringList files;
+    std::vector<std::string> files;
     if (!data || !data->hasUrls()) return files;
     for (const QUrl& url : data->urls()) {
-        if (!url.isLocalFile() || !QFileInfo(url.toLocalFile()).isFile()) return {};
-        files.push_back(QDir::toNativeSeparators(url.toLocalFile()));
+        if (!url.isLocalFile()) return {};
+        files.push_back(QFile::encodeName(QDir::toNativeSeparators(url.toLocalFile())).toStdString());
     }
     return files;
 }
@@ -393,7 +355,7 @@ QStringList DroppedFiles(const QMimeData* data)
 
 void TFP::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (DroppedFiles(event->mimeData()).isEmpty()) return;
+    if (!form::Form::Droppable(DroppedFiles(event->mimeData()))) return;
     event->acceptProposedAction();
     ShowDropWelcome(true);
 }
@@ -407,15 +369,10 @@ void TFP::dragLeaveEvent(QDragLeaveEvent* event)
 void TFP::dropEvent(QDropEvent* event)
 {
     ShowDropWelcome(false);
-    const QStringList files = DroppedFiles(event->mimeData());
-    if (files.isEmpty()) return;
+    const std::vector<std::string> files = DroppedFiles(event->mimeData());
+    if (!form::Form::Droppable(files)) return;
     event->acceptProposedAction();
-    // One file at a time, and the user is told so.
-    if (files.size() > 1) return ShowInformationBox(this, Note(NoteOneFileAtATime));
-    if (files.first().endsWith(QStringLiteral(".xxx"), Qt::CaseInsensitive))
-        TakeProtectedFile(files.first());
-    else
-        TakePlainFile(files.first());
+    Form.Drop(files);
 }
 
 // The skin draws the window's frame in its blue while a drop is welcome.

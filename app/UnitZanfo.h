@@ -23,7 +23,7 @@ class WindowHost;
 
 // The main window: the File, Languages and About tabs. Its fields keep the
 // names of the window's design, and each control has its name as objectName.
-class TFP final : public QWidget, public LanguageTarget {
+class TFP final : public QWidget, public LanguageTarget, private form::FormView {
     Q_OBJECT
 public:
     // Creates every control, then restores the stored language (FormCreate).
@@ -42,8 +42,9 @@ public:
     QPushButton* B_English;
     QPushButton* B_Espanol;
     QPushButton* B_Portugues;
-    OpenDialog OpenDialog1;
-    OpenDialog OpenDialog2;
+    form::Form Form;  // the window's rules, as every window has them
+    OpenDialog& OpenDialog1 = Form.OpenDialog1;
+    OpenDialog& OpenDialog2 = Form.OpenDialog2;
     TDCP_sha1 DCP_sha11;
     TDCP_blowfish DCP_blowfish1;
     QPushButton* B_NovoArquivo;
@@ -87,11 +88,13 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // What the form's rules ask of the window.
+    void SetFileBoxes(const std::string& in, const std::string& out) override;
+    void Focus(form::Button button) override;
+    std::optional<std::string> RunDialog(const OpenDialog& dialog) override;
+    void ShowInformation(const std::string& text) override;
+
     void CreateControls();
-    // Fills both boxes for a plain file to protect, as New File does.
-    void TakePlainFile(const QString& path);
-    // Fills both boxes for a protected file to restore, as Open File does.
-    void TakeProtectedFile(const QString& path);
     void SelectLanguage(Language language);
     // Marks the button of the language in effect as checked, and only it.
     void MarkLanguage();
@@ -106,10 +109,5 @@ private:
     Language language_ = Language::English;
     bool shown_ = false;
 };
-
-// The output name for a plain file: DefaultOutputFolder, its name, ".xxx".
-QString ProposeProtectedName(const QString& plainPath);
-// The output name for a protected file: its path without the last 4 characters.
-QString ProposePlainName(const QString& protectedPath);
 
 }  // namespace zanfo

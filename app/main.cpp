@@ -53,7 +53,7 @@ int main(int argc, char** argv)
     zanfo::ZanfoApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zanfo"));
     QApplication::setApplicationVersion(QString::fromLatin1(zanfo::ZanfoVersion));
-    QApplication::setOrganizationDomain(zanfo::MakerDomain);
+    QApplication::setOrganizationDomain(QString::fromStdString(zanfo::MakerDomain));
     QIcon icon;
     icon.addFile(QStringLiteral(":/pictures/zanfo16.png"), QSize(16, 16));
     icon.addFile(QStringLiteral(":/pictures/zanfo32.png"), QSize(32, 32));

@@ -54,6 +54,8 @@ bool SameFile(const std::string& a, const std::string& b);
 bool Readable(const std::string& path, int& error);
 // True when `path` is a folder.
 bool IsFolder(const std::string& path);
+// True when `path` names a file that exists (not a folder).
+bool IsExistingFile(const std::string& path);
 // The size of the regular file at `path`, or of standard input when it is
 // one ("-"); nothing for anything else.
 std::optional<std::uint64_t> RegularFileSize(const std::string& path);

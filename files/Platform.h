@@ -28,6 +28,10 @@ std::thread StartQuietThread(std::function<void()> body);
 // visited once however often it shows; `error` tells what could not be read.
 std::vector<std::string> FilesBelow(const std::string& folder, std::string& error);
 
+// Makes a folder and the folders above it that are missing; false when it
+// cannot be made.
+bool MakeFolders(const std::string& path);
+
 // Standard output as a sink, for a result written there.
 class StandardOutput {
 public:

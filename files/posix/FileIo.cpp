@@ -256,6 +256,12 @@ std::optional<std::uint64_t> RegularFileSize(const std::string& path)
     return std::uint64_t(st.st_size);
 }
 
+bool IsExistingFile(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
 bool IsFolder(const std::string& path)
 {
     struct stat st;

@@ -66,6 +66,13 @@ std::vector<std::string> FilesBelow(const std::string& folder, std::string& erro
     return files;
 }
 
+bool MakeFolders(const std::string& path)
+{
+    std::error_code failed;
+    std::filesystem::create_directories(path, failed);
+    return std::filesystem::is_directory(path, failed);
+}
+
 struct StandardOutput::Impl {
     files::FileSink sink{STDOUT_FILENO};
 };

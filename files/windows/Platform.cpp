@@ -108,6 +108,20 @@ bool Readable(const std::string& path, int& error)
     return error == 0;
 }
 
+bool IsExistingFile(const std::string& path)
+{
+    const DWORD attributes = ::GetFileAttributesW(files::Wide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool MakeFolders(const std::string& path)
+{
+    std::error_code failed;
+    const std::filesystem::path folder(files::Wide(path));
+    std::filesystem::create_directories(folder, failed);
+    return std::filesystem::is_directory(folder, failed);
+}
+
 bool IsFolder(const std::string& path)
 {
     const DWORD attributes = ::GetFileAttributesW(files::Wide(path).c_str());

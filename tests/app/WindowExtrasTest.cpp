@@ -35,13 +35,18 @@ using namespace zanfo;
 
 namespace {
 
-struct Window {
-    Window()
+// A home of its own, in place before the window is made (which takes its
+// folders from it).
+struct Home {
+    Home()
     {
         ::setenv("HOME", home.Path().c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
     }
     TempDir home;
+};
+
+struct Window : Home {
     SettingsStore store;
     TFP fp{{"zanfo"}, store};
 };

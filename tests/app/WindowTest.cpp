@@ -88,7 +88,7 @@ TEST(Window, LayoutAndNames)
     UserFolders folders;
     Window w;
     TFP& fp = w.fp;
-    EXPECT_EQ(fp.windowTitle(), "Zanfo - " + MakerDomain);
+    EXPECT_EQ(fp.windowTitle(), QString::fromStdString("Zanfo - " + MakerDomain));
     EXPECT_EQ(fp.size(), QSize(687, 173));
     EXPECT_EQ(fp.minimumSize(), fp.maximumSize()) << "the user cannot resize it";
     EXPECT_FALSE(fp.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
@@ -251,7 +251,7 @@ TEST(Window, PickersProposeOutputNames)
     EXPECT_EQ(opened.back().Title, "Open File");
     EXPECT_EQ(opened.back().Filter, "Zanfo|*.xxx");
     EXPECT_EQ(opened.back().DefaultExt, "*.xxx");
-    EXPECT_EQ(opened.back().InitialDir + "/", DefaultOutputFolder());
+    EXPECT_EQ(QString::fromStdString(opened.back().InitialDir + "/"), DefaultOutputFolder());
     EXPECT_EQ(fp.InFileBox->text(), "/e/x/data.bin");
     EXPECT_EQ(fp.OutFileBox->text(), "/e/x/data");
     EXPECT_EQ(fp.focusWidget(), fp.B_D);
@@ -439,8 +439,8 @@ TEST(UrlLabel, AClickOnTheAboutLinkHandsItsTargetToTheDesktop)
     w.fp.PageControl1->setCurrentIndex(2);
     w.fp.show();
     QTest::mouseClick(w.fp.UrlLabel1, Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_EQ(opened, std::vector<QString>{"http://" + MakerAddress});
-    EXPECT_EQ(w.fp.UrlLabel1->text(), MakerDomain.toUpper());
+    EXPECT_EQ(opened, std::vector<QString>{"http://" + QString::fromStdString(MakerAddress)});
+    EXPECT_EQ(w.fp.UrlLabel1->text(), QString::fromStdString(MakerDomain).toUpper());
     const QFont font = w.fp.UrlLabel1->font();
     EXPECT_EQ(font.family(), "Arial Black");
     EXPECT_EQ(font.pixelSize(), 37);

@@ -164,7 +164,7 @@ TEST(WindowUsability, KeysForTheFileButtonsAndTheLink)
     QApplication::setActiveWindow(&w.fp);
     std::vector<QString> picked;
     w.fp.SetDialogRunner([&](QWidget*, const OpenDialog& d) {
-        picked.push_back(d.Title);
+        picked.push_back(QString::fromStdString(d.Title));
         return std::nullopt;
     });
     QTest::keyClick(&w.fp, Qt::Key_N, Qt::ControlModifier);

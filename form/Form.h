@@ -1,0 +1,94 @@
+#pragma once
+// The main window's rules without a toolkit: what New File, Open File, the
+// first argument and a drop do, the names they propose, and the two file
+// dialogs' settings. The Qt window and the Win32 window both drive one, so
+// each rule is written, and tested, once. (Codify and Decodify are the jobs'
+// RunOperation; the languages are lang's.)
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lang/ApplyLanguage.h"
+
+namespace zanfo::form {
+
+// A file-open dialog's settings, as the window keeps them between picks.
+struct OpenDialog {
+    std::string Title;
+    std::string Filter;      // "description|pattern", one entry
+    std::string DefaultExt;  // "*.xxx": added to a typed name without an extension
+    std::string InitialDir;
+    std::string FileName;    // preset in the name field when the dialog opens
+};
+
+enum class Button { NewFile, OpenFile, Codify, Decodify };
+
+// What the rules need of a window.
+class FormView {
+public:
+    virtual ~FormView() = default;
+    // Puts the two names into the input and output boxes.
+    virtual void SetFileBoxes(const std::string& in, const std::string& out) = 0;
+    virtual void Focus(Button button) = 0;
+    // Shows a file dialog: the full path picked (which need not exist), or
+    // nothing when the user cancelled.
+    virtual std::optional<std::string> RunDialog(const OpenDialog& dialog) = 0;
+    virtual void ShowInformation(const std::string& text) = 0;
+};
+
+// Where things are on this system: the folder New File proposes into (ending
+// with a separator), and the folder New File's dialog opens in.
+struct Places {
+    std::string defaultOutputFolder;
+    std::string newFileFolder;
+};
+// This system's: ~/<maker domain>/Zanfo/OutPut/ and ~ on Linux (the
+// counterpart of the Windows builds' "c:\"), C:\<maker domain>\Zanfo\OutPut\
+// and c:\ on Windows.
+Places SystemPlaces();
+
+class Form {
+public:
+    Form(FormView& view, Places places);
+
+    OpenDialog OpenDialog1;  // New File: a plain file to protect
+    OpenDialog OpenDialog2;  // Open File: a protected file to restore
+
+    // New File: pick a plain file; propose its protected name in the default
+    // output folder (made when missing: nothing else would make it).
+    void NewFile();
+    // Open File: pick a protected file; propose its plain name beside it.
+    void OpenFile();
+    // The first command-line argument (after the program's own name), when it
+    // names an existing file: ready for Decodify File.
+    void FirstArgument(const std::vector<std::string>& arguments);
+    // A drop: one file, taken as Open File (a .xxx) or New File takes it;
+    // several are answered with a word; anything else is no drop.
+    void Drop(const std::vector<std::string>& paths);
+    // True when `paths` is something a drop may bring (existing files only).
+    static bool Droppable(const std::vector<std::string>& paths);
+    // The titles a language gives the two dialogs; false for any other item.
+    bool SetCaption(LanguageItem item, const std::string& text);
+
+    const Places& Where() const { return places_; }
+
+private:
+    void TakePlainFile(const std::string& path);
+    void TakeProtectedFile(const std::string& path);
+
+    FormView& view_;
+    Places places_;
+};
+
+// The file's name without its folder (after the last "/", and on Windows
+// also "\" or ":").
+std::string NameOf(const std::string& path);
+// The output name for a plain file: the default output folder, its name, ".xxx".
+std::string ProposeProtectedName(const std::string& folder, const std::string& plainPath);
+// The output name for a protected file: its path without the last 4
+// characters (whatever they are); empty when it has 4 or fewer.
+std::string ProposePlainName(const std::string& protectedPath);
+// Enter on a dialog's preset " " hands back the folder and a blank: no file.
+bool IsBlankPick(const std::string& path);
+
+}  // namespace zanfo::form
