@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "PasswordField.h"
+#include "form/Form.h"
 #include "ToolkitTexts.h"
 #include "format/Windows1252.h"
 #include "crypto/Wipe.h"
@@ -71,24 +72,6 @@ bool AskYesNo(QWidget* parent, const QString& text)
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
-}
-
-// A time to guess in the current language's words.
-QString GuessTimeText(const GuessTime& time)
-{
-    const auto plural = [&](NoteId one, NoteId many) {
-        return time.count == 1 ? Note(one) : Note(many).arg(time.count);
-    };
-    switch (time.unit) {
-    case GuessTime::Instant: return Note(TimeInstant);
-    case GuessTime::Seconds: return plural(TimeSecond, TimeSeconds);
-    case GuessTime::Minutes: return plural(TimeMinute, TimeMinutes);
-    case GuessTime::Hours: return plural(TimeHour, TimeHours);
-    case GuessTime::Days: return plural(TimeDay, TimeDays);
-    case GuessTime::Years: return plural(TimeYear, TimeYears);
-    case GuessTime::Centuries: return Note(TimeCenturies);
-    }
-    return {};
 }
 
 PasswordBox::PasswordBox(QWidget* parent, const QString& prompt, bool rateStrength) : QDialog(parent)
@@ -168,7 +151,7 @@ void PasswordBox::RateStrength(const QString& typed)
     strengthBar_->style()->polish(strengthBar_);
     const QString verdict = typed.isEmpty() ? Note(VerdictEmpty) : Note(VerdictVeryWeak + level);
     const QString time =
-        typed.isEmpty() ? QString() : Note(TimeToGuess).arg(GuessTimeText(RoundedTime(strength.secondsToGuess)));
+        typed.isEmpty() ? QString() : Note(TimeToGuess).arg(QString::fromStdString(form::GuessTimeText(RoundedTime(strength.secondsToGuess))));
     verdict_->setText(verdict);
     time_->setText(time);
     strengthBar_->setAccessibleName(verdict);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lang/ApplyLanguage.h"
+#include "strength/Strength.h"
 
 namespace zanfo::form {
 
@@ -43,8 +44,8 @@ struct Places {
     std::string newFileFolder;
 };
 // This system's: ~/<maker domain>/Zanfo/OutPut/ and ~ on Linux (the
-// counterpart of the Windows builds' "c:\"), C:\<maker domain>\Zanfo\OutPut\
-// and c:\ on Windows.
+// counterpart of the Windows builds' "c:\"); on Windows
+// "C:\<maker domain>\Zanfo\OutPut\" and "c:\".
 Places SystemPlaces();
 
 class Form {
@@ -90,5 +91,8 @@ std::string ProposeProtectedName(const std::string& folder, const std::string& p
 std::string ProposePlainName(const std::string& protectedPath);
 // Enter on a dialog's preset " " hands back the folder and a blank: no file.
 bool IsBlankPick(const std::string& path);
+
+// A time to guess in the current language's words ("3 hours", "siglos").
+std::string GuessTimeText(const GuessTime& time);
 
 }  // namespace zanfo::form

@@ -2,7 +2,7 @@
 
 #include "Job.h"
 #include "base/Quote.h"
-#include "format/Windows1252.h"
+#include "format/CodePage.h"
 #include "crypto/Wipe.h"
 
 namespace zanfo {
@@ -104,7 +104,7 @@ void RunOperation(OperationKind operation, OperationHost& host)
     std::optional<std::string> typed = host.AskPassword(host.Text(kind.prompt), operation == OperationKind::Codify);
     if (!typed) return;
     PasswordBytes password;
-    const bool usable = Utf8ToWindows1252(*typed, password);
+    const bool usable = Utf8ToPassword(*typed, host.PasswordCodePage(), password);
     SecureZero(typed->data(), typed->size());
     if (!usable) throw Error("The password holds a character that Zanfo passwords cannot carry");
 

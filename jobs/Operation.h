@@ -6,6 +6,7 @@
 
 #include "MessageId.h"
 #include "crypto/BlockCipher.h"
+#include "format/CodePage.h"
 
 namespace zanfo {
 
@@ -32,6 +33,9 @@ public:
     // `rateStrength`: the password is for a file about to be protected, and the
     // box shows how strong it is.
     virtual std::optional<std::string> AskPassword(const std::string& prompt, bool rateStrength) = 0;
+    // The code page the typed password becomes bytes in (Windows-1252 unless
+    // the system's is another single-byte one, as on a Windows set to Cyrillic).
+    virtual const CodePage& PasswordCodePage() { return CodePage::Windows1252(); }
     // The cipher of every run.
     virtual TDCP_blockcipher& Cipher() = 0;
     // Another cipher of Cipher()'s kind, for a thread that decrypts beside the

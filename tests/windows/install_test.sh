@@ -2,8 +2,13 @@
 # The installer under Wine, silently (/S): Zanfo under Program Files, the
 # Start-menu folder, the uninstaller registered (and .xxx with the window,
 # when it is in); then the uninstaller, silently, takes everything away.
+# A protected file opened through the association lands in the installed
+# window, ready for Decodify File.
 # Usage: install_test.sh ZANFO-SETUP.EXE
 set -euo pipefail
+if [ -z "${ZANFO_ON_XVFB:-}" ]; then
+  ZANFO_ON_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+fi
 setup=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 win() { "$here/../../scripts/wine-run.sh" "$@"; }
@@ -26,8 +31,36 @@ expect "and a Start-menu folder" test -d "$menu"
 expect "the uninstaller is registered" registered
 version=$(cd "$folder" && win ./zanfo-cli.exe --version | tr -d '\r')
 expect "the installed zanfo-cli runs: $version" test -n "$version"
-if [ -e "$folder/zanfo.exe" ]; then
-  expect ".xxx opens in the window" win reg query 'HKLM\Software\Classes\Zanfo.ProtectedFile\shell\open\command'
+expect "zanfo.exe is under Program Files" test -s "$folder/zanfo.exe"
+
+# Opened as Explorer opens it: the association starts the window with the
+# file, and Ctrl+D with its password restores it.
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+python3 -c 'import sys; sys.stdout.buffer.write(bytes.fromhex(sys.argv[1]))' \
+  1336fe9f6bc7cb54131c54fc44f628c44f0912ed7fdb3d34a346660f8f61c3c02cf1c6b986e4ae11 >"$dir/example.xxx"
+win start /unix "$dir/example.xxx" >/dev/null 2>&1 &
+window=""
+for _ in $(seq 150); do
+  window=$(xdotool search --onlyvisible --name '^Zanfo - tarvi.example$' 2>/dev/null | tail -1 || true)
+  [ -n "$window" ] && break
+  sleep 0.2
+done
+expect "a .xxx file opens in the installed window" test -n "$window"
+if [ -n "$window" ]; then
+  sleep 0.5
+  xdotool windowfocus --sync "$window" key ctrl+d
+  for _ in $(seq 150); do
+    box=$(xdotool search --onlyvisible --name '^Zanfo$' 2>/dev/null | tail -1 || true)
+    [ -n "$box" ] && break
+    sleep 0.2
+  done
+  sleep 0.5
+  xdotool windowfocus --sync "$box" type --delay 40 abc
+  xdotool key Return
+  for _ in $(seq 150); do [ -e "$dir/example" ] && break; sleep 0.2; done
+  expect "ready for Decodify File: the plain file comes back" test "$(cat "$dir/example" 2>/dev/null)" = Blowfish
+  win taskkill /f /im zanfo.exe >/dev/null 2>&1 || true
 fi
 
 win "C:\\Program Files\\Zanfo\\uninstall.exe" /S
@@ -39,5 +72,6 @@ done
 expect "the uninstaller takes the folder away" test ! -e "$folder"
 expect "and the Start-menu folder" test ! -e "$menu"
 expect "and its registration" not registered
+expect "and the association" not win reg query 'HKLM\Software\Classes\Zanfo.ProtectedFile'
 echo "$failures failed"
 exit $((failures > 0))

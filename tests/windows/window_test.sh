@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# zanfo.exe under Wine on a virtual display, driven by keys as a user drives
+# it: started with a protected file, Ctrl+D, the password, Enter, and the plain
+# file is there byte for byte; a wrong password writes nothing; New File and
+# Codify File by keys write the bytes the Linux build writes; a language
+# stored in the registry is the one at start; the title is the Linux window's.
+# Usage: window_test.sh ZANFO.EXE LINUX-ZANFO-CLI
+set -euo pipefail
+if [ -z "${ZANFO_ON_XVFB:-}" ]; then
+  ZANFO_ON_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+fi
+exe=$(realpath "$1")
+linux=$(realpath "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+export WINEPREFIX="${ZANFO_WINEPREFIX:-$here/../../build-windows/wine}" WINEDEBUG=-all
+dir=$(mktemp -d)
+outputs="$WINEPREFIX/drive_c/tarvi.example"
+app=""
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  rm -rf "$dir" "$outputs"
+}
+trap cleanup EXIT
+cd "$dir"
+failures=0
+expect() {  # expect WHAT CONDITION...
+  local what=$1
+  shift
+  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
+}
+bytes() { python3 -c 'import sys; sys.stdout.buffer.write(bytes.fromhex(sys.argv[1]))' "$1"; }
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+language() { wine reg add 'HKCU\Tarvi\Zanfo\Languages' /v Languages /t REG_SZ /d "$1" /f >/dev/null 2>&1; }
+stored_language() { wine reg query 'HKCU\Tarvi\Zanfo\Languages' /v Languages 2>/dev/null | tr -d '\r' | awk '/Languages/ && NF == 3 {print $3}'; }
+
+# The id of the first window titled exactly $1, once it shows (30 s at most).
+wait_for() {
+  local id
+  for _ in $(seq 150); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -1 || true)
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.2
+  done
+  echo "no window titled '$1'" >&2
+  return 1
+}
+shows() { wait_for "$1" >/dev/null; }
+wait_gone() {
+  for _ in $(seq 150); do
+    xdotool getwindowname "$1" >/dev/null 2>&1 || return 0
+    xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1" || return 0
+    sleep 0.2
+  done
+  return 1
+}
+wait_file() {
+  for _ in $(seq 150); do [ -e "$1" ] && return 0; sleep 0.2; done
+  return 1
+}
+# Keys typed into a window, as a keyboard types them.
+keys() {
+  local window=$1
+  shift
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  sleep 0.3
+  xdotool "$@"
+}
+start() {
+  wine "$exe" "$@" &
+  app=$!
+  main=$(wait_for "Zanfo - tarvi.example") || main=""
+  sleep 0.5
+}
+stop() {
+  keys "$main" key alt+F4
+  for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.2; done
+  kill "$app" 2>/dev/null || true
+  wait "$app" 2>/dev/null || true
+  app=""
+}
+# Types a password into the password box and presses Enter; then waits for
+# the box that answers and closes it with Enter.
+password() {
+  local box
+  box=$(wait_for Zanfo)
+  keys "$box" type --delay 40 "$1"
+  keys "$box" key Return
+  wait_gone "$box"
+}
+close_answer() {
+  local answer
+  answer=$(wait_for "$1")
+  keys "$answer" key Return
+  wait_gone "$answer"
+}
+
+# The worked example of the format: "Blowfish" protected with "abc".
+example=1336fe9f6bc7cb54131c54fc44f628c44f0912ed7fdb3d34a346660f8f61c3c02cf1c6b986e4ae11
+bytes "$example" >example.xxx
+language 1
+
+echo "== Started with a protected file: Ctrl+D, the password, Enter"
+start "$(windows_path "$dir/example.xxx")"
+expect "the window is up, titled as on Linux" test -n "$main"
+keys "$main" key ctrl+d
+password abc
+close_answer Zanfo
+expect "the plain file is there byte for byte" test "$(cat example)" = Blowfish
+stop
+
+echo "== A larger file with a name beyond ASCII, protected by the Linux build"
+head -c 3145728 /dev/urandom >'año 2026.bin'
+printf 'correct horse 7\n' | "$linux" codify 'año 2026.bin' -o 'año 2026.bin.xxx' --password-stdin
+mv 'año 2026.bin' original.bin
+start "$(windows_path "$dir/año 2026.bin.xxx")"
+keys "$main" key ctrl+d
+password 'correct horse 7'
+close_answer Zanfo
+expect "3 MiB restored byte for byte" cmp -s original.bin 'año 2026.bin'
+stop
+
+echo "== A wrong password writes nothing"
+rm 'año 2026.bin'
+before=$(ls -A)
+start "$(windows_path "$dir/año 2026.bin.xxx")"
+keys "$main" key ctrl+d
+password wrong
+close_answer Zanfo
+expect "no file is written" test ! -e 'año 2026.bin'
+expect "and nothing is left in the folder" test "$(ls -A)" = "$before"
+stop
+
+echo "== New File and Codify File by keys"
+printf 'Blowfish' >plain
+start
+keys "$main" key ctrl+n
+pick=$(wait_for "Select File")
+keys "$pick" type --delay 20 "$(windows_path "$dir/plain")"
+keys "$pick" key Return
+wait_gone "$pick"
+keys "$main" key ctrl+e
+password abc
+close_answer Zanfo
+made="$outputs/Zanfo/OutPut/plain.xxx"
+expect "the protected file is where New File proposed it" wait_file "$made"
+expect "with the bytes of the worked example" cmp -s "$made" example.xxx
+stop
+
+echo "== The language stored in the registry is the one at start"
+language 2
+start
+keys "$main" key ctrl+n
+expect "New File's dialog is titled in Spanish" shows "Seleccionar Archivo"
+keys "$(wait_for "Seleccionar Archivo")" key Escape
+expect "and the stored choice is left as it was" test "$(stored_language)" = 2
+stop
+language 1
+
+if ((failures)); then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all passed"

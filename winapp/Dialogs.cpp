@@ -1,0 +1,359 @@
+#include "Dialogs.h"
+
+#include <commctrl.h>
+#include <uxtheme.h>
+
+#include <algorithm>
+
+#include "Accessibility.h"
+#include "Win32.h"
+#include "base/IoError.h"
+#include "crypto/Wipe.h"
+#include "form/Form.h"
+#include "lang/MessageTexts.h"
+#include "strength/Strength.h"
+
+namespace zanfo::win {
+namespace {
+
+constexpr int kEdit = 100, kRefused = 101, kBar = 102, kVerdict = 103, kTime = 104, kPrompt = 105;
+// The bar's colours, from very weak to very strong, as the Linux window's skin has them.
+constexpr COLORREF kLevelColours[] = {RGB(0xc0, 0x39, 0x2b), RGB(0xe6, 0x7e, 0x22), RGB(0xd4, 0xac, 0x0d),
+                                      RGB(0x5d, 0xa0, 0x3c), RGB(0x1e, 0x84, 0x49)};
+
+HFONT DialogFont(UINT dpi)
+{
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    ::SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi);
+    return ::CreateFontIndirectW(&metrics.lfMessageFont);
+}
+
+// What the password box keeps while it is open.
+struct PasswordState {
+    const CodePage* page = nullptr;
+    bool rate = false;
+    bool done = false, accepted = false;
+    HWND box = nullptr, edit = nullptr, refused = nullptr, bar = nullptr, verdict = nullptr, time = nullptr;
+    WNDPROC editProc = nullptr;
+    std::string lastVerdict;
+};
+
+PasswordState* StateOf(HWND window) { return reinterpret_cast<PasswordState*>(::GetWindowLongPtrW(window, GWLP_USERDATA)); }
+
+void Refuse(PasswordState& state, wchar_t c)
+{
+    std::string text = NoteTexts[NoteCannotHold];
+    const std::string character = Narrow(std::wstring(1, c));
+    if (const auto at = text.find("%1"); at != std::string::npos) text.replace(at, 2, character);
+    SetText(state.refused, text);
+    ::ShowWindow(state.refused, SW_SHOW);
+    ::NotifyWinEvent(EVENT_SYSTEM_ALERT, state.refused, OBJID_CLIENT, CHILDID_SELF);
+    ::MessageBeep(MB_OK);
+}
+
+// Only characters of the code page get into the line; the rest are refused with a word.
+LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM w, LPARAM l)
+{
+    PasswordState& state = *StateOf(::GetParent(edit));
+    if (message == WM_CHAR && w >= 0x20) {
+        const wchar_t c = wchar_t(w);
+        if ((c >= 0xD800 && c <= 0xDFFF) || !state.page->Encode(char32_t(c))) {
+            Refuse(state, c);
+            return 0;
+        }
+        ::ShowWindow(state.refused, SW_HIDE);
+    }
+    if (message == WM_PASTE && ::OpenClipboard(edit)) {
+        bool refused = false;
+        if (const HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+            if (const auto* text = static_cast<const wchar_t*>(::GlobalLock(data))) {
+                for (const wchar_t* c = text; *c && !refused; ++c)
+                    if ((*c >= 0xD800 && *c <= 0xDFFF) || !state.page->Encode(char32_t(*c))) {
+                        Refuse(state, *c);
+                        refused = true;
+                    }
+                ::GlobalUnlock(data);
+            }
+        }
+        ::CloseClipboard();
+        if (refused) return 0;
+    }
+    return ::CallWindowProcW(state.editProc, edit, message, w, l);
+}
+
+void RateStrength(PasswordState& state)
+{
+    wchar_t typed[MaxPasswordLength + 1] = {};
+    const int n = ::GetWindowTextW(state.edit, typed, int(std::size(typed)));
+    PasswordBytes bytes;
+    for (int i = 0; i < n; ++i)
+        if (const auto byte = state.page->Encode(char32_t(typed[i]))) bytes.Push(char(*byte));
+    SecureZero(typed, sizeof typed);
+    const Strength strength = EstimateStrength(bytes.View());
+    const int level = static_cast<int>(strength.level);
+    ::SendMessageW(state.bar, PBM_SETPOS, n == 0 ? 0 : level + 1, 0);
+    ::SendMessageW(state.bar, PBM_SETBARCOLOR, 0, LPARAM(kLevelColours[level]));
+    const std::string verdict = n == 0 ? NoteTexts[VerdictEmpty] : NoteTexts[VerdictVeryWeak + level];
+    std::string time;
+    if (n > 0) {
+        time = NoteTexts[TimeToGuess];
+        if (const auto at = time.find("%1"); at != std::string::npos)
+            time.replace(at, 2, form::GuessTimeText(RoundedTime(strength.secondsToGuess)));
+    }
+    SetText(state.verdict, verdict);
+    SetText(state.time, time);
+    Annotate(state.bar, verdict, 0, time);
+    // The line holds the focus as the user types: a screen reader tells a
+    // change of its description, and so says the verdict as it changes.
+    if (verdict != state.lastVerdict) {
+        AnnounceDescription(state.edit, verdict);
+        state.lastVerdict = verdict;
+    }
+}
+
+LRESULT CALLBACK PasswordProc(HWND box, UINT message, WPARAM w, LPARAM l)
+{
+    PasswordState* state = StateOf(box);
+    switch (message) {
+    case WM_COMMAND:
+        if (!state) break;
+        if (LOWORD(w) == IDOK || LOWORD(w) == IDCANCEL) {
+            state->accepted = LOWORD(w) == IDOK;
+            state->done = true;
+            return 0;
+        }
+        if (LOWORD(w) == kEdit && HIWORD(w) == EN_CHANGE && state->rate) RateStrength(*state);
+        return 0;
+    case WM_CLOSE:
+        if (state) state->done = true;
+        return 0;
+    case WM_CTLCOLORSTATIC:
+        if (state && HWND(l) == state->refused) {
+            ::SetTextColor(HDC(w), RGB(0xa0, 0x20, 0x20));
+            ::SetBkMode(HDC(w), TRANSPARENT);
+            return LRESULT(::GetSysColorBrush(COLOR_BTNFACE));
+        }
+        break;
+    default: break;
+    }
+    return ::DefWindowProcW(box, message, w, l);
+}
+
+// Wipes a typed password out of the line before the line goes: the same
+// number of spaces takes its place in the line's own buffer.
+void WipeLine(HWND edit)
+{
+    const int n = ::GetWindowTextLengthW(edit);
+    ::SetWindowTextW(edit, std::wstring(std::size_t(n), L' ').c_str());
+    ::SetWindowTextW(edit, L"");
+}
+
+}  // namespace
+
+void ShowInformationBox(HWND owner, const std::string& text)
+{
+    ::MessageBoxW(owner, Wide(text).c_str(), Wide(WordsOf(currentLanguage).information).c_str(),
+                  MB_OK | MB_ICONINFORMATION);
+}
+
+void ShowPlainMessageBox(HWND owner, const std::string& text, const std::string& detail)
+{
+    const std::string all = detail.empty() ? text : text + "\n\n" + detail;
+    ::MessageBoxW(owner, Wide(all).c_str(), L"Zanfo", MB_OK);
+}
+
+bool AskYesNo(HWND owner, const std::string& text)
+{
+    return ::MessageBoxW(owner, Wide(text).c_str(), L"Zanfo", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
+void ShowErrorBox(HWND owner, const std::string& text)
+{
+    ::MessageBoxW(owner, Wide(text).c_str(), L"Zanfo", MB_OK | MB_ICONERROR);
+}
+
+bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const CodePage& page, TypedPassword& typed)
+{
+    static const bool registered = [] {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = PasswordProc;
+        windowClass.hInstance = ::GetModuleHandleW(nullptr);
+        windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        windowClass.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
+        windowClass.lpszClassName = L"ZanfoPasswordBox";
+        return ::RegisterClassExW(&windowClass) != 0;
+    }();
+    (void)registered;
+    typed.Clear();
+    PasswordState state;
+    state.page = &page;
+    state.rate = rateStrength;
+    const UINT dpi = owner ? ::GetDpiForWindow(owner) : 96;
+    const auto S = [&](int pixels) { return Scale(pixels, dpi); };
+    const int width = 380, rowsBelow = rateStrength ? 96 : 36;
+    const int height = 64 + rowsBelow + 40;
+    RECT frame{0, 0, S(width), S(height)};
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    ::AdjustWindowRectExForDpi(&frame, style, FALSE, WS_EX_DLGMODALFRAME, dpi);
+    RECT ownerRect{};
+    if (owner) ::GetWindowRect(owner, &ownerRect);
+    const int w = frame.right - frame.left, h = frame.bottom - frame.top;
+    const int x = owner ? (ownerRect.left + ownerRect.right - w) / 2 : CW_USEDEFAULT;
+    const int y = owner ? (ownerRect.top + ownerRect.bottom - h) / 2 : CW_USEDEFAULT;
+    state.box = ::CreateWindowExW(WS_EX_DLGMODALFRAME, L"ZanfoPasswordBox", L"Zanfo", style, x, y, w, h, owner,
+                                  nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    if (!state.box) return false;
+    ::SetWindowLongPtrW(state.box, GWLP_USERDATA, LONG_PTR(&state));
+    const HFONT font = DialogFont(dpi);
+    const auto make = [&](const wchar_t* kind, const std::string& text, DWORD more, int id, int left, int top, int cx,
+                          int cy, DWORD extra = 0) {
+        const HWND control = ::CreateWindowExW(extra, kind, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | more, S(left),
+                                               S(top), S(cx), S(cy), state.box, HMENU(INT_PTR(id)),
+                                               ::GetModuleHandleW(nullptr), nullptr);
+        ::SendMessageW(control, WM_SETFONT, WPARAM(font), TRUE);
+        return control;
+    };
+    make(L"STATIC", prompt, SS_LEFT, kPrompt, 12, 12, width - 24, 18);
+    // A password field (ES_PASSWORD, which assistive technology and other
+    // processes honour) that shows what is typed, as the box always has.
+    state.edit = make(L"EDIT", "", ES_PASSWORD | ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, kEdit, 12, 34, width - 24, 24,
+                      WS_EX_CLIENTEDGE);
+    ::SendMessageW(state.edit, EM_SETPASSWORDCHAR, 0, 0);
+    ::SetWindowLongPtrW(state.edit, GWL_STYLE, ::GetWindowLongPtrW(state.edit, GWL_STYLE) | ES_PASSWORD);
+    ::SendMessageW(state.edit, EM_LIMITTEXT, MaxPasswordLength, 0);
+    // Named by its prompt; ES_PASSWORD makes it a password to assistive
+    // technology (protected, IsPassword), which an annotated state would
+    // freeze, focus and all.
+    Annotate(state.edit, prompt);
+    state.editProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(state.edit, GWLP_WNDPROC, LONG_PTR(EditProc)));
+    int top = 64;
+    state.refused = make(L"STATIC", "", SS_LEFT, kRefused, 12, top, width - 24, 30);
+    ::ShowWindow(state.refused, SW_HIDE);
+    if (rateStrength) {
+        top += 30;
+        state.bar = make(PROGRESS_CLASSW, "", 0, kBar, 12, top, width - 24, 8);
+        ::SetWindowTheme(state.bar, L"", L"");  // the bar takes the level's colour
+        ::SendMessageW(state.bar, PBM_SETRANGE, 0, MAKELPARAM(0, 5));
+        state.verdict = make(L"STATIC", "", SS_LEFT, kVerdict, 12, top + 12, width - 24, 18);
+        state.time = make(L"STATIC", "", SS_LEFT, kTime, 12, top + 32, width - 24, 30);
+        RateStrength(state);
+    }
+    const int buttons = 64 + rowsBelow;
+    const ToolkitWords& words = WordsOf(currentLanguage);
+    make(L"BUTTON", words.ok, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, width - 184, buttons, 80, 26);
+    make(L"BUTTON", words.cancel, BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, width - 96, buttons, 80, 26);
+
+    if (owner) ::EnableWindow(owner, FALSE);
+    ::ShowWindow(state.box, SW_SHOW);
+    ::SetFocus(state.edit);
+    MSG msg;
+    while (!state.done && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (!::IsDialogMessageW(state.box, &msg)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+    }
+    if (state.accepted) {
+        wchar_t text[MaxPasswordLength + 1] = {};
+        const int n = ::GetWindowTextW(state.edit, text, int(std::size(text)));
+        const std::string utf8 = Narrow(std::wstring(text, std::size_t(n)));
+        for (const char c : utf8) typed.Push(c);
+        SecureZero(text, sizeof text);
+        SecureZero(const_cast<char*>(utf8.data()), utf8.size());
+    }
+    WipeLine(state.edit);
+    if (owner) ::EnableWindow(owner, TRUE);
+    ::DestroyWindow(state.box);
+    ::DeleteObject(font);
+    if (owner) ::SetActiveWindow(owner);
+    return state.accepted;
+}
+
+namespace {
+
+LRESULT CALLBACK ProgressProc(HWND window, UINT message, WPARAM w, LPARAM l)
+{
+    if ((message == WM_COMMAND && LOWORD(w) == IDCANCEL) || message == WM_CLOSE) {
+        if (auto* cancelled = reinterpret_cast<bool*>(::GetWindowLongPtrW(window, GWLP_USERDATA))) *cancelled = true;
+        return 0;
+    }
+    return ::DefWindowProcW(window, message, w, l);
+}
+
+}  // namespace
+
+void Progress::Start(const std::string& title, std::uint64_t total)
+{
+    title_ = title;
+    total_ = total;
+    start_ = std::chrono::steady_clock::now();
+    cancelled_ = false;
+}
+
+void Progress::Update(std::uint64_t done)
+{
+    if (!window_ && std::chrono::steady_clock::now() - start_ > std::chrono::milliseconds(500)) {
+        static const bool registered = [] {
+            WNDCLASSEXW windowClass{};
+            windowClass.cbSize = sizeof windowClass;
+            windowClass.lpfnWndProc = ProgressProc;
+            windowClass.hInstance = ::GetModuleHandleW(nullptr);
+            windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+            windowClass.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
+            windowClass.lpszClassName = L"ZanfoProgress";
+            return ::RegisterClassExW(&windowClass) != 0;
+        }();
+        (void)registered;
+        const UINT dpi = owner_ ? ::GetDpiForWindow(owner_) : 96;
+        const auto S = [&](int pixels) { return Scale(pixels, dpi); };
+        RECT frame{0, 0, S(380), S(110)};
+        const DWORD style = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
+        ::AdjustWindowRectExForDpi(&frame, style, FALSE, WS_EX_DLGMODALFRAME, dpi);
+        RECT ownerRect{};
+        ::GetWindowRect(owner_, &ownerRect);
+        const int w = frame.right - frame.left, h = frame.bottom - frame.top;
+        window_ = ::CreateWindowExW(WS_EX_DLGMODALFRAME, L"ZanfoProgress", L"Zanfo", style,
+                                    (ownerRect.left + ownerRect.right - w) / 2, (ownerRect.top + ownerRect.bottom - h) / 2,
+                                    w, h, owner_, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        ::SetWindowLongPtrW(window_, GWLP_USERDATA, LONG_PTR(&cancelled_));
+        const HFONT font = DialogFont(dpi);
+        const HWND label = ::CreateWindowExW(0, L"STATIC", Wide(title_).c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT |
+                                             SS_PATHELLIPSIS, S(12), S(12), S(356), S(18), window_, nullptr, nullptr,
+                                             nullptr);
+        bar_ = ::CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE, S(12), S(36), S(356), S(18), window_,
+                                 nullptr, nullptr, nullptr);
+        const HWND cancel = ::CreateWindowExW(0, L"BUTTON", Wide(WordsOf(currentLanguage).cancel).c_str(),
+                                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, S(288), S(66),
+                                              S(80), S(26), window_, HMENU(INT_PTR(IDCANCEL)), nullptr, nullptr);
+        for (const HWND control : {label, cancel}) ::SendMessageW(control, WM_SETFONT, WPARAM(font), TRUE);
+        Annotate(bar_, title_);
+        ::SendMessageW(bar_, PBM_SETRANGE32, 0, 1000);
+        ::EnableWindow(owner_, FALSE);
+        ::ShowWindow(window_, SW_SHOW);
+    }
+    if (window_) {
+        ::SendMessageW(bar_, PBM_SETPOS, total_ ? WPARAM(std::min<std::uint64_t>(1000, done * 1000 / total_)) : 0, 0);
+        // The window keeps answering: its messages, and Cancel.
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (!::IsDialogMessageW(window_, &msg)) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageW(&msg);
+            }
+        }
+    }
+    if (cancelled_) throw Cancelled();
+}
+
+void Progress::Finish()
+{
+    if (!window_) return;
+    ::EnableWindow(owner_, TRUE);
+    ::DestroyWindow(window_);
+    window_ = bar_ = nullptr;
+    ::SetActiveWindow(owner_);
+}
+
+}  // namespace zanfo::win

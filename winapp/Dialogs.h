@@ -1,0 +1,56 @@
+#pragma once
+#include <windows.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "crypto/Secret.h"
+#include "format/CodePage.h"
+
+namespace zanfo::win {
+
+// The information box: the information icon, the language's word for
+// "Information" as its caption, OK.
+void ShowInformationBox(HWND owner, const std::string& text);
+// The plain message box: no icon, captioned "Zanfo", OK; `detail`, when given,
+// a line under the text.
+void ShowPlainMessageBox(HWND owner, const std::string& text, const std::string& detail = {});
+// A question with Yes and No, No the default (and the answer to Escape); true for Yes.
+bool AskYesNo(HWND owner, const std::string& text);
+// An error that reached the window: its text in a box with the error icon.
+void ShowErrorBox(HWND owner, const std::string& text);
+
+// The password box: caption "Zanfo", the prompt, one line of at most 255
+// characters that shows what is typed but is a password field to assistive
+// technology, and takes only the characters of `page` (a line under it says
+// why when one is refused); OK (the default) and Cancel. With `rateStrength`,
+// a strength bar, the verdict and the time to guess follow what is typed.
+// The typed text in UTF-8, in storage that wipes itself; nothing after
+// Cancel, Escape or closing.
+using TypedPassword = Secret<MaxPasswordLength * 3>;
+bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const CodePage& page, TypedPassword& typed);
+
+// A progress window for a long run: it shows after half a second, with the
+// file's name, a bar and Cancel, and keeps the window answering in between.
+class Progress {
+public:
+    explicit Progress(HWND owner) : owner_(owner) {}
+    ~Progress() { Finish(); }
+    void SetOwner(HWND owner) { owner_ = owner; }
+    void Start(const std::string& title, std::uint64_t total);
+    // Raises Cancelled once Cancel was pressed.
+    void Update(std::uint64_t done);
+    void Finish();
+
+private:
+    HWND owner_;
+    HWND window_ = nullptr, bar_ = nullptr;
+    std::string title_;
+    std::uint64_t total_ = 0;
+    std::chrono::steady_clock::time_point start_;
+    bool cancelled_ = false;
+};
+
+}  // namespace zanfo::win

@@ -1,0 +1,8 @@
+#pragma once
+// The numbers of the program's resources (zanfo.rc).
+#define IDI_ZANFO 1
+#define IDP_NEW_FILE 101
+#define IDP_OPEN_FOLDER 102
+#define IDP_TICK 103
+#define IDP_ABOUT 104
+#define IDP_ABOUT_2X 105
