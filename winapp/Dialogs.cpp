@@ -1,7 +1,7 @@
 #include "Dialogs.h"
 
 #include <commctrl.h>
-#include <uxtheme.h>
+#include <oleacc.h>
 
 #include <algorithm>
 
@@ -35,6 +35,8 @@ struct PasswordState {
     bool rate = false;
     bool done = false, accepted = false;
     HWND box = nullptr, edit = nullptr, refused = nullptr, bar = nullptr, verdict = nullptr, time = nullptr;
+    int filled = 0;  // the bar's fifths in colour: 0 for the empty password
+    int level = 0;
     WNDPROC editProc = nullptr;
     std::string lastVerdict;
 };
@@ -92,8 +94,9 @@ void RateStrength(PasswordState& state)
     SecureZero(typed, sizeof typed);
     const Strength strength = EstimateStrength(bytes.View());
     const int level = static_cast<int>(strength.level);
-    ::SendMessageW(state.bar, PBM_SETPOS, n == 0 ? 0 : level + 1, 0);
-    ::SendMessageW(state.bar, PBM_SETBARCOLOR, 0, LPARAM(kLevelColours[level]));
+    state.filled = n == 0 ? 0 : level + 1;
+    state.level = level;
+    ::InvalidateRect(state.bar, nullptr, FALSE);
     const std::string verdict = n == 0 ? NoteTexts[VerdictEmpty] : NoteTexts[VerdictVeryWeak + level];
     std::string time;
     if (n > 0) {
@@ -103,13 +106,29 @@ void RateStrength(PasswordState& state)
     }
     SetText(state.verdict, verdict);
     SetText(state.time, time);
-    Annotate(state.bar, verdict, 0, time);
+    Annotate(state.bar, verdict, ROLE_SYSTEM_PROGRESSBAR, time);
     // The line holds the focus as the user types: a screen reader tells a
     // change of its description, and so says the verdict as it changes.
     if (verdict != state.lastVerdict) {
         AnnounceDescription(state.edit, verdict);
         state.lastVerdict = verdict;
     }
+}
+
+// The strength bar, drawn here so that every theme shows the level's colour:
+// a frame, and as many fifths of it filled as the level reaches.
+void DrawBar(const PasswordState& state, const DRAWITEMSTRUCT& item)
+{
+    const RECT& all = item.rcItem;
+    ::FillRect(item.hDC, &all, ::GetSysColorBrush(COLOR_WINDOW));
+    ::FrameRect(item.hDC, &all, ::GetSysColorBrush(COLOR_BTNSHADOW));
+    if (state.filled == 0) return;
+    RECT part = all;
+    ::InflateRect(&part, -1, -1);
+    part.right = part.left + (part.right - part.left) * state.filled / 5;
+    const HBRUSH colour = ::CreateSolidBrush(kLevelColours[state.level]);
+    ::FillRect(item.hDC, &part, colour);
+    ::DeleteObject(colour);
 }
 
 LRESULT CALLBACK PasswordProc(HWND box, UINT message, WPARAM w, LPARAM l)
@@ -128,6 +147,12 @@ LRESULT CALLBACK PasswordProc(HWND box, UINT message, WPARAM w, LPARAM l)
     case WM_CLOSE:
         if (state) state->done = true;
         return 0;
+    case WM_DRAWITEM:
+        if (state && LOWORD(w) == kBar) {
+            DrawBar(*state, *reinterpret_cast<const DRAWITEMSTRUCT*>(l));
+            return TRUE;
+        }
+        break;
     case WM_CTLCOLORSTATIC:
         if (state && HWND(l) == state->refused) {
             ::SetTextColor(HDC(w), RGB(0xa0, 0x20, 0x20));
@@ -233,9 +258,7 @@ bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const
     ::ShowWindow(state.refused, SW_HIDE);
     if (rateStrength) {
         top += 30;
-        state.bar = make(PROGRESS_CLASSW, "", 0, kBar, 12, top, width - 24, 8);
-        ::SetWindowTheme(state.bar, L"", L"");  // the bar takes the level's colour
-        ::SendMessageW(state.bar, PBM_SETRANGE, 0, MAKELPARAM(0, 5));
+        state.bar = make(L"STATIC", "", SS_OWNERDRAW, kBar, 12, top, width - 24, 8);
         state.verdict = make(L"STATIC", "", SS_LEFT, kVerdict, 12, top + 12, width - 24, 18);
         state.time = make(L"STATIC", "", SS_LEFT, kTime, 12, top + 32, width - 24, 30);
         RateStrength(state);

@@ -502,6 +502,20 @@ LRESULT TFP::Handle(HWND window, UINT message, WPARAM w, LPARAM l)
     case WM_DROPFILES:
         Dropped(HDROP(w));
         return 0;
+    case WM_ACTIVATE:
+        // The focus comes back, after a dialog or another program, to the
+        // control that had it, as in a dialog.
+        if (window == window_ && LOWORD(w) == WA_INACTIVE) {
+            const HWND focus = ::GetFocus();
+            if (focus && ::IsChild(window_, focus)) lastFocus_ = focus;
+        }
+        break;
+    case WM_SETFOCUS:
+        if (window == window_) {
+            ::SetFocus(lastFocus_ && ::IsWindowVisible(lastFocus_) ? lastFocus_ : PageControl1);
+            return 0;
+        }
+        break;
     case WM_DPICHANGED: {
         UseDpi(HIWORD(w));
         const RECT& suggested = *reinterpret_cast<const RECT*>(l);

@@ -107,6 +107,7 @@ private:
     LanguageStore& store_;
     Language language_ = Language::English;
     HWND window_ = nullptr, tips_ = nullptr;
+    HWND lastFocus_ = nullptr;  // the control with the focus when the window was last left
     std::vector<HWND> order_[3];  // each tab's controls in the order Tab visits them
     HFONT font_ = nullptr, linkFont_ = nullptr, labelFonts_[2] = {};
     HBRUSH background_ = nullptr, page_ = nullptr, box_ = nullptr;

@@ -146,12 +146,27 @@ expect "the protected file is where New File proposed it" wait_file "$made"
 expect "with the bytes of the worked example" cmp -s "$made" example.xxx
 stop
 
+echo "== Tab goes in the window's order, Enter presses the focused button"
+cp example.xxx again.xxx
+start "$(windows_path "$dir/again.xxx")"
+# From the tabs: the input box, the output box, New File.
+keys "$main" key Tab Tab Tab Return
+expect "Tab, Tab, Tab, Enter is New File" shows "Select File"
+# (Wine's file dialog takes no Escape; Alt+F4 closes it as Cancel does.)
+keys "$(wait_for "Select File")" key alt+F4
+# Back from New File: the output box, the input box, the tabs, Decodify File.
+keys "$main" key shift+Tab shift+Tab shift+Tab shift+Tab Return
+password abc
+close_answer Zanfo
+expect "Shift+Tab back round to Decodify File, Enter presses it" test "$(cat again 2>/dev/null)" = Blowfish
+stop
+
 echo "== The language stored in the registry is the one at start"
 language 2
 start
 keys "$main" key ctrl+n
 expect "New File's dialog is titled in Spanish" shows "Seleccionar Archivo"
-keys "$(wait_for "Seleccionar Archivo")" key Escape
+keys "$(wait_for "Seleccionar Archivo")" key alt+F4
 expect "and the stored choice is left as it was" test "$(stored_language)" = 2
 stop
 language 1
