@@ -14,6 +14,7 @@ linux=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 export WINEPREFIX="${ZANFO_WINEPREFIX:-$here/../../build-windows/wine}" WINEDEBUG=-all
 dir=$(mktemp -d)
+export XDG_DATA_HOME="$dir/.data"
 outputs="$WINEPREFIX/drive_c/tarvi.example"
 app=""
 cleanup() {
@@ -107,6 +108,18 @@ password abc
 close_answer Zanfo
 expect "the plain file is there byte for byte" test "$(cat example)" = Blowfish
 stop
+
+echo "== An earlier file at the output name goes to the Recycle Bin"
+cp example.xxx bin.xxx
+printf 'the earlier bin' >bin
+start "$(windows_path "$dir/bin.xxx")"
+keys "$main" key ctrl+d
+password abc
+close_answer Zanfo
+stop
+expect "the output takes its name" test "$(cat bin)" = Blowfish
+# Wine's Recycle Bin is the desktop's Trash (the test's own, in XDG_DATA_HOME).
+expect "the earlier file is in the Recycle Bin" grep -rqx 'the earlier bin' "$XDG_DATA_HOME/Trash/files"
 
 echo "== A larger file with a name beyond ASCII, protected by the Linux build"
 head -c 3145728 /dev/urandom >'año 2026.bin'
