@@ -20,6 +20,7 @@ export WINEPREFIX="$PWD/build-windows/wine" WINEDEBUG=-all
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "== A Wine prefix for the tests"
   wineboot -i >/dev/null 2>&1
+  wineserver -w  # its own wineserver ends before ours starts
 fi
 # One wineserver for the run: each test program would otherwise pay Wine's start.
 wineserver -p
