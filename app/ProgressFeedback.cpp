@@ -1,6 +1,5 @@
 #include "ProgressFeedback.h"
 
-#include <QFileInfo>
 #include <QProgressDialog>
 
 #include "base/IoError.h"
@@ -16,9 +15,9 @@ ProgressFeedback::ProgressFeedback(QWidget* parent, int delayMs) : parent_(paren
 
 ProgressFeedback::~ProgressFeedback() = default;
 
-void ProgressFeedback::Start(const QString& fileName, std::uint64_t total)
+void ProgressFeedback::Start(const QString& title, std::uint64_t total)
 {
-    fileName_ = QFileInfo(fileName).fileName();
+    title_ = title;
     total_ = total;
     nextLook_ = 0;
     clock_.start();
@@ -32,10 +31,11 @@ void ProgressFeedback::Update(std::uint64_t done)
     nextLook_ = now + kRedrawMs;
     if (!dialog_) {
         if (now < delayMs_) return;
-        dialog_ = std::make_unique<QProgressDialog>(fileName_, QProgressDialog::tr("Cancel"), 0,
+        dialog_ = std::make_unique<QProgressDialog>(title_, QProgressDialog::tr("Cancel"), 0,
                                                     total_ ? kSteps : 0, parent_);
         dialog_->setObjectName(QStringLiteral("ProgressDialog"));
         dialog_->setWindowTitle(QStringLiteral("Zanfo"));
+        dialog_->setAccessibleName(title_);
         dialog_->setWindowModality(Qt::ApplicationModal);
         dialog_->setMinimumDuration(0);
         dialog_->setAutoClose(false);

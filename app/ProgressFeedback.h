@@ -17,8 +17,9 @@ public:
     explicit ProgressFeedback(QWidget* parent, int delayMs = 500);
     ~ProgressFeedback();
 
-    // A run over `total` bytes of `fileName` begins (total 0: size unknown).
-    void Start(const QString& fileName, std::uint64_t total);
+    // A run over `total` bytes begins (total 0: size unknown); `title` says
+    // what runs ("Codifying report.pdf") in the dialog and to screen readers.
+    void Start(const QString& title, std::uint64_t total);
     // `done` bytes are through. Raises Cancelled once the user has pressed Cancel.
     void Update(std::uint64_t done);
     // The run has ended: the dialog goes.
@@ -29,7 +30,7 @@ public:
 private:
     QWidget* parent_;
     int delayMs_;
-    QString fileName_;
+    QString title_;
     std::uint64_t total_ = 0;
     QElapsedTimer clock_;
     qint64 nextLook_ = 0;

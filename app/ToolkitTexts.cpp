@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <cstring>
 
 namespace zanfo {
 
@@ -11,13 +12,24 @@ ToolkitTexts::~ToolkitTexts()
     if (installed_) QCoreApplication::removeTranslator(&translator_);
 }
 
+QString ToolkitTexts::Translator::translate(const char* context, const char* source, const char* disambiguation,
+                                            int n) const
+{
+    QString text = QTranslator::translate(context, source, disambiguation, n);
+    if (!text.isEmpty() || std::strcmp(context, "QAbstractFileIconProvider") != 0) return text;
+    for (const char* earlier : {"QFileDialog", "QFileSystemModel", "QFileIconProvider"})
+        if (text = QTranslator::translate(earlier, source, nullptr, n); !text.isEmpty()) break;
+    return text;
+}
+
 void ToolkitTexts::Use(Language language)
 {
     if (installed_) QCoreApplication::removeTranslator(&translator_);
     installed_ = false;
     // The window's Portuguese is Brazil's ("Arquivo", "Senha"), and so is Qt's.
-    const char* locale = language == Language::Spanish ? "es" : language == Language::Portuguese ? "pt_BR" : nullptr;
-    if (!locale) return;
+    const char* locale = language == Language::Spanish ? "es_ES" : language == Language::Portuguese ? "pt_BR" : "en_US";
+    QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+    if (language == Language::English) return;
     if (translator_.load(QLocale(QString::fromLatin1(locale)), QStringLiteral("qt"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installed_ = QCoreApplication::installTranslator(&translator_);

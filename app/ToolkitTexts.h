@@ -7,7 +7,8 @@
 namespace zanfo {
 
 // The toolkit's own texts (OK, Cancel, Yes, No, the file dialogs' labels) in
-// the window's language, from Qt's translations; switched live with it.
+// the window's language, from Qt's translations, and its locale (dates, sizes
+// and the names of file types in the file dialogs); switched live with it.
 class ToolkitTexts {
 public:
     ToolkitTexts() = default;
@@ -22,7 +23,14 @@ public:
     static QString InformationCaption();
 
 private:
-    QTranslator translator_;
+    // Qt's translations, with a second look under the names some of Qt's
+    // texts had before they moved (the file dialog's "Folder", "Drive").
+    class Translator final : public QTranslator {
+    public:
+        QString translate(const char* context, const char* source, const char* disambiguation,
+                          int n) const override;
+    };
+    Translator translator_;
     bool installed_ = false;
 };
 

@@ -1,6 +1,8 @@
 #include "UnitZanfo.h"
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QKeyEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -16,6 +18,7 @@
 #include <QStyle>
 #include <QTabWidget>
 
+#include "Accessible.h"
 #include "Dialogs.h"
 #include "ErrorHandler.h"
 #include "Maker.h"
@@ -105,6 +108,7 @@ void TFP::CreateControls()
 {
     SubstituteFonts();
     setObjectName(QStringLiteral("FP"));
+    MakeMainFrame(this);
     setWindowTitle(QStringLiteral("Zanfo - ") + QString::fromStdString(MakerDomain));
     // A fixed window with the system menu and the close button only.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -176,9 +180,18 @@ void TFP::CreateControls()
     B_English = MakeButton(TabSheet2, "B_English", QStringLiteral("English"), {5, 15, 670, 25});
     B_Espanol = MakeButton(TabSheet2, "B_Espanol", QString::fromUtf8("Español"), {5, 60, 670, 25});
     B_Portugues = MakeButton(TabSheet2, "B_Portugues", QString::fromUtf8("Português"), {5, 105, 670, 25});
-    // Checked: the language in effect, which a screen reader then tells.
-    for (QPushButton* b : {B_English, B_Espanol, B_Portugues}) b->setCheckable(true);
+    // One choice of three: the language in effect stays pressed, and a screen
+    // reader hears a radio button, checked, whose action chooses as a click does.
+    auto* choice = new QButtonGroup(this);
+    for (QPushButton* b : {B_English, B_Espanol, B_Portugues}) {
+        b->setCheckable(true);
+        choice->addButton(b);
+        MakeChoiceButton(b);
+    }
     MarkLanguage();
+    // Enter presses the focused button, as Space does.
+    for (QPushButton* b : {B_NovoArquivo, B_AbrirArquivo, B_C, B_D, B_English, B_Espanol, B_Portugues})
+        b->installEventFilter(this);
 
     // About tab: the picture at its own size, the link over its empty lower part.
     Image1 = new QLabel(TabSheet3);
@@ -314,14 +327,29 @@ void TFP::SetFileBoxes(const std::string& in, const std::string& out)
     OutFileBox->setText(QFile::decodeName(QByteArray::fromStdString(out)));
 }
 
+bool TFP::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !key->isAutoRepeat()) {
+            static_cast<QPushButton*>(watched)->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void TFP::Focus(form::Button button)
 {
-    switch (button) {
-    case form::Button::NewFile: B_NovoArquivo->setFocus(); break;
-    case form::Button::OpenFile: B_AbrirArquivo->setFocus(); break;
-    case form::Button::Codify: B_C->setFocus(); break;
-    case form::Button::Decodify: B_D->setFocus(); break;
-    }
+    QPushButton* const buttons[] = {B_NovoArquivo, B_AbrirArquivo, B_C, B_D};
+    QPushButton* target = buttons[static_cast<int>(button)];
+    // A dialog has just closed: the window is asked to be the active one
+    // again, so that the button gets the focus, with its mark and its event,
+    // rather than only being noted for when the window comes back.
+    activateWindow();
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 std::optional<std::string> TFP::RunDialog(const OpenDialog& dialog)

@@ -17,9 +17,9 @@ WindowHost::WindowHost(QWidget* parent, QLineEdit* inFileBox, QLineEdit* outFile
 {
 }
 
-void WindowHost::RunStarted(const std::string& inFile, std::uint64_t total)
+void WindowHost::RunStarted(const std::string& title, std::uint64_t total)
 {
-    progress_.Start(QString::fromStdString(QuotedName(inFile)), total);
+    progress_.Start(QString::fromStdString(title), total);
 }
 
 // File names go to the file system in its own encoding.

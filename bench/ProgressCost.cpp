@@ -31,9 +31,9 @@ public:
     std::optional<std::string> AskPassword(const std::string&, bool) override { return "benchmark"; }
     zanfo::TDCP_blockcipher& Cipher() override { return cipher_; }
     std::unique_ptr<zanfo::TDCP_blockcipher> NewCipher() override { return std::make_unique<zanfo::TDCP_blowfish>(); }
-    void RunStarted(const std::string& in, std::uint64_t total) override
+    void RunStarted(const std::string& title, std::uint64_t total) override
     {
-        if (progress_) progress_->Start(QString::fromStdString(in), total);
+        if (progress_) progress_->Start(QString::fromStdString(title), total);
     }
     void Progress(std::uint64_t done) override
     {

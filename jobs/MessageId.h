@@ -52,6 +52,9 @@ enum NoteId : int {
     TimeCenturies,
     // Under the password box, when a character was refused ("%1": it).
     NoteCannotHold,
+    // What a long run shows while it goes ("%1": the file's name).
+    NoteCodifying,
+    NoteDecodifying,
     NoteCount
 };
 

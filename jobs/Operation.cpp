@@ -14,12 +14,15 @@ struct Kind {
     MessageId openFailed;
     MessageId prompt;
     MessageId success;
+    NoteId running;
 };
 
 const Kind& KindOf(OperationKind kind)
 {
-    static const Kind codify{jobs::Direction::Codify, MsgCodifyOpenFailed, MsgCodifyPrompt, MsgFileCodified};
-    static const Kind decodify{jobs::Direction::Decodify, MsgDecodifyOpenFailed, MsgDecodifyPrompt, MsgFileDecoded};
+    static const Kind codify{jobs::Direction::Codify, MsgCodifyOpenFailed, MsgCodifyPrompt, MsgFileCodified,
+                             NoteCodifying};
+    static const Kind decodify{jobs::Direction::Decodify, MsgDecodifyOpenFailed, MsgDecodifyPrompt, MsgFileDecoded,
+                               NoteDecodifying};
     return kind == OperationKind::Codify ? codify : decodify;
 }
 
@@ -27,6 +30,17 @@ std::string WithPath(const std::string& text, const std::string& path)
 {
     const auto at = text.find("%1");
     return at == std::string::npos ? text : text.substr(0, at) + path + text.substr(at + 2);
+}
+
+// A file's name without its folder.
+std::string NameOf(const std::string& path)
+{
+#ifdef _WIN32
+    const auto slash = path.find_last_of("\\/:");
+#else
+    const auto slash = path.rfind('/');
+#endif
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The success box's detail: where the file went, and what became of the one
@@ -58,7 +72,7 @@ IoError Told(OperationHost& host, const IoError& error, const std::string& in, c
 // lost, its threads and ciphers, its progress dialog.
 class WindowJob final : public jobs::JobHost {
 public:
-    explicit WindowJob(OperationHost& host) : host_(host) {}
+    WindowJob(OperationHost& host, const Kind& kind) : host_(host), kind_(kind) {}
     ReplaceRule Replacing() override
     {
         ReplaceRule rule;
@@ -68,12 +82,16 @@ public:
     }
     unsigned Threads() override { return host_.Threads(); }
     std::unique_ptr<TDCP_blockcipher> NewCipher() override { return host_.NewCipher(); }
-    void RunStarted(const std::string& input, std::uint64_t total) override { host_.RunStarted(input, total); }
+    void RunStarted(const std::string& input, std::uint64_t total) override
+    {
+        host_.RunStarted(WithPath(host_.Text(kind_.running), QuotedName(NameOf(input))), total);
+    }
     void Progress(std::uint64_t done) override { host_.Progress(done); }
     void RunEnded() override { host_.RunEnded(); }
 
 private:
     OperationHost& host_;
+    const Kind& kind_;
 };
 
 }  // namespace
@@ -87,7 +105,7 @@ void RunOperation(OperationKind operation, OperationHost& host)
     if (out.empty()) return;
 
     const jobs::JobSpec spec{in, out, kind.direction, InputKind::RegularOnly};
-    WindowJob job(host);
+    WindowJob job(host, kind);
     const jobs::Checked checked = jobs::Check(spec, job);
     switch (checked.problem) {
     case jobs::Checked::Problem::None: break;

@@ -50,10 +50,11 @@ public:
     // Asked when the Trash cannot take the earlier file (its full path): true
     // replaces it for good, false ends the run as Cancel does.
     virtual bool ReplaceForGood(const std::string& /*fullPath*/) { return true; }
-    // The codec starts on the input (total: its size, 0 when unknown) and, on every
-    // path, ends. In between, Progress after each buffer, with the bytes read so
-    // far; it may raise Cancelled to stop the run.
-    virtual void RunStarted(const std::string& /*inFile*/, std::uint64_t /*total*/) {}
+    // The codec starts on the input (title: what runs, "Codifying report.pdf",
+    // in the host's language; total: the input's size, 0 when unknown) and, on
+    // every path, ends. In between, Progress after each buffer, with the bytes
+    // read so far; it may raise Cancelled to stop the run.
+    virtual void RunStarted(const std::string& /*title*/, std::uint64_t /*total*/) {}
     virtual void Progress(std::uint64_t /*done*/) {}
     virtual void RunEnded() {}
 };

@@ -46,6 +46,8 @@ const std::array<LanguageTexts, 3> LanguageTable = {{
          "%1 years",
          "centuries",
          "\u201C%1\u201D cannot be part of a Zanfo password: only Latin letters, digits and signs.",
+         "Codifying %1",
+         "Decodifying %1",
      }},
     {"2", "Seleccionar Archivo", "Abrir Archivo", "Archivo", "Idiomas", "Sobre", "Nuevo Archivo",
      "Abrir Archivo", "Codificar Archivo", "Decodificar Archivo", "Archivo de Entrada",
@@ -89,6 +91,8 @@ const std::array<LanguageTexts, 3> LanguageTable = {{
          "%1 años",
          "siglos",
          "\u00AB%1\u00BB no puede formar parte de una contraseña de Zanfo: solo letras latinas, cifras y signos.",
+         "Codificando %1",
+         "Decodificando %1",
      }},
     {"3", "Selecionar Arquivo", "Abrir Arquivo", "Arquivo", "Idiomas", "Sobre", "Novo Arquivo",
      "Abrir Arquivo", "Codificar Arquivo", "Decodificar Arquivo", "Arquivo de Entrada",
@@ -132,6 +136,8 @@ const std::array<LanguageTexts, 3> LanguageTable = {{
          "%1 anos",
          "séculos",
          "\u201C%1\u201D não pode fazer parte de uma senha do Zanfo: só letras latinas, algarismos e sinais.",
+         "Codificando %1",
+         "Decodificando %1",
      }},
 }};
 

@@ -84,7 +84,8 @@ int main(int argc, char** argv)
     MemoryStore store;
     zanfo::TFP window({QStringLiteral("zanfo")}, store);
     window.InFileBox->setText(QStringLiteral("/home/ana/Documents/report.pdf"));
-    window.OutFileBox->setText(zanfo::ProposeProtectedName(window.InFileBox->text()));
+    window.OutFileBox->setText(QString::fromStdString(zanfo::form::ProposeProtectedName(
+        window.Form.Where().defaultOutputFolder, window.InFileBox->text().toStdString())));
     window.show();
     const struct {
         const char* name;
@@ -122,7 +123,9 @@ int main(int argc, char** argv)
         ok &= Snap(name("picker"), [&] { RunFileDialog(&window, window.OpenDialog1); });
         ok &= Snap(name("progress"), [&] {
             ProgressFeedback progress(&window, 0);
-            progress.Start(QStringLiteral("report.pdf"), 100);
+            progress.Start(QString::fromStdString(zanfo::NoteTexts[zanfo::NoteCodifying]).replace(
+                               QStringLiteral("%1"), QStringLiteral("report.pdf")),
+                           100);
             progress.Update(42);
             QEventLoop loop;
             QTimer::singleShot(600, &loop, &QEventLoop::quit);

@@ -819,6 +819,6 @@ bool TFP::ReplaceForGood(const std::string& fullPath)
     return AskYesNo(window_, question);
 }
 
-void TFP::RunStarted(const std::string& inFile, std::uint64_t total) { progress_.Start(QuotedName(inFile), total); }
+void TFP::RunStarted(const std::string& title, std::uint64_t total) { progress_.Start(title, total); }
 
 }  // namespace zanfo::win

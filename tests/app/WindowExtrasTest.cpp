@@ -74,30 +74,46 @@ QMimeData* Files(std::initializer_list<std::string> paths)
 
 }  // namespace
 
-TEST(Progress, CancelDuringALongRunLeavesNoFile)
+TEST(Progress, SaysWhatRunsAndCancelLeavesNoFile)
 {
     Window w;
     TempDir dir;
     WriteFile(dir / "big", std::string(48 << 20, 'z'));
     WriteFile(dir / "big.xxx", "precious");
-    w.fp.InFileBox->setText(QString::fromStdString(dir / "big"));
-    w.fp.OutFileBox->setText(QString::fromStdString(dir / "big.xxx"));
+    WriteFile(dir / "sealed.xxx", Protect("pw", std::string(48 << 20, 'y')));
     w.fp.SetProgressDelay(0);  // show at once: the test need not wait half a second
-
-    ModalAnswers answers{Type("pw"), [](QWidget* dialog) {
-                             auto* progress = qobject_cast<QProgressDialog*>(dialog);
-                             ASSERT_NE(progress, nullptr);
-                             EXPECT_EQ(progress->windowTitle(), "Zanfo");
-                             EXPECT_EQ(progress->labelText(), "big");
-                             progress->findChild<QPushButton*>()->click();
-                         }};
-    w.fp.B_C->click();
-    EXPECT_EQ(answers.Left(), 0u);
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no message after a cancel";
-    EXPECT_EQ(ReadFile(dir / "big.xxx"), "precious");
-    EXPECT_EQ(dir.Listing(), "big big.xxx ");
-    EXPECT_FALSE(w.fp.InFileBox->text().isEmpty());
-    EXPECT_FALSE(w.fp.OutFileBox->text().isEmpty());
+    struct Case {
+        QPushButton* language;
+        QPushButton* button;
+        const char* in;
+        const char* out;
+        const char* title;
+    };
+    const Case cases[] = {
+        {w.fp.B_English, w.fp.B_C, "big", "big.xxx", "Codifying big"},
+        {w.fp.B_Espanol, w.fp.B_D, "sealed.xxx", "sealed", "Decodificando sealed.xxx"},
+        {w.fp.B_Portugues, w.fp.B_C, "big", "big.xxx", "Codificando big"},
+    };
+    for (const Case& c : cases) {
+        c.language->click();
+        w.fp.InFileBox->setText(QString::fromStdString(dir / c.in));
+        w.fp.OutFileBox->setText(QString::fromStdString(dir / c.out));
+        ModalAnswers answers{Type("pw"), [&](QWidget* dialog) {
+                                 auto* progress = qobject_cast<QProgressDialog*>(dialog);
+                                 ASSERT_NE(progress, nullptr);
+                                 EXPECT_EQ(progress->windowTitle(), "Zanfo");
+                                 EXPECT_EQ(progress->labelText(), c.title);
+                                 EXPECT_EQ(progress->accessibleName(), c.title);
+                                 progress->findChild<QPushButton*>()->click();
+                             }};
+        c.button->click();
+        EXPECT_EQ(answers.Left(), 0u);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no message after a cancel";
+        EXPECT_EQ(ReadFile(dir / "big.xxx"), "precious");
+        EXPECT_EQ(dir.Listing(), "big big.xxx sealed.xxx ");
+        EXPECT_FALSE(w.fp.InFileBox->text().isEmpty());
+        EXPECT_FALSE(w.fp.OutFileBox->text().isEmpty());
+    }
 }
 
 TEST(DragAndDrop, OneFileIsTakenAsThePickersWouldTakeIt)

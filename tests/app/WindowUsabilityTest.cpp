@@ -5,7 +5,10 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
+#include <QListView>
+#include <QTreeView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -16,6 +19,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <QUrl>
 #include <cmath>
@@ -147,6 +151,66 @@ TEST(WindowUsability, QtsOwnTextsFollowTheLanguageLive)
     EXPECT_TRUE(texts.contains("Cancelar"));
 }
 
+// The file dialog in Spanish and Portuguese: the kinds of files, the dates
+// and the places in the language chosen, none of them cut short.
+TEST(WindowUsability, TheFileDialogSpeaksTheLanguageChosenWhole)
+{
+    Window w;
+    TempDir dir;
+    std::filesystem::create_directory(dir / "cartas");
+    WriteFile(dir / "notas.txt", "x");
+    const QDateTime when(QDate(2026, 3, 5), QTime(9, 30));
+    {
+        QFile file(QString::fromStdString(dir / "notas.txt"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+    }
+    OpenDialog settings = w.fp.OpenDialog1;
+    settings.InitialDir = dir.Path();
+    struct Case {
+        QPushButton* language;
+        const char* locale;
+        const char* folder;
+    };
+    for (const Case& c : {Case{w.fp.B_Espanol, "es_ES", "Carpeta"}, Case{w.fp.B_Portugues, "pt_BR", "Pasta"}}) {
+        c.language->click();
+        ModalAnswers answers{[&](QWidget* dialog) {
+            auto* details = dialog->findChild<QTreeView*>("treeView");
+            ASSERT_NE(details, nullptr);
+            QAbstractItemModel* files = details->model();
+            const QModelIndex root = details->rootIndex();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return files->rowCount(root) == 2; }, 5000));
+            dialog->show();
+            QApplication::processEvents();
+            for (int row = 0; row < files->rowCount(root); ++row) {
+                const QString name = files->index(row, 0, root).data().toString();
+                const QString type = files->index(row, 2, root).data().toString();
+                if (name == "cartas") EXPECT_EQ(type, c.folder);
+                if (name == "notas.txt")
+                    EXPECT_EQ(files->index(row, 3, root).data().toString(),
+                              QLocale(c.locale).toString(when, QLocale::ShortFormat));
+                for (int column = 1; column < 4; ++column) {
+                    const QString text = files->index(row, column, root).data().toString();
+                    EXPECT_LE(details->fontMetrics().horizontalAdvance(text), details->columnWidth(column))
+                        << text.toStdString() << " is cut short";
+                }
+            }
+            auto* places = dialog->findChild<QListView*>("sidebar");
+            ASSERT_NE(places, nullptr);
+            for (int row = 0; row < places->model()->rowCount(); ++row) {
+                const QString place = places->model()->index(row, 0).data().toString();
+                EXPECT_LE(places->fontMetrics().horizontalAdvance(place) + places->iconSize().width(),
+                          places->viewport()->width())
+                    << place.toStdString() << " is cut short";
+            }
+            dialog->close();
+        }};
+        RunFileDialog(&w.fp, settings);
+        EXPECT_EQ(answers.Left(), 0u);
+    }
+    w.fp.B_English->click();
+}
+
 TEST(WindowUsability, TitlesAreNotDoubled)
 {
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Zanfo");
@@ -196,6 +260,9 @@ TEST(WindowUsability, AScreenReaderHearsALinkAPictureAndTheLanguage)
 {
     Window w;
     w.fp.show();
+    QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(&w.fp);
+    EXPECT_EQ(frame->role(), QAccessible::Window) << "a frame, not a filler";
+    EXPECT_EQ(frame->text(QAccessible::Name), "Zanfo - tarvi.example");
     QAccessibleInterface* link = QAccessible::queryAccessibleInterface(w.fp.UrlLabel1);
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->role(), QAccessible::Link);
@@ -203,12 +270,77 @@ TEST(WindowUsability, AScreenReaderHearsALinkAPictureAndTheLanguage)
     EXPECT_EQ(link->text(QAccessible::Description), "http://www.tarvi.example");
     QAccessibleInterface* picture = QAccessible::queryAccessibleInterface(w.fp.Image1);
     EXPECT_EQ(picture->text(QAccessible::Name), "Zanfo 2026");
-    for (QPushButton* b : {w.fp.B_English, w.fp.B_Espanol, w.fp.B_Portugues}) EXPECT_TRUE(b->isCheckable());
-    EXPECT_TRUE(w.fp.B_English->isChecked());
-    w.fp.B_Espanol->click();
-    EXPECT_TRUE(w.fp.B_Espanol->isChecked());
-    EXPECT_FALSE(w.fp.B_English->isChecked());
-    EXPECT_TRUE(QAccessible::queryAccessibleInterface(w.fp.B_Espanol)->state().checked);
+}
+
+// The language buttons are one choice of three, to the eye and to assistive
+// technology: radio buttons, one checked, whose action switches and stores
+// the language as a click does.
+TEST(WindowUsability, TheLanguagesAreOneChoiceThatAnActionMakes)
+{
+    Window w;
+    w.fp.show();
+    QPushButton* const buttons[] = {w.fp.B_English, w.fp.B_Espanol, w.fp.B_Portugues};
+    const auto checked = [&] {
+        std::vector<QString> on;
+        for (QPushButton* b : buttons) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);
+            EXPECT_EQ(a->role(), QAccessible::RadioButton) << b->text().toStdString();
+            EXPECT_EQ(a->state().checked, b->isChecked());
+            if (b->isChecked()) on.push_back(a->text(QAccessible::Name));
+        }
+        return on;
+    };
+    EXPECT_EQ(checked(), std::vector<QString>{"English"});
+    struct Case {
+        QPushButton* button;
+        const char* fileTab;
+        const char* stored;
+    };
+    for (const Case& c : {Case{w.fp.B_Portugues, "Arquivo", "3"}, Case{w.fp.B_Espanol, "Archivo", "2"},
+                          Case{w.fp.B_Espanol, "Archivo", "2"}, Case{w.fp.B_English, "File", "1"}}) {
+        QAccessibleActionInterface* action = QAccessible::queryAccessibleInterface(c.button)->actionInterface();
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+        action->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(w.fp.PageControl1->tabText(0), c.fileTab);
+        EXPECT_EQ(w.store.Read({}, {}), c.stored);
+        EXPECT_EQ(checked(), std::vector<QString>{c.button->text()}) << "pressing the checked one keeps it checked";
+    }
+}
+
+// Enter presses the focused button, as Space does; after a pick the button
+// the form names holds the focus, in the active window, with its mark.
+TEST(WindowUsability, EnterPressesTheFocusedButtonAndAPickLeavesAVisibleFocus)
+{
+    Window w;
+    w.fp.show();
+    QApplication::setActiveWindow(&w.fp);
+    TempDir dir;
+    std::vector<std::string> titles;
+    w.fp.SetDialogRunner([&](QWidget*, const OpenDialog& d) -> std::optional<QString> {
+        titles.push_back(d.Title);
+        return QString::fromStdString(dir / "report.xxx");
+    });
+    struct Case {
+        QPushButton* pressed;
+        QPushButton* focused;  // after the pick
+    };
+    for (const Case& c : {Case{w.fp.B_NovoArquivo, w.fp.B_C}, Case{w.fp.B_AbrirArquivo, w.fp.B_D}}) {
+        c.pressed->setFocus();
+        QTest::keyClick(c.pressed, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), c.focused);
+        EXPECT_TRUE(c.focused->hasFocus()) << "the window is active: the focus is real, not only noted";
+        EXPECT_TRUE(w.fp.testAttribute(Qt::WA_KeyboardFocusChange)) << "the style draws the focus mark";
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"Select File", "Open File"}));
+    int codify = 0;
+    QObject::connect(w.fp.B_C, &QPushButton::clicked, [&] { ++codify; });
+    w.fp.B_C->setEnabled(true);
+    QTest::keyClick(w.fp.B_English, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(w.fp.B_English->isChecked()) << "the keypad's Enter too";
+    QTest::keyClick(w.fp.B_C, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(codify, 0) << "Ctrl+Enter is not Enter";
 }
 
 TEST(WindowUsability, ABlankPickIsNoFile)

@@ -1,11 +1,16 @@
 #!/usr/bin/python3
 """The window's accessibility tree read from outside, as a screen reader reads it
 (AT-SPI): the role and name of every control, the link, the picture, the
-language in use and the focus at start. Run by accessibility_test.sh."""
+language as one choice that an action makes, the focus at start, and by keys
+(xdotool): Enter on a focused button, and the focus after a pick, seen and
+announced. Run by accessibility_test.sh."""
+import os
+import subprocess
 import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 
 def find_app(name, seconds=20):
@@ -51,7 +56,8 @@ def main():
         return [n for n in by_role.get(role, []) if n.name == name]
 
     windows = [child for child in app if child is not None]
-    expect(any(w.name == "Zanfo - tarvi.example" for w in windows), "the window is named 'Zanfo - tarvi.example'")
+    expect(any(w.name == "Zanfo - tarvi.example" and w.getRoleName() == "frame" for w in windows),
+           "the window is a frame named 'Zanfo - tarvi.example'")
     for tab in ("File", "Languages", "About"):
         expect(named("page tab", tab), f"a page tab '{tab}'")
     for button, key in (("New File", "Ctrl+N"), ("Open File", "Ctrl+O"), ("Codify File", "Ctrl+E"),
@@ -66,11 +72,74 @@ def main():
     pictures = by_role.get("image", []) + by_role.get("label", [])
     expect(any(p.name == "Zanfo 2026" for p in pictures), "the About picture is named 'Zanfo 2026'")
     languages = [n for n in nodes if n.name in ("English", "Español", "Português")]
+    expect(len(languages) == 3 and all(n.getRoleName() == "radio button" for n in languages),
+           f"the languages are radio buttons: {[n.getRoleName() for n in languages]}")
     checked = [n.name for n in languages if n.getState().contains(pyatspi.STATE_CHECKED)]
-    expect(checked == ["English"], f"the language in use is marked: {checked}")
+    expect(checked == ["English"], f"the language in use is checked: {checked}")
     focused = [n for n in nodes if n.getState().contains(pyatspi.STATE_FOCUSED)]
     expect(any(n.getRoleName() in ("page tab list", "page tab") for n in focused),
            f"the tab bar has the focus at start: {[(n.getRoleName(), n.name) for n in focused]}")
+
+    # The action of a language button chooses it, as a click does.
+    def choose(name, tab):
+        button = next(n for n in languages if n.name == name)
+        action = button.queryAction()
+        expect(action.nActions == 1, f"'{name}' has one action: {[action.getName(i) for i in range(action.nActions)]}")
+        action.doAction(0)
+        time.sleep(0.5)
+        checked = [n.name for n in languages if n.getState().contains(pyatspi.STATE_CHECKED)]
+        tabs = [n.name for n in walk(app, []) if n.getRoleName() == "page tab"]
+        expect(checked == [name] and tab in tabs, f"its action chooses '{name}': {checked}, tabs {tabs}")
+
+    choose("Español", "Archivo")
+    choose("English", "File")
+
+    # By keys: Tab to New File, Enter, a name typed, Enter: Codify File then
+    # has the focus, and a screen reader is told so. Three times over.
+    events = []
+    pyatspi.Registry.registerEventListener(
+        lambda e: events.append(e.source.name) if e.detail1 else None, "object:state-changed:focused")
+
+    def keys(*names):
+        subprocess.run(["xdotool", "key", "--delay", "80", *names], check=False)
+
+    def pump(seconds):
+        # The events come in through the main loop's context.
+        context = GLib.MainContext.default()
+        end = time.time() + seconds
+        while time.time() < end:
+            while context.iteration(False):
+                pass
+            pyatspi.Registry.pumpQueuedEvents()
+            time.sleep(0.05)
+
+    def focused_button():
+        return [n.name for n in walk(app, []) if n.getState().contains(pyatspi.STATE_FOCUSED)
+                and n.getRoleName() == "push button"]
+
+    pick = os.environ["ZANFO_PICK"]
+    # No window manager here: the keyboard goes to the window once it is given it.
+    subprocess.run(["xdotool", "search", "--name", "^Zanfo - tarvi.example$", "windowfocus", "--sync"], check=False)
+    for _ in range(8):
+        keys("Tab")
+        pump(0.4)
+        if events and events[-1] == "New File":
+            break
+    expect(events and events[-1] == "New File", f"Tab reaches New File: {events}")
+    for attempt in range(3):
+        pump(0.5)
+        events.clear()
+        keys("Return")
+        pump(1.5)
+        dialogs = [w.name for w in app if w is not None and w.getRoleName() == "dialog"]
+        expect("Select File" in dialogs, f"try {attempt + 1}: Enter on New File opens its dialog: {dialogs}")
+        subprocess.run(["xdotool", "type", "--delay", "20", pick], check=False)
+        keys("Return")
+        pump(1.5)
+        focused = focused_button()
+        expect(focused == ["Codify File"] and events and events[-1] == "Codify File",
+               f"try {attempt + 1}: after the pick Codify File has the focus, announced: {focused}, events {events}")
+        keys("shift+Tab", "shift+Tab")
     return 1 if failures else 0
 
 

@@ -11,6 +11,8 @@ if [ -z "${ZANFO_IN_SESSION:-}" ]; then
   exec dbus-run-session -- xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
 fi
 home=$(mktemp -d)
+printf 'x' >"$home/letter.txt.xxx"
+export ZANFO_PICK="$home/letter.txt.xxx"
 trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$home"' EXIT
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
 sleep 1

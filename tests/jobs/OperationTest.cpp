@@ -69,10 +69,10 @@ public:
     TDCP_blockcipher& Cipher() override { return cipher; }
     std::unique_ptr<TDCP_blockcipher> NewCipher() override { return std::make_unique<TDCP_blowfish>(); }
     unsigned Threads() override { return threads; }
-    void RunStarted(const std::string& inFile, std::uint64_t total) override
+    void RunStarted(const std::string& title, std::uint64_t total) override
     {
         log.push_back("run started: " + std::to_string(total));
-        EXPECT_EQ(inFile, in_);
+        titles.push_back(title);
     }
     void Progress(std::uint64_t done) override
     {
@@ -86,6 +86,7 @@ public:
     const LanguageTexts* texts = &LanguageTable[0];
     std::deque<std::string> passwords;
     std::vector<std::string> log;
+    std::vector<std::string> titles;  // what each run said it was
     std::vector<std::string> details;
     std::vector<bool> strengthRated;  // for each password box, whether it rated the password
     std::function<void()> whileAsked;  // what happens to the files while the password is typed
@@ -195,6 +196,7 @@ TEST(Operation, CodifyAndDecodifyRoundTrip)
         EXPECT_EQ(ReadFile(dir / "plain.xxx"), Protect("Se\xF1" "a", plain)) << n;
         EXPECT_FALSE(codify.cipher.Initialized()) << "the key is burned";
         EXPECT_EQ(codify.strengthRated, std::vector<bool>{true}) << "Codify's password box rates the password";
+        EXPECT_EQ(codify.titles, Log({"Codifying plain"}));
 
         ScriptedHost decodify(dir / "plain.xxx", dir / "back");
         decodify.passwords = {"Seña"};
@@ -203,6 +205,7 @@ TEST(Operation, CodifyAndDecodifyRoundTrip)
                                      "run ended", "message:              File Decoded             "}));
         EXPECT_EQ(ReadFile(dir / "back"), plain) << n;
         EXPECT_EQ(decodify.strengthRated, std::vector<bool>{false}) << "Decodify's does not";
+        EXPECT_EQ(decodify.titles, Log({"Decodifying plain.xxx"}));
         struct stat st;
         ::stat((dir / "back").c_str(), &st);
         EXPECT_EQ(st.st_mode & 0777, 0600u) << "a restored file is its owner's alone";
@@ -311,6 +314,7 @@ TEST(Operation, MessagesComeInTheCurrentLanguage)
     RunOperation(OperationKind::Codify, host);
     EXPECT_EQ(host.log, Log({"password box: Digite la Seña", "run started: 4", "run ended",
                              "message:                Archivo Codificado               "}));
+    EXPECT_EQ(host.titles, Log({"Codificando in"}));
 
     ScriptedHost wrong(dir / "in.xxx", dir / "out");
     wrong.texts = &LanguageTable[1];
