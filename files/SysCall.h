@@ -21,6 +21,8 @@ enum class Call {
 // What a test injects: 0 runs the call, an errno value fails it, Short halves
 // its count. For the calls that only look (Reparse, Shared), Yes and No stand
 // for what the look finds: the way to try what only a real system can show.
+// For Trash on Windows, No is the user's No to the system's question before
+// a file that the Recycle Bin would not keep is deleted for good.
 inline constexpr int Short = -1, Yes = -2, No = -3;
 class Faults {
 public:

@@ -72,12 +72,14 @@ Handle PlatformOutput::OpenEarlier(DWORD access) const
 }
 
 // The Recycle Bin, where the drive has one that keeps files (a fixed disk).
-bool PlatformOutput::ToRecycleBin()
+sys::Recycled PlatformOutput::ToRecycleBin()
 {
     const std::wstring root = place_.full.substr(0, 3);
-    if (::GetDriveTypeW(root.c_str()) != DRIVE_FIXED) return false;
-    if (!sys::Recycle(place_.full)) return false;
-    return ::GetFileAttributesW(place_.full.c_str()) == INVALID_FILE_ATTRIBUTES;
+    if (::GetDriveTypeW(root.c_str()) != DRIVE_FIXED) return sys::Recycled::No;
+    const sys::Recycled recycled = sys::Recycle(place_.full);
+    if (recycled == sys::Recycled::Yes && ::GetFileAttributesW(place_.full.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return sys::Recycled::No;
+    return recycled;
 }
 
 PlatformOutput::Outcome PlatformOutput::Commit(const ReplaceRule& rule)
@@ -97,7 +99,12 @@ PlatformOutput::Outcome PlatformOutput::Commit(const ReplaceRule& rule)
     bool free = !place_.exists;
     if (place_.exists && rule.toTrash) {
         earlier.Close();  // the Recycle Bin moves it by its name, checked just before
-        free = outcome.movedAside = ToRecycleBin();
+        const sys::Recycled recycled = ToRecycleBin();
+        if (recycled == sys::Recycled::Declined) {  // the system asked before losing it, and heard No
+            Discard();
+            return outcome;
+        }
+        free = outcome.movedAside = recycled == sys::Recycled::Yes;
         if (!free) {
             if (rule.forGood && !rule.forGood(FullPath())) {
                 Discard();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "PathWalk.h"
+#include "SysCall.h"
 #include "WinFiles.h"
 #include "files/SafeOutput.h"
 
@@ -36,7 +37,7 @@ public:
 private:
     // The file at the output name, opened to be moved, if it is still the one checked.
     Handle OpenEarlier(DWORD access) const;
-    bool ToRecycleBin();
+    sys::Recycled ToRecycleBin();
 
     OutputPlace place_;
     Access access_ = Access::Default;

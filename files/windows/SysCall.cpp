@@ -76,16 +76,23 @@ BOOL Dispose(HANDLE file, bool deleteOnClose)
     return ::SetFileInformationByHandle(file, FileDispositionInfo, &info, sizeof info);
 }
 
-bool Recycle(const std::wstring& path)
+Recycled Recycle(const std::wstring& path)
 {
-    if (Inject(Call::Trash) > 0) return false;
+    const int fault = Inject(Call::Trash);
+    if (fault == No) return Recycled::Declined;
+    if (fault > 0) return Recycled::No;
     std::wstring from = path;
     from.push_back(L'\0');  // a list of names, ended by an empty one
     SHFILEOPSTRUCTW operation{};
     operation.wFunc = FO_DELETE;
     operation.pFrom = from.c_str();
-    operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
-    return ::SHFileOperationW(&operation) == 0 && !operation.fAnyOperationsAborted;
+    // No question for the Recycle Bin itself, but the warning before a file
+    // would be lost for good: without it the system deletes such a file
+    // silently and reports success.
+    operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_WANTNUKEWARNING | FOF_SILENT | FOF_NOERRORUI;
+    const int result = ::SHFileOperationW(&operation);
+    if (operation.fAnyOperationsAborted) return Recycled::Declined;
+    return result == 0 ? Recycled::Yes : Recycled::No;
 }
 
 }  // namespace zanfo::sys

@@ -20,7 +20,11 @@ BOOL Close(HANDLE file);
 BOOL Rename(HANDLE file, const std::wstring& to, bool replace);
 // Marks an open file to go when its last handle closes, or takes the mark off.
 BOOL Dispose(HANDLE file, bool deleteOnClose);
-// Moves a file to the Recycle Bin.
-bool Recycle(const std::wstring& path);
+// Moves a file to the Recycle Bin. Where the bin would not keep it (turned
+// off for the drive, the file too large for it) the system deletes such a
+// file for good; here it asks first, and No is Declined. A test injects No
+// for that answer.
+enum class Recycled { Yes, Declined, No };
+Recycled Recycle(const std::wstring& path);
 
 }  // namespace zanfo::sys

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "base/IoError.h"
 #include "files/Input.h"
@@ -156,6 +157,49 @@ TEST(WindowsFiles, LinksAreFollowedOnlyWhereNoOtherUserWrites)
             EXPECT_TRUE(out.Commit().committed) << c.what;
         }
         EXPECT_EQ(ReadFile(dir / "out"), c.error ? "earlier" : "new") << c.what;
+    }
+}
+
+// The earlier file goes to the Recycle Bin; where it cannot, the user
+// decides; where the system asked before deleting it for good and heard No,
+// it stays, and so does the question: nothing is asked twice.
+TEST(WindowsFiles, TheRecycleBinOrTheUsersWord)
+{
+    using zanfo::sys::Call;
+    struct Case {
+        int recycle;        // what the Recycle Bin does: 0 takes it, an errno fails, No is the system's No
+        bool answer;        // to the question "replace it for good?"
+        bool asked, replaced, movedAside;
+    };
+    const Case cases[] = {
+        {0, false, false, true, true},
+        {EIO, false, true, false, false},
+        {EIO, true, true, true, false},
+        {zanfo::sys::No, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        WriteFile(dir / "out", "earlier");
+        FailCall faults(Call::Trash, c.recycle);
+        const FaultScope scope(faults);
+        SafeOutput out;
+        ASSERT_EQ(out.Open(dir / "out", SafeOutput::Access::Default), 0);
+        Put(out, "new");
+        std::vector<std::string> asked;
+        zanfo::ReplaceRule rule;
+        rule.toTrash = true;
+        rule.forGood = [&](const std::string& path) {
+            asked.push_back(path);
+            return c.answer;
+        };
+        const SafeOutput::Outcome outcome = out.Commit(rule);
+        const std::string what = "recycle " + std::to_string(c.recycle) + ", answer " + std::to_string(c.answer);
+        EXPECT_EQ(asked.size(), c.asked ? 1u : 0u) << what;
+        if (c.asked && !asked.empty()) EXPECT_EQ(asked[0], out.FullPath()) << what;
+        EXPECT_EQ(outcome.committed, c.replaced) << what;
+        EXPECT_EQ(outcome.movedAside, c.movedAside) << what;
+        EXPECT_EQ(ReadFile(dir / "out"), c.replaced ? "new" : "earlier") << what;
+        EXPECT_EQ(dir.Listing(), "out ") << what;
     }
 }
 

@@ -15,6 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 export WINEPREFIX="${ZANFO_WINEPREFIX:-$here/../../build-windows/wine}" WINEDEBUG=-all
 dir=$(mktemp -d)
 export XDG_DATA_HOME="$dir/.data"
+mkdir -p "$XDG_DATA_HOME/Trash/files" "$XDG_DATA_HOME/Trash/info"
 outputs="$WINEPREFIX/drive_c/tarvi.example"
 app=""
 cleanup() {
@@ -34,10 +35,11 @@ windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 language() { wine reg add 'HKCU\Tarvi\Zanfo\Languages' /v Languages /t REG_SZ /d "$1" /f >/dev/null 2>&1; }
 stored_language() { wine reg query 'HKCU\Tarvi\Zanfo\Languages' /v Languages 2>/dev/null | tr -d '\r' | awk '/Languages/ && NF == 3 {print $3}'; }
 
-# The id of the first window titled exactly $1, once it shows (30 s at most).
+# The id of the first window titled exactly $1, once it shows ($2 seconds at
+# most, 30 by default).
 wait_for() {
   local id
-  for _ in $(seq 150); do
+  for _ in $(seq $((${2:-30} * 5))); do
     id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -1 || true)
     if [ -n "$id" ]; then echo "$id"; return 0; fi
     sleep 0.2
@@ -69,7 +71,8 @@ keys() {
 start() {
   wine "$exe" "$@" &
   app=$!
-  main=$(wait_for "Zanfo - tarvi.example") || main=""
+  # A fresh Wine prefix takes its time over its first window.
+  main=$(wait_for "Zanfo - tarvi.example" 120) || main=""
   sleep 0.5
 }
 stop() {
