@@ -77,7 +77,8 @@ sys::Recycled PlatformOutput::ToRecycleBin()
     const std::wstring root = place_.full.substr(0, 3);
     if (::GetDriveTypeW(root.c_str()) != DRIVE_FIXED) return sys::Recycled::No;
     const sys::Recycled recycled = sys::Recycle(place_.full);
-    if (recycled == sys::Recycled::Yes && ::GetFileAttributesW(place_.full.c_str()) != INVALID_FILE_ATTRIBUTES)
+    if ((recycled == sys::Recycled::Yes || recycled == sys::Recycled::ForGood) &&
+        ::GetFileAttributesW(place_.full.c_str()) != INVALID_FILE_ATTRIBUTES)
         return sys::Recycled::No;
     return recycled;
 }
@@ -104,7 +105,8 @@ PlatformOutput::Outcome PlatformOutput::Commit(const ReplaceRule& rule)
             Discard();
             return outcome;
         }
-        free = outcome.movedAside = recycled == sys::Recycled::Yes;
+        free = recycled == sys::Recycled::Yes || recycled == sys::Recycled::ForGood;
+        outcome.movedAside = recycled == sys::Recycled::Yes;
         if (!free) {
             if (rule.forGood && !rule.forGood(FullPath())) {
                 Discard();

@@ -90,9 +90,16 @@ Recycled Recycle(const std::wstring& path)
     // would be lost for good: without it the system deletes such a file
     // silently and reports success.
     operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_WANTNUKEWARNING | FOF_SILENT | FOF_NOERRORUI;
+    const std::wstring root = path.substr(0, 3);
+    SHQUERYRBINFO before{}, after{};
+    before.cbSize = after.cbSize = sizeof before;
+    const bool counted = SUCCEEDED(::SHQueryRecycleBinW(root.c_str(), &before));
     const int result = ::SHFileOperationW(&operation);
     if (operation.fAnyOperationsAborted) return Recycled::Declined;
-    return result == 0 ? Recycled::Yes : Recycled::No;
+    if (result != 0) return Recycled::No;
+    if (counted && SUCCEEDED(::SHQueryRecycleBinW(root.c_str(), &after)) && after.i64NumItems <= before.i64NumItems)
+        return Recycled::ForGood;
+    return Recycled::Yes;
 }
 
 }  // namespace zanfo::sys

@@ -23,8 +23,9 @@ BOOL Dispose(HANDLE file, bool deleteOnClose);
 // Moves a file to the Recycle Bin. Where the bin would not keep it (turned
 // off for the drive, the file too large for it) the system deletes such a
 // file for good; here it asks first, and No is Declined. A test injects No
-// for that answer.
-enum class Recycled { Yes, Declined, No };
+// for that answer. ForGood: the user agreed, and it is gone (the bin holds
+// no more items than before).
+enum class Recycled { Yes, Declined, ForGood, No };
 Recycled Recycle(const std::wstring& path);
 
 }  // namespace zanfo::sys
