@@ -13,6 +13,7 @@
 #include "Password.h"
 #include "ProgressLine.h"
 #include "Runner.h"
+#include "Texts.h"
 #include "Version.h"
 #include "base/Quote.h"
 #include "crypto/Blowfish.h"
@@ -26,89 +27,10 @@
 namespace zanfo::cli {
 namespace {
 
-constexpr const char* kUsage = R"(Usage:
-  zanfo-cli codify   [OPTION]... INPUT...
-  zanfo-cli decodify [OPTION]... INPUT...
-  zanfo-cli check    [OPTION]... FILE...
-  zanfo-cli strength
-
-Protects files with a password, or restores protected files, in the format of
-the Zanfo window: files made by either open in the other.
-
-  codify     writes a protected copy of each INPUT, by default INPUT.xxx
-  decodify   restores each protected INPUT, by default INPUT without its
-             ".xxx" ending (name the output with -o when it has none)
-  check      says whether the password opens each protected FILE; writes nothing
-  strength   rates each password line of standard input (asked without echo
-             on a terminal): its level from 0 (very weak) to 4 (very strong),
-             the guesses it would take, and the verdict, separated by tabs
-
-INPUT may be "-" for standard input; its output then goes to standard output.
-
-Options:
-  -o, --output OUTPUT      where to write (only with a single INPUT); "-" is
-                           standard output
-  -f, --force              replace an existing OUTPUT without asking
-  -r, --recursive          take every file below the folders given: codify
-                           takes regular files (not .xxx files, links or
-                           special files), decodify and check take .xxx files;
-                           each is written beside itself
-  --password-stdin         read the password from the first line of standard
-                           input
-  --password-file FILE     read the password from the first line of FILE
-  --password-fd N          read the password from the first line of descriptor N
-  --empty-password         let codify take an empty line from a file, a
-                           descriptor or standard input as the password
-  --codepage N             take the password in Windows code page N (874,
-                           1250 to 1258), as typed on a Windows system set to
-                           it; by default Windows-1252 (on Windows: the
-                           system's code page)
-  --progress               show how far each file has got, with its rate and
-                           the time left (on a terminal)
-  -T, --threads N          use at most N threads (default: one per processor):
-                           up to six INPUTs are worked on at once, a single
-                           one is spread over them; 1 does everything in turn
-  -q, --quiet              say nothing but errors
-  -h, --help               show this help
-  --version                show the version
-
-The password is asked on the terminal without echo (codify asks twice) unless
-one of the --password options names another source. It is never taken from the
-command line or the environment. One password serves every INPUT. It has at
-most 255 characters, each a letter or sign of Windows-1252 (accented Latin
-letters, the euro sign, ...), as in the window.
-
-An existing OUTPUT is replaced only with --force, or when you answer y on the
-terminal, and only once the new file is complete: a wrong password, an error,
-Ctrl-C or a sudden death leaves it as it was, and no partial file is left
-behind. The replacement keeps the old file's owner, group, permissions, ACL
-and extended attributes; other hard links to the old file keep the old
-content. A restored file is readable by its owner only. OUTPUT must be a
-regular file: a link is followed only where the kernel would follow it for you
-(never another user's link in a shared folder like /tmp), and names in /dev
-and /proc are refused. Standard output (-o -) is written as the run goes: an
-error or a wrong password found late leaves what was already written there.
-
-Exit status: 0 done (check: the password opens every FILE),
-             1 wrong password, or not a protected file,
-             2 usage, open or I/O error, or an OUTPUT that exists,
-             130 interrupted.
-With several INPUTs every file is tried, a summary line follows, and the worst
-status is returned.
-
-Examples:
-  zanfo-cli codify report.pdf                  # writes report.pdf.xxx
-  zanfo-cli decodify report.pdf.xxx -o copy.pdf
-  zanfo-cli check --password-file ~/.pw *.xxx  # which files this password opens
-  zanfo-cli codify -r --password-fd 3 photos 3<pw.txt
-  tar c notes | zanfo-cli codify - -o notes.tar.xxx --password-file ~/.pw
-  zanfo-cli decodify notes.tar.xxx -o - --password-file ~/.pw | tar x
-)";
-
 int UsageError(const std::string& text)
 {
     Say(text);
-    std::fprintf(stderr, "Try 'zanfo-cli --help'.\n");
+    std::fprintf(stderr, "%s\n", T("Try 'zanfo-cli --help'.").c_str());
     return kFailed;
 }
 
@@ -129,7 +51,7 @@ bool OptionValue(const std::vector<std::string>& args, std::size_t& i, const std
     }
     if (a != name && !isShort) return false;
     if (i + 1 >= args.size()) {
-        status = UsageError(a + (name == "--output" ? " needs a file name" : " needs a value"));
+        status = UsageError(T(name == "--output" ? "%1 needs a file name" : "%1 needs a value", {a}));
         value.reset();
         return true;
     }
@@ -143,13 +65,13 @@ std::optional<Options> Parse(int argc, char** argv, int& status)
     std::vector<std::string> args(argv + 1, argv + argc);
     status = kDone;
     if (args.empty()) {
-        status = UsageError("say codify, decodify, check or strength, and which files");
+        status = UsageError(T("say codify, decodify, check or strength, and which files"));
         return std::nullopt;
     }
     for (const auto& a : args) {
         if (a == "--") break;
         if (a == "-h" || a == "--help") {
-            std::fputs(kUsage, stdout);
+            std::fputs(T(UsageText).c_str(), stdout);
             return std::nullopt;
         }
         if (a == "--version") {
@@ -166,12 +88,13 @@ std::optional<Options> Parse(int argc, char** argv, int& status)
     } else if (args[0] == "strength") {
         options.command = Command::Strength;
         if (args.size() > 1) {
-            status = UsageError("strength reads the passwords from standard input, one a line; it takes no more arguments");
+            status = UsageError(
+                T("strength reads the passwords from standard input, one a line; it takes no more arguments"));
             return std::nullopt;
         }
         return options;
     } else {
-        status = UsageError("unknown command '" + args[0] + "' (say codify, decodify, check or strength)");
+        status = UsageError(T("unknown command '%1' (say codify, decodify, check or strength)", {args[0]}));
         return std::nullopt;
     }
     int sources = 0;
@@ -196,7 +119,7 @@ std::optional<Options> Parse(int argc, char** argv, int& status)
             char* end = nullptr;
             const long fd = std::strtol(value->c_str(), &end, 10);
             if (value->empty() || *end || fd < 0 || fd > 1 << 20) {
-                status = UsageError("--password-fd needs a descriptor number, not '" + *value + "'");
+                status = UsageError(T("--password-fd needs a descriptor number, not '%1'", {*value}));
                 return std::nullopt;
             }
             options.source = Source::Fd;
@@ -207,7 +130,7 @@ std::optional<Options> Parse(int argc, char** argv, int& status)
             char* end = nullptr;
             const long n = std::strtol(value->c_str(), &end, 10);
             if (value->empty() || *end || n < 1 || n > 1024) {
-                status = UsageError("--threads needs a number from 1 to 1024, not '" + *value + "'");
+                status = UsageError(T("--threads needs a number from 1 to 1024, not '%1'", {*value}));
                 return std::nullopt;
             }
             options.threads = unsigned(n);
@@ -216,8 +139,8 @@ std::optional<Options> Parse(int argc, char** argv, int& status)
             char* end = nullptr;
             const long page = std::strtol(value->c_str(), &end, 10);
             if (value->empty() || *end || !CodePage::Find(int(page))) {
-                status = UsageError("--codepage needs a single-byte Windows code page (874, 1250 to 1258), not '" +
-                                    *value + "'");
+                status = UsageError(
+                    T("--codepage needs a single-byte Windows code page (874, 1250 to 1258), not '%1'", {*value}));
                 return std::nullopt;
             }
             options.codePage = int(page);
@@ -235,12 +158,12 @@ std::optional<Options> Parse(int argc, char** argv, int& status)
         } else if (a == "--progress") {
             options.progress = true;
         } else {
-            status = UsageError("unknown option '" + a + "'");
+            status = UsageError(T("unknown option '%1'", {a}));
             return std::nullopt;
         }
     }
-    const auto usage = [&](const std::string& text) {
-        status = UsageError(text);
+    const auto usage = [&](const char* text) {
+        status = UsageError(T(text));
         return std::nullopt;
     };
     if (options.threads == 0) options.threads = AvailableThreads();
@@ -300,7 +223,7 @@ void RunAtOnce(Runner& runner, const Options& options, const std::vector<Job>& j
     std::atomic<std::uint64_t> bytes{0};
     std::uint64_t total = 0;
     for (const Job& job : jobs) total += InputSize(job);
-    ProgressLine line(std::to_string(jobs.size()) + " files", total,
+    ProgressLine line(T("%1 files", {std::to_string(jobs.size())}), total,
                       options.progress && !options.quiet && IsTerminal(Stream::Error));
     RunInOrder(
         jobs.size(), workers,
@@ -326,24 +249,14 @@ void RunAtOnce(Runner& runner, const Options& options, const std::vector<Job>& j
 int Flushed(int status)
 {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        Say("cannot write to standard output: " + ErrorText(errno));
+        Say(T("cannot write to standard output: %1", {ErrorText(errno)}));
         return status == kDone ? kFailed : status;
     }
     return status;
 }
 
-// The words of a level, as the window says them in English.
-const char* Verdict(StrengthLevel level)
-{
-    switch (level) {
-    case StrengthLevel::VeryWeak: return "Very weak";
-    case StrengthLevel::Weak: return "Weak";
-    case StrengthLevel::Fair: return "Fair";
-    case StrengthLevel::Strong: return "Strong";
-    case StrengthLevel::VeryStrong: return "Very strong";
-    }
-    return "";
-}
+// The words of a level, as the window says them.
+const char* Verdict(StrengthLevel level) { return TextsOf(CurrentLanguage()).notes[VerdictVeryWeak + int(level)]; }
 
 // zanfo-cli strength: for each password line, its level, the guesses it would
 // take, and the verdict, tab-separated.
@@ -379,8 +292,8 @@ int Run(int argc, char** argv)
     std::vector<Job> ready;
     std::vector<Job> jobs = runner.Plan();
     for (Job& job : jobs) {
-        if (cancelRequested) break;
-        if (runner.Ready(job) && runner.OwnOutput(job, ready)) ready.push_back(job);
+        if (cancelRequested || runner.Stopped()) break;
+        if (runner.Ready(job, jobs.size() > 1) && runner.OwnOutput(job, ready)) ready.push_back(job);
     }
     const std::size_t count = std::max(jobs.size(), options->inputs.size());
     if (cancelRequested) {
@@ -407,6 +320,7 @@ int Run(int argc, char** argv)
 int Main(int argc, char** argv)
 {
     PrepareProcess();
+    UseLanguage(EnvironmentLanguage());
     return Flushed(Run(argc, argv));
 }
 

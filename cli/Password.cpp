@@ -1,5 +1,9 @@
 #include "Password.h"
 
+#include <cctype>
+
+#include "Texts.h"
+
 #include "format/Windows1252.h"
 #include "terminal/Terminal.h"
 
@@ -45,6 +49,8 @@ bool LineToPassword(LineEnd end, const Line& line, PasswordBytes& password, Pass
 
 void UsePasswordCodePage(const CodePage& page) { passwordPage = &page; }
 
+std::string Prompt() { return std::string(TextsOf(CurrentLanguage()).messages[MsgCodifyPrompt]) + ": "; }
+
 bool AskOnTerminal(bool confirm, PasswordBytes& password, PasswordError& error)
 {
     error = PasswordError::None;
@@ -56,15 +62,15 @@ bool AskOnTerminal(bool confirm, PasswordBytes& password, PasswordError& error)
     // Two different lines are a slip of the fingers: ask again, three times in all.
     for (int attempt = 0; attempt < 3; ++attempt) {
         Line first, second;
-        LineEnd end = terminal->Ask("Password: ", first, false);
+        LineEnd end = terminal->Ask(Prompt().c_str(), first, false);
         if (end == LineEnd::Unreadable && attempt == 0 && first.Empty()) {
             error = PasswordError::NoTerminal;  // echo would not go off
             return false;
         }
-        if (end == LineEnd::Line && confirm) end = terminal->Ask("Password again: ", second, false);
+        if (end == LineEnd::Line && confirm) end = terminal->Ask((T("Type the Password again") + ": ").c_str(), second, false);
         if (end == LineEnd::Line && confirm && first.View() != second.View()) {
             error = PasswordError::Mismatch;
-            if (attempt < 2) terminal->Say("The two differ; once more.\n");
+            if (attempt < 2) terminal->Say((T("The two differ; once more.") + "\n").c_str());
             continue;
         }
         return LineToPassword(end, first, password, error);
@@ -72,13 +78,19 @@ bool AskOnTerminal(bool confirm, PasswordBytes& password, PasswordError& error)
     return false;
 }
 
-bool AskYesOnTerminal(const char* question)
+char AskOnTerminal(const std::string& question)
 {
     const std::unique_ptr<Terminal> terminal = Terminal::Open();
-    if (!terminal) return false;
+    if (!terminal) return 0;
     Line answer;
-    return terminal->Ask(question, answer, true) == LineEnd::Line && !answer.Empty() &&
-           (answer.View()[0] == 'y' || answer.View()[0] == 'Y');
+    if (terminal->Ask(question.c_str(), answer, true) != LineEnd::Line || answer.Empty()) return 0;
+    // The English letters in every language, and "s" (sí, sim) and "t"
+    // (todos) where the question offers them.
+    const char first = char(std::tolower(static_cast<unsigned char>(answer.View()[0])));
+    const bool english = CurrentLanguage() == Language::English;
+    if (first == 'y' || (!english && first == 's')) return 'y';
+    if (first == 'a' || (!english && first == 't')) return 'a';
+    return first == 'n' || first == 'q' ? first : 0;
 }
 
 bool ReadFirstLine(LineSource& source, PasswordBytes& password, PasswordError& error)
@@ -96,7 +108,7 @@ bool ReadEachLine(const std::function<void(const PasswordBytes&, PasswordError)>
     const std::unique_ptr<LineSource> input = terminal ? nullptr : StandardInputLines();
     for (;;) {
         Line line;
-        const LineEnd end = terminal ? terminal->Ask("Password: ", line, false) : input->ReadLine(line);
+        const LineEnd end = terminal ? terminal->Ask(Prompt().c_str(), line, false) : input->ReadLine(line);
         if (end == LineEnd::End) return true;
         if (end == LineEnd::Interrupted) return false;
         if (end == LineEnd::TooLong) {
@@ -113,26 +125,26 @@ bool ReadEachLine(const std::function<void(const PasswordBytes&, PasswordError)>
     }
 }
 
-const char* Describe(PasswordError error)
+std::string Describe(PasswordError error)
 {
     switch (error) {
-    case PasswordError::None: return "";
+    case PasswordError::None: return {};
     case PasswordError::NoTerminal:
-        return "no terminal to ask the password on; pipe it in with --password-stdin";
-    case PasswordError::Interrupted: return "interrupted";
-    case PasswordError::Mismatch: return "the two passwords differed three times; nothing was done";
-    case PasswordError::Empty: return "no password line to read (an empty line is the empty password)";
-    case PasswordError::Unreadable: return "the password could not be read";
+        return T("no terminal to ask the password on; pipe it in with --password-stdin");
+    case PasswordError::Interrupted: return T("interrupted");
+    case PasswordError::Mismatch: return T("the two passwords differed three times; nothing was done");
+    case PasswordError::Empty: return T("no password line to read (an empty line is the empty password)");
+    case PasswordError::Unreadable: return T("the password could not be read");
     case PasswordError::NotWindows1252:
-        return passwordPage && passwordPage->Number() != 1252
-                   ? "the password holds a character that Zanfo passwords cannot carry "
-                     "(only letters and signs of the code page are allowed)"
-                   : "the password holds a character that Zanfo passwords cannot carry "
-                     "(only Windows-1252 letters and signs are allowed)";
-    case PasswordError::TooLong: return "the password is longer than 255 characters, which Zanfo does not take";
-    case PasswordError::HoldsNul: return "the password holds a NUL byte, which no one can type in the window";
+        return T(passwordPage && passwordPage->Number() != 1252
+                     ? "the password holds a character that Zanfo passwords cannot carry "
+                       "(only letters and signs of the code page are allowed)"
+                     : "the password holds a character that Zanfo passwords cannot carry "
+                       "(only Windows-1252 letters and signs are allowed)");
+    case PasswordError::TooLong: return T("the password is longer than 255 characters, which Zanfo does not take");
+    case PasswordError::HoldsNul: return T("the password holds a NUL byte, which no one can type in the window");
     }
-    return "";
+    return {};
 }
 
 }  // namespace zanfo::cli

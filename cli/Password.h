@@ -25,10 +25,11 @@ bool AskOnTerminal(bool confirm, PasswordBytes& password, PasswordError& error);
 // nothing after the line is taken.
 bool ReadFirstLine(LineSource& source, PasswordBytes& password, PasswordError& error);
 
-// Asks a yes/no question on the terminal (echo on) and reads the whole answer
-// line, so nothing typed after it is left for a later prompt. Only an answer
-// that starts with y or Y is yes; no terminal, Ctrl-C or end of input are no.
-bool AskYesOnTerminal(const char* question);
+// Asks a question on the terminal (echo on) and reads the whole answer line,
+// so nothing typed after it is left for a later prompt: 'y' (y, or s in
+// Spanish and Portuguese), 'n', 'a' (a, or t for todos), 'q', or 0 for
+// anything else, no terminal, Ctrl-C or the end of input.
+char AskOnTerminal(const std::string& question);
 
 // Reads lines from standard input one after another until its end, each as a
 // password: on a terminal with echo off and "Password: " before each. Hands
@@ -37,6 +38,6 @@ bool AskYesOnTerminal(const char* question);
 bool ReadEachLine(const std::function<void(const PasswordBytes&, PasswordError)>& take);
 
 // A one-line text for the error.
-const char* Describe(PasswordError error);
+std::string Describe(PasswordError error);
 
 }  // namespace zanfo::cli

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Texts.h"
+
 namespace zanfo::cli {
 namespace {
 
@@ -57,7 +59,7 @@ void ProgressLine::Draw(std::uint64_t done)
         text += "  " + Bytes(double(done));
     }
     if (rate > 0) text += "  " + Bytes(rate) + "/s";
-    if (total_ > 0 && rate > 0 && done < total_) text += "  " + Clock(double(total_ - done) / rate) + " left";
+    if (total_ > 0 && rate > 0 && done < total_) text += "  " + T("%1 left", {Clock(double(total_ - done) / rate)});
     text += "\x1b[K";  // clears what a longer earlier line left
     std::fputs(text.c_str(), stderr);
     drawn_ = true;

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "Password.h"
+#include "Texts.h"
+#include "form/Form.h"
 #include "base/Quote.h"
 #include "crypto/Blowfish.h"
 #include "files/Platform.h"
@@ -27,38 +29,16 @@ bool EndsWithXxx(const std::string& name)
     return end == ".xxx";
 }
 
-// Asks on the terminal whether an existing output may go; no terminal, no.
-bool ConfirmReplace(const std::string& output)
-{
-    return IsTerminal(Stream::Input) && AskYesOnTerminal((Q(output) + " exists; replace it? [y/N] ").c_str());
-}
-
-std::string EnglishTime(const GuessTime& time)
-{
-    const auto units = [&](const char* unit) {
-        return std::to_string(time.count) + " " + unit + (time.count == 1 ? "" : "s");
-    };
-    switch (time.unit) {
-    case GuessTime::Instant: return "less than a second";
-    case GuessTime::Seconds: return units("second");
-    case GuessTime::Minutes: return units("minute");
-    case GuessTime::Hours: return units("hour");
-    case GuessTime::Days: return units("day");
-    case GuessTime::Years: return units("year");
-    case GuessTime::Centuries: return "centuries";
-    }
-    return {};
-}
 
 // One line on standard error when a password typed for codify is below the
 // middle strength: it informs, and never stops the run.
 void WarnIfWeak(const PasswordBytes& password)
 {
-    if (password.Empty()) return Say("warning: the password is empty: anyone can open the file");
+    if (password.Empty()) return Say(T("warning: the password is empty: anyone can open the file"));
     const Strength strength = EstimateStrength(password.View());
     if (strength.level >= StrengthLevel::Fair) return;
-    Say("warning: a weak password: one graphics card would guess it in " +
-        EnglishTime(RoundedTime(strength.secondsToGuess)));
+    Say(T("warning: a weak password: one graphics card would guess it in %1",
+          {form::GuessTimeText(RoundedTime(strength.secondsToGuess), CurrentLanguage())}));
 }
 
 std::string DefaultOutput(const Options& options, const std::string& input)
@@ -77,7 +57,7 @@ std::vector<std::string> FilesBelow(const Options& options, const std::string& f
 {
     std::string error;
     std::vector<std::string> files = zanfo::FilesBelow(folder, error);
-    if (!error.empty()) Say("cannot read all of " + Q(folder) + ": " + error);
+    if (!error.empty()) Say(T("cannot read all of %1: %2", {Q(folder), error}));
     std::erase_if(files, [&](const std::string& path) { return EndsWithXxx(path) == (options.command == Command::Codify); });
     return files;
 }
@@ -86,12 +66,28 @@ std::vector<std::string> FilesBelow(const Options& options, const std::string& f
 // replaced, the terminal that protected bytes never go to.
 class CliJob final : public jobs::JobHost {
 public:
-    explicit CliJob(const Options& options) : options_(options) {}
-    bool AgreeToReplace(const std::string& output) override { return options_.force || ConfirmReplace(output); }
+    CliJob(const Options& options, Runner::Consent& consent, bool several)
+        : options_(options), consent_(consent), several_(several)
+    {
+    }
+    bool AgreeToReplace(const std::string& output) override
+    {
+        if (options_.force || consent_ == Runner::Consent::All) return true;
+        if (consent_ == Runner::Consent::Stopped || !IsTerminal(Stream::Input)) return false;
+        if (!several_) return AskOnTerminal(T("%1 exists; replace it? [y/N] ", {Q(output)})) == 'y';
+        switch (AskOnTerminal(T("%1 exists; replace it? [y]es, [n]o, [a]ll, [q]uit: ", {Q(output)}))) {
+        case 'y': return true;
+        case 'a': consent_ = Runner::Consent::All; return true;
+        case 'q': consent_ = Runner::Consent::Stopped; return false;
+        default: return false;
+        }
+    }
     bool OutputIsTerminal() override { return IsTerminal(Stream::Output); }
 
 private:
     const Options& options_;
+    Runner::Consent& consent_;
+    bool several_;
 };
 
 // zanfo-cli as the host of a run: its threads, its ciphers, its progress.
@@ -124,7 +120,7 @@ std::vector<Job> Runner::Plan()
     for (const std::string& input : options_.inputs) {
         if (input != kStream && IsFolder(input)) {
             if (!options_.recursive) {
-                Fail(Q(input) + " is a folder (-r takes the files below it)");
+                Fail(T("%1 is a folder (-r takes the files below it)", {Q(input)}));
                 continue;
             }
             for (std::string& file : FilesBelow(options_, input)) {
@@ -137,7 +133,7 @@ std::vector<Job> Runner::Plan()
         }
         std::string output = DefaultOutput(options_, input);
         if (output.empty() && options_.command == Command::Decodify) {
-            Fail(Q(input) + ": cannot guess the output name (it does not end in .xxx); name it with -o");
+            Fail(T("%1: cannot guess the output name (it does not end in .xxx); name it with -o", {Q(input)}));
             continue;
         }
         Job job;
@@ -150,24 +146,29 @@ std::vector<Job> Runner::Plan()
 
 // What can be told before the password is asked: a missing input, an output
 // that must not or may not be written.
-bool Runner::Ready(Job& job)
+bool Runner::Ready(Job& job, bool several)
 {
-    CliJob host(options_);
+    CliJob host(options_, consent_, several);
     job.checked = jobs::Check(Spec(job), host);
     using P = jobs::Checked::Problem;
     switch (job.checked.problem) {
     case P::None: return true;
-    case P::SameFile: Fail(Q(job.input) + ": the input and the output are the same file"); break;
-    case P::InputFailed: Fail("cannot open " + Q(job.input) + ": " + ErrorText(job.checked.error)); break;
+    case P::SameFile: Fail(T("%1: the input and the output are the same file", {Q(job.input)})); break;
+    case P::InputFailed: Fail(T("cannot open %1: %2", {Q(job.input), ErrorText(job.checked.error)})); break;
     case P::OutputToTerminal:
-        Fail(Q(job.input) + ": protected bytes are not written to a terminal; name an output with -o");
+        Fail(T("%1: protected bytes are not written to a terminal; name an output with -o", {Q(job.input)}));
         break;
-    case P::OutputIsInput: Fail(Q(job.input) + ": standard output is this very file; nothing written"); break;
+    case P::OutputIsInput: Fail(T("%1: standard output is this very file; nothing written", {Q(job.input)})); break;
     case P::OutputFailed:
-        Fail("cannot write " + Q(job.output) + ": " +
-             (job.checked.refusal ? job.checked.refusal : ErrorText(job.checked.error)));
+        Fail(T("cannot write %1: %2",
+               {Q(job.output), job.checked.refusal ? job.checked.refusal : ErrorText(job.checked.error)}));
         break;
-    case P::NotAgreed: Fail(Q(job.output) + " exists; nothing written (--force replaces it)"); break;
+    case P::NotAgreed:
+        if (consent_ == Consent::Stopped)
+            stopAt_ = job.output;
+        else
+            Fail(T("%1 exists; nothing written (--force replaces it)", {Q(job.output)}));
+        break;
     }
     return false;
 }
@@ -177,7 +178,7 @@ bool Runner::OwnOutput(const Job& job, const std::vector<Job>& earlier)
     if (job.output == kStream || options_.command == Command::Check) return true;
     for (const Job& other : earlier)
         if (other.output != kStream && other.checked.place == job.checked.place) {
-            Fail(Q(job.output) + " is the output of " + Q(other.input) + " too; nothing written for " + Q(job.input));
+            Fail(T("%1 is the output of %2 too; nothing written for %3", {Q(job.output), Q(other.input), Q(job.input)}));
             return false;
         }
     return true;
@@ -200,11 +201,11 @@ bool Runner::ReadPassword()
         bool othersMayRead = false;
         const std::unique_ptr<LineSource> file = FileLines(options_.passwordFile, failure, othersMayRead);
         if (!file) {
-            Say("cannot read the password file " + Q(options_.passwordFile) + ": " + ErrorText(failure));
+            Say(T("cannot read the password file %1: %2", {Q(options_.passwordFile), ErrorText(failure)}));
             return false;
         }
         if (othersMayRead && !options_.quiet)
-            Say("warning: other users may read the password file " + Q(options_.passwordFile));
+            Say(T("warning: other users may read the password file %1", {Q(options_.passwordFile)}));
         ok = ReadFirstLine(*file, password_, error);
         break;
     }
@@ -214,13 +215,13 @@ bool Runner::ReadPassword()
     // only when asked to.
     if (ok && password_.Empty() && options_.command == Command::Codify && options_.source != Source::Terminal &&
         !options_.emptyPassword) {
-        Say("the password is empty; nothing was done (--empty-password takes it)");
+        Say(T("the password is empty; nothing was done (--empty-password takes it)"));
         return false;
     }
     if (!ok) {
         if (error == PasswordError::Unreadable && options_.source == Source::Fd)
-            Say("cannot read the password from descriptor " + std::to_string(options_.passwordFd) + ": " +
-                ErrorText(errno));
+            Say(T("cannot read the password from descriptor %1: %2",
+                  {std::to_string(options_.passwordFd), ErrorText(errno)}));
         else
             Say(Describe(error));
     }
@@ -241,39 +242,40 @@ Report Runner::Process(const Job& job, TDCP_blockcipher& cipher, unsigned thread
     switch (outcome.kind) {
     case K::Done:
         if (check) {
-            report.out = Q(job.input) + ": the password opens it\n";
+            report.out = T("%1: the password opens it", {Q(job.input)}) + "\n";
         } else if (outcome.commit.otherLinks && !options_.quiet) {
-            report.Say("note: other hard links to the earlier " + Q(job.output) + " keep its old content");
+            report.Say(T("note: other hard links to the earlier %1 keep its old content", {Q(job.output)}));
         }
         return report;
     case K::WrongPassword:
         if (check) {
             report.status = kRefused;
-            report.out = Q(job.input) + ": the password does not open it\n";
+            report.out = T("%1: the password does not open it", {Q(job.input)}) + "\n";
             return report;
         }
-        return report.Refuse(Q(job.input) + ": wrong password, or not a protected file; nothing written");
+        return report.Refuse(T("%1: wrong password, or not a protected file; nothing written", {Q(job.input)}));
     case K::Interrupted:
-        report.Say(Q(job.input) + ": interrupted" + (check ? std::string() : Kept(job, outcome.outputExisted)));
+        report.Say(T("%1: interrupted%2", {Q(job.input), check ? std::string() : Kept(job, outcome.outputExisted)}));
         report.status = kInterrupted;
         return report;
     case K::KeptEarlier:  // never asked here: an existing output was agreed to before the password
-    case K::InputFailed: return report.Fail("cannot open " + Q(job.input) + ": " + ErrorText(outcome.error));
+    case K::InputFailed: return report.Fail(T("cannot open %1: %2", {Q(job.input), ErrorText(outcome.error)}));
     case K::OutputFailed:
-        return report.Fail("cannot write " + Q(job.output) + ": " +
-                           (outcome.refusal ? outcome.refusal : ErrorText(outcome.error)));
+        return report.Fail(
+            T("cannot write %1: %2", {Q(job.output), outcome.refusal ? outcome.refusal : ErrorText(outcome.error)}));
     case K::Failed: break;
     }
     const IoError& e = *outcome.failure;
     if (e.TooShort())
-        return report.Refuse(Q(job.input) + ": not a protected file (shorter than 32 bytes)" +
-                             (check ? "" : "; nothing written"));
+        return report.Refuse(T("%1: not a protected file (shorter than 32 bytes)%2",
+                               {Q(job.input), check ? std::string() : T("; nothing written")}));
     switch (e.Reason()) {
-    case IoError::Why::NameTaken: return report.Fail(Q(job.output) + " appeared after it was checked; nothing written");
+    case IoError::Why::NameTaken:
+        return report.Fail(T("%1 appeared after it was checked; nothing written", {Q(job.output)}));
     case IoError::Why::NotTheFileChecked:
-        return report.Fail(Q(job.output) + " changed after it was checked; nothing written");
+        return report.Fail(T("%1 changed after it was checked; nothing written", {Q(job.output)}));
     case IoError::Why::InputChanged:
-        return report.Fail(Q(job.input) + " changed while it was read" + Kept(job, outcome.outputExisted));
+        return report.Fail(T("%1 changed while it was read%2", {Q(job.input), Kept(job, outcome.outputExisted)}));
     default: return report.Fail(Q(job.input) + ": " + e.what() + (check ? "" : Kept(job, outcome.outputExisted)));
     }
 }
@@ -294,9 +296,11 @@ void Runner::Print(const Report& report)
 // The summary of several jobs, and the worst status.
 int Runner::Finish(std::size_t jobs) const
 {
+    if (stopAt_) Say(T("stopped: %1 and the files after it were left alone", {Q(*stopAt_)}));
     if (jobs > 1 && !options_.quiet)
-        std::fprintf(stderr, "zanfo-cli: %d done, %d refused, %d failed\n", done_, refused_, failed_);
-    return worst_;
+        Say(T("%1 done, %2 refused, %3 failed",
+              {std::to_string(done_), std::to_string(refused_), std::to_string(failed_)}));
+    return stopAt_ ? std::max(worst_, kFailed) : worst_;
 }
 
 void Runner::Record(int status)
@@ -320,8 +324,8 @@ jobs::JobSpec Runner::Spec(const Job& job) const
 
 std::string Runner::Kept(const Job& job, bool outputExisted) const
 {
-    if (job.output == kStream) return "; standard output holds what was written before";
-    return outputExisted ? "; nothing written (" + Q(job.output) + " is as it was)" : "; nothing written";
+    if (job.output == kStream) return T("; standard output holds what was written before");
+    return outputExisted ? T("; nothing written (%1 is as it was)", {Q(job.output)}) : T("; nothing written");
 }
 
 int Runner::Fail(const std::string& text)

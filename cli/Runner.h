@@ -78,8 +78,14 @@ public:
     std::vector<Job> Plan();
 
     // What can be told before the password is asked: a missing input, an output
-    // that must not or may not be written.
-    bool Ready(Job& job);
+    // that must not or may not be written. The question before an existing
+    // output is replaced takes, when the run has `several` jobs, "all" and
+    // "stop" too.
+    bool Ready(Job& job, bool several);
+    // The answers that hold for the rest of the run: ask each time, yes to
+    // all, or stop (the job asked about and every later one are left alone).
+    enum class Consent { Ask, All, Stopped };
+    bool Stopped() const { return consent_ == Consent::Stopped; }
 
     // True unless an earlier job of the run already writes `job`'s output
     // (two names for one file, a.xxx and a.XXX decodified, say): the later
@@ -120,6 +126,8 @@ private:
     PasswordBytes password_;
     Threading threading_ = Threading::Files;
     int done_ = 0, refused_ = 0, failed_ = 0, worst_ = kDone;
+    Consent consent_ = Consent::Ask;
+    std::optional<std::string> stopAt_;  // the output whose question was answered "stop"
 };
 
 }  // namespace zanfo::cli

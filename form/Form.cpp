@@ -142,24 +142,36 @@ bool IsBlankPick(const std::string& path)
     return std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isspace(c); });
 }
 
-std::string GuessTimeText(const GuessTime& time)
+namespace {
+
+template <typename Notes>
+std::string TimeText(const GuessTime& time, const Notes& notes)
 {
     const auto plural = [&](NoteId one, NoteId many) {
-        if (time.count == 1) return NoteTexts[one];
-        std::string text = NoteTexts[many];
+        if (time.count == 1) return std::string(notes[one]);
+        std::string text = notes[many];
         if (const auto at = text.find("%1"); at != std::string::npos) text.replace(at, 2, std::to_string(time.count));
         return text;
     };
     switch (time.unit) {
-    case GuessTime::Instant: return NoteTexts[TimeInstant];
+    case GuessTime::Instant: return notes[TimeInstant];
     case GuessTime::Seconds: return plural(TimeSecond, TimeSeconds);
     case GuessTime::Minutes: return plural(TimeMinute, TimeMinutes);
     case GuessTime::Hours: return plural(TimeHour, TimeHours);
     case GuessTime::Days: return plural(TimeDay, TimeDays);
     case GuessTime::Years: return plural(TimeYear, TimeYears);
-    case GuessTime::Centuries: return NoteTexts[TimeCenturies];
+    case GuessTime::Centuries: return notes[TimeCenturies];
     }
     return {};
+}
+
+}  // namespace
+
+std::string GuessTimeText(const GuessTime& time) { return TimeText(time, NoteTexts); }
+
+std::string GuessTimeText(const GuessTime& time, Language language)
+{
+    return TimeText(time, TextsOf(language).notes);
 }
 
 }  // namespace zanfo::form

@@ -92,7 +92,9 @@ std::string ProposePlainName(const std::string& protectedPath);
 // Enter on a dialog's preset " " hands back the folder and a blank: no file.
 bool IsBlankPick(const std::string& path);
 
-// A time to guess in the current language's words ("3 hours", "siglos").
+// A time to guess in the current language's words ("3 hours", "siglos"), or
+// in those of `language`.
 std::string GuessTimeText(const GuessTime& time);
+std::string GuessTimeText(const GuessTime& time, Language language);
 
 }  // namespace zanfo::form

@@ -26,6 +26,10 @@
 
 extern char** environ;
 
+// zanfo-cli speaks English to these tests, whatever the machine's language,
+// unless a test names another.
+inline const bool englishByDefault = (::setenv("LC_ALL", "C", 1), true);
+
 // The zanfo-cli to run: the one built beside these tests, or $ZANFO_CLI (a
 // copy that another user may run).
 inline const char* CliPath()

@@ -23,18 +23,26 @@ else
     [ ! -e "$f" ] || fail "${f#$dest} is installed without the window"
   done
 fi
-for page in "${pages[@]}"; do files+=("$share/man/man1/$page.1.gz"); done
+manuals=()
+for page in "${pages[@]}"; do
+  for language in "" es/ pt_BR/; do manuals+=("$share/man/${language}man1/$page.1.gz"); done
+done
+files+=("${manuals[@]}")
 for f in "${files[@]}"; do
   [ -f "$f" ] || fail "missing ${f#$dest}"
 done
 
-# The manual pages are compressed, render without warnings, and name the version.
-for page in "${pages[@]}"; do
-  gzip -t "$share/man/man1/$page.1.gz" || fail "$page.1.gz is not gzip"
-  warnings=$(zcat "$share/man/man1/$page.1.gz" | groff -man -Tutf8 -ww -z 2>&1)
-  [ -z "$warnings" ] || fail "$page(1): $warnings"
-  grep -q '^\.TH .*"Zanfo [0-9.]*"' <<<"$(zcat "$share/man/man1/$page.1.gz")" || fail "$page(1) has no version"
+# The manual pages, in English, Spanish and Portuguese, are compressed, render
+# without warnings, and name the version.
+for manual in "${manuals[@]}"; do
+  name=${manual#$share/man/}
+  gzip -t "$manual" || fail "$name is not gzip"
+  warnings=$(zcat "$manual" | groff -k -man -Tutf8 -ww -z 2>&1)
+  [ -z "$warnings" ] || fail "$name: $warnings"
+  grep -q '^\.TH .*"Zanfo [0-9.]*"' <<<"$(zcat "$manual")" || fail "$name has no version"
 done
+grep -q "Órdenes de usuario" <<<"$(zcat "$share/man/es/man1/zanfo-cli.1.gz")" || fail "the Spanish page is not Spanish"
+grep -q "Comandos de usuário" <<<"$(zcat "$share/man/pt_BR/man1/zanfo-cli.1.gz")" || fail "the Portuguese page is not Portuguese"
 grep -q "zanfo-cli codify" <<<"$("$dest/usr/bin/zanfo-cli" --help)" || fail "installed zanfo-cli"
 
 if [ "$kind" = gui ]; then

@@ -1,0 +1,542 @@
+#include "Texts.h"
+
+#include <cstdlib>
+#include <string>
+#include <unordered_map>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace zanfo::cli {
+
+// The help, in each language.
+extern const char UsageText[] = R"(Usage:
+  zanfo-cli codify   [OPTION]... INPUT...
+  zanfo-cli decodify [OPTION]... INPUT...
+  zanfo-cli check    [OPTION]... FILE...
+  zanfo-cli strength
+
+Protects files with a password, or restores protected files, in the format of
+the Zanfo window: files made by either open in the other.
+
+  codify     writes a protected copy of each INPUT, by default INPUT.xxx
+  decodify   restores each protected INPUT, by default INPUT without its
+             ".xxx" ending (name the output with -o when it has none)
+  check      says whether the password opens each protected FILE; writes nothing
+  strength   rates each password line of standard input (asked without echo
+             on a terminal): its level from 0 (very weak) to 4 (very strong),
+             the guesses it would take, and the verdict, separated by tabs
+
+INPUT may be "-" for standard input; its output then goes to standard output.
+
+Options:
+  -o, --output OUTPUT      where to write (only with a single INPUT); "-" is
+                           standard output
+  -f, --force              replace an existing OUTPUT without asking
+  -r, --recursive          take every file below the folders given: codify
+                           takes regular files (not .xxx files, links or
+                           special files), decodify and check take .xxx files;
+                           each is written beside itself
+  --password-stdin         read the password from the first line of standard
+                           input
+  --password-file FILE     read the password from the first line of FILE
+  --password-fd N          read the password from the first line of descriptor N
+  --empty-password         let codify take an empty line from a file, a
+                           descriptor or standard input as the password
+  --codepage N             take the password in Windows code page N (874,
+                           1250 to 1258), as typed on a Windows system set to
+                           it; by default Windows-1252 (on Windows: the
+                           system's code page)
+  --progress               show how far each file has got, with its rate and
+                           the time left (on a terminal)
+  -T, --threads N          use at most N threads (default: one per processor):
+                           up to six INPUTs are worked on at once, a single
+                           one is spread over them; 1 does everything in turn
+  -q, --quiet              say nothing but errors
+  -h, --help               show this help
+  --version                show the version
+
+The password is asked on the terminal without echo (codify asks twice) unless
+one of the --password options names another source. It is never taken from the
+command line or the environment. One password serves every INPUT. It has at
+most 255 characters, each a letter or sign of Windows-1252 (accented Latin
+letters, the euro sign, ...), as in the window.
+
+An existing OUTPUT is replaced only with --force, or when you answer y on the
+terminal; with several files the question also takes a (yes to it and every
+later one) and q (stop: no to it, and the files after it are left alone). It
+is replaced only once the new file is complete: a wrong password, an error,
+Ctrl-C or a sudden death leaves it as it was, and no partial file is left
+behind. The replacement keeps the old file's owner, group, permissions, ACL
+and extended attributes; other hard links to the old file keep the old
+content. A restored file is readable by its owner only. OUTPUT must be a
+regular file: a link is followed only where the kernel would follow it for you
+(never another user's link in a shared folder like /tmp), and names in /dev
+and /proc are refused. Standard output (-o -) is written as the run goes: an
+error or a wrong password found late leaves what was already written there.
+
+Messages are in Spanish or Portuguese when LC_ALL, LC_MESSAGES or LANG (the
+first of them that is set) begins with es or pt, and in English otherwise.
+
+Exit status: 0 done (check: the password opens every FILE),
+             1 wrong password, or not a protected file,
+             2 usage, open or I/O error, or an OUTPUT that exists,
+             130 interrupted.
+With several INPUTs every file is tried, a summary line follows, and the worst
+status is returned.
+
+Examples:
+  zanfo-cli codify report.pdf                  # writes report.pdf.xxx
+  zanfo-cli decodify report.pdf.xxx -o copy.pdf
+  zanfo-cli check --password-file ~/.pw *.xxx  # which files this password opens
+  zanfo-cli codify -r --password-fd 3 photos 3<pw.txt
+  tar c notes | zanfo-cli codify - -o notes.tar.xxx --password-file ~/.pw
+  zanfo-cli decodify notes.tar.xxx -o - --password-file ~/.pw | tar x
+)";
+
+namespace {
+
+const Words kWords[] = {
+    {"%1 exists; replace it? [y/N] ",
+     "%1 existe; ¿reemplazarlo? [s/N] ",
+     "%1 existe; substituí-lo? [s/N] "},
+    {"%1 exists; replace it? [y]es, [n]o, [a]ll, [q]uit: ",
+     "%1 existe; ¿reemplazarlo? [s]í, [n]o, [t]odos, [q] parar: ",
+     "%1 existe; substituí-lo? [s]im, [n]ão, [t]odos, [q] parar: "},
+    {"Type the Password again",
+     "Digite la Seña otra vez",
+     "Digite a Senha de novo"},
+    {"The two differ; once more.",
+     "No coinciden; otra vez.",
+     "Não coincidem; mais uma vez."},
+    {"warning: the password is empty: anyone can open the file",
+     "aviso: la contraseña está vacía: cualquiera puede abrir el archivo",
+     "aviso: a senha está vazia: qualquer um pode abrir o arquivo"},
+    {"warning: a weak password: one graphics card would guess it in %1",
+     "aviso: una contraseña débil: una tarjeta gráfica la adivinaría en %1",
+     "aviso: uma senha fraca: uma placa de vídeo a adivinharia em %1"},
+    {"cannot read the password file %1: %2",
+     "no se puede leer el archivo de contraseña %1: %2",
+     "não é possível ler o arquivo de senha %1: %2"},
+    {"warning: other users may read the password file %1",
+     "aviso: otros usuarios pueden leer el archivo de contraseña %1",
+     "aviso: outros usuários podem ler o arquivo de senha %1"},
+    {"the password is empty; nothing was done (--empty-password takes it)",
+     "la contraseña está vacía; no se hizo nada (--empty-password la acepta)",
+     "a senha está vazia; nada foi feito (--empty-password a aceita)"},
+    {"cannot read the password from descriptor %1: %2",
+     "no se puede leer la contraseña del descriptor %1: %2",
+     "não é possível ler a senha do descritor %1: %2"},
+    {"no terminal to ask the password on; pipe it in with --password-stdin",
+     "no hay terminal donde pedir la contraseña; pásela con --password-stdin",
+     "não há terminal onde pedir a senha; passe-a com --password-stdin"},
+    {"interrupted",
+     "interrumpido",
+     "interrompido"},
+    {"the two passwords differed three times; nothing was done",
+     "las dos contraseñas no coincidieron tres veces; no se hizo nada",
+     "as duas senhas não coincidiram três vezes; nada foi feito"},
+    {"no password line to read (an empty line is the empty password)",
+     "no hay línea de contraseña que leer (una línea vacía es la contraseña vacía)",
+     "não há linha de senha para ler (uma linha vazia é a senha vazia)"},
+    {"the password could not be read",
+     "no se pudo leer la contraseña",
+     "não foi possível ler a senha"},
+    {"the password holds a character that Zanfo passwords cannot carry (only letters and signs of the code page are allowed)",
+     "la contraseña tiene un carácter que las contraseñas de Zanfo no admiten (solo se permiten letras y signos de la página de códigos)",
+     "a senha tem um caractere que as senhas do Zanfo não admitem (só são permitidos letras e sinais da página de código)"},
+    {"the password holds a character that Zanfo passwords cannot carry (only Windows-1252 letters and signs are allowed)",
+     "la contraseña tiene un carácter que las contraseñas de Zanfo no admiten (solo se permiten letras y signos de Windows-1252)",
+     "a senha tem um caractere que as senhas do Zanfo não admitem (só são permitidos letras e sinais do Windows-1252)"},
+    {"the password is longer than 255 characters, which Zanfo does not take",
+     "la contraseña tiene más de 255 caracteres, y Zanfo no la acepta",
+     "a senha tem mais de 255 caracteres, e o Zanfo não a aceita"},
+    {"the password holds a NUL byte, which no one can type in the window",
+     "la contraseña contiene un byte NUL, que nadie puede escribir en la ventana",
+     "a senha contém um byte NUL, que ninguém consegue digitar na janela"},
+    {"cannot read all of %1: %2",
+     "no se puede leer todo %1: %2",
+     "não é possível ler tudo de %1: %2"},
+    {"%1 is a folder (-r takes the files below it)",
+     "%1 es una carpeta (-r toma los archivos que contiene)",
+     "%1 é uma pasta (-r pega os arquivos dentro dela)"},
+    {"%1: cannot guess the output name (it does not end in .xxx); name it with -o",
+     "%1: no se puede deducir el nombre de salida (no termina en .xxx); indíquelo con -o",
+     "%1: não é possível deduzir o nome de saída (não termina em .xxx); indique-o com -o"},
+    {"%1: the input and the output are the same file",
+     "%1: la entrada y la salida son el mismo archivo",
+     "%1: a entrada e a saída são o mesmo arquivo"},
+    {"cannot open %1: %2",
+     "no se puede abrir %1: %2",
+     "não é possível abrir %1: %2"},
+    {"%1: protected bytes are not written to a terminal; name an output with -o",
+     "%1: los bytes protegidos no se escriben en un terminal; indique una salida con -o",
+     "%1: bytes protegidos não são gravados num terminal; indique uma saída com -o"},
+    {"%1: standard output is this very file; nothing written",
+     "%1: la salida estándar es este mismo archivo; no se escribió nada",
+     "%1: a saída padrão é este mesmo arquivo; nada foi gravado"},
+    {"cannot write %1: %2",
+     "no se puede escribir %1: %2",
+     "não é possível gravar %1: %2"},
+    {"%1 exists; nothing written (--force replaces it)",
+     "%1 existe; no se escribió nada (--force lo reemplaza)",
+     "%1 existe; nada foi gravado (--force o substitui)"},
+    {"%1 is the output of %2 too; nothing written for %3",
+     "%1 es también la salida de %2; no se escribió nada para %3",
+     "%1 também é a saída de %2; nada foi gravado para %3"},
+    {"stopped: %1 and the files after it were left alone",
+     "detenido: %1 y los archivos que le siguen quedaron sin tocar",
+     "parado: %1 e os arquivos depois dele ficaram sem ser tocados"},
+    {"%1: the password opens it",
+     "%1: la contraseña lo abre",
+     "%1: a senha o abre"},
+    {"%1: the password does not open it",
+     "%1: la contraseña no lo abre",
+     "%1: a senha não o abre"},
+    {"note: other hard links to the earlier %1 keep its old content",
+     "nota: otros enlaces duros al anterior %1 conservan su contenido antiguo",
+     "nota: outros links físicos para o %1 anterior mantêm o conteúdo antigo"},
+    {"%1: wrong password, or not a protected file; nothing written",
+     "%1: contraseña incorrecta, o no es un archivo protegido; no se escribió nada",
+     "%1: senha incorreta, ou não é um arquivo protegido; nada foi gravado"},
+    {"%1: interrupted%2",
+     "%1: interrumpido%2",
+     "%1: interrompido%2"},
+    {"%1: not a protected file (shorter than 32 bytes)%2",
+     "%1: no es un archivo protegido (menos de 32 bytes)%2",
+     "%1: não é um arquivo protegido (menos de 32 bytes)%2"},
+    {"%1 appeared after it was checked; nothing written",
+     "%1 apareció después de comprobarlo; no se escribió nada",
+     "%1 apareceu depois de verificado; nada foi gravado"},
+    {"%1 changed after it was checked; nothing written",
+     "%1 cambió después de comprobarlo; no se escribió nada",
+     "%1 mudou depois de verificado; nada foi gravado"},
+    {"%1 changed while it was read%2",
+     "%1 cambió mientras se leía%2",
+     "%1 mudou enquanto era lido%2"},
+    {"; nothing written",
+     "; no se escribió nada",
+     "; nada foi gravado"},
+    {"; nothing written (%1 is as it was)",
+     "; no se escribió nada (%1 sigue como estaba)",
+     "; nada foi gravado (%1 continua como estava)"},
+    {"; standard output holds what was written before",
+     "; la salida estándar conserva lo que ya se escribió",
+     "; a saída padrão mantém o que já foi gravado"},
+    {"%1 done, %2 refused, %3 failed",
+     "%1 hechos, %2 rechazados, %3 fallidos",
+     "%1 feitos, %2 recusados, %3 com falha"},
+    {"cannot write to standard output: %1",
+     "no se puede escribir en la salida estándar: %1",
+     "não é possível gravar na saída padrão: %1"},
+    {"%1 files",
+     "%1 archivos",
+     "%1 arquivos"},
+    {"%1 left",
+     "quedan %1",
+     "faltam %1"},
+    {"Try 'zanfo-cli --help'.",
+     "Pruebe 'zanfo-cli --help'.",
+     "Tente 'zanfo-cli --help'."},
+    {"%1 needs a file name",
+     "%1 necesita un nombre de archivo",
+     "%1 precisa de um nome de arquivo"},
+    {"%1 needs a value",
+     "%1 necesita un valor",
+     "%1 precisa de um valor"},
+    {"say codify, decodify, check or strength, and which files",
+     "diga codify, decodify, check o strength, y qué archivos",
+     "diga codify, decodify, check ou strength, e quais arquivos"},
+    {"strength reads the passwords from standard input, one a line; it takes no more arguments",
+     "strength lee las contraseñas de la entrada estándar, una por línea; no acepta más argumentos",
+     "strength lê as senhas da entrada padrão, uma por linha; não aceita mais argumentos"},
+    {"unknown command '%1' (say codify, decodify, check or strength)",
+     "orden desconocida '%1' (diga codify, decodify, check o strength)",
+     "comando desconhecido '%1' (diga codify, decodify, check ou strength)"},
+    {"--password-fd needs a descriptor number, not '%1'",
+     "--password-fd necesita un número de descriptor, no '%1'",
+     "--password-fd precisa de um número de descritor, não '%1'"},
+    {"--threads needs a number from 1 to 1024, not '%1'",
+     "--threads necesita un número de 1 a 1024, no '%1'",
+     "--threads precisa de um número de 1 a 1024, não '%1'"},
+    {"--codepage needs a single-byte Windows code page (874, 1250 to 1258), not '%1'",
+     "--codepage necesita una página de códigos de Windows de un byte (874, 1250 a 1258), no '%1'",
+     "--codepage precisa de uma página de código do Windows de um byte (874, 1250 a 1258), não '%1'"},
+    {"unknown option '%1'",
+     "opción desconocida '%1'",
+     "opção desconhecida '%1'"},
+    {"no input file given",
+     "no se indicó ningún archivo de entrada",
+     "nenhum arquivo de entrada foi indicado"},
+    {"name one password source",
+     "indique una sola fuente de contraseña",
+     "indique uma só fonte de senha"},
+    {"the output name is empty",
+     "el nombre de salida está vacío",
+     "o nome de saída está vazio"},
+    {"check writes nothing; -o has no place here",
+     "check no escribe nada; -o no tiene sentido aquí",
+     "check não grava nada; -o não tem lugar aqui"},
+    {"-o names one output; with several inputs each gets its default name",
+     "-o indica una sola salida; con varias entradas cada una recibe su nombre por omisión",
+     "-o indica uma só saída; com várias entradas cada uma recebe seu nome padrão"},
+    {"the password and the input cannot both come from standard input",
+     "la contraseña y la entrada no pueden venir ambas de la entrada estándar",
+     "a senha e a entrada não podem vir ambas da entrada padrão"},
+    {"-r takes folders, not standard input",
+     "-r toma carpetas, no la entrada estándar",
+     "-r pega pastas, não a entrada padrão"},
+    {UsageText,
+     R"(Uso:
+  zanfo-cli codify   [OPCIÓN]... ENTRADA...
+  zanfo-cli decodify [OPCIÓN]... ENTRADA...
+  zanfo-cli check    [OPCIÓN]... ARCHIVO...
+  zanfo-cli strength
+
+Protege archivos con una contraseña, o restaura archivos protegidos, en el
+formato de la ventana de Zanfo: lo que hace uno se abre con el otro.
+
+  codify     escribe una copia protegida de cada ENTRADA, por omisión
+             ENTRADA.xxx
+  decodify   restaura cada ENTRADA protegida, por omisión ENTRADA sin su final
+             ".xxx" (indique la salida con -o cuando no lo tiene)
+  check      dice si la contraseña abre cada ARCHIVO protegido; no escribe nada
+  strength   valora cada línea de contraseña de la entrada estándar (pedida
+             sin eco en un terminal): su nivel de 0 (muy débil) a 4 (muy
+             fuerte), los intentos que costaría y el veredicto, separados por
+             tabuladores
+
+ENTRADA puede ser "-" para la entrada estándar; su salida va entonces a la
+salida estándar.
+
+Opciones:
+  -o, --output SALIDA      dónde escribir (solo con una única ENTRADA); "-" es
+                           la salida estándar
+  -f, --force              reemplazar una SALIDA existente sin preguntar
+  -r, --recursive          tomar todos los archivos bajo las carpetas dadas:
+                           codify toma archivos regulares (no archivos .xxx,
+                           enlaces ni archivos especiales), decodify y check
+                           toman archivos .xxx; cada uno se escribe a su lado
+  --password-stdin         leer la contraseña de la primera línea de la
+                           entrada estándar
+  --password-file ARCHIVO  leer la contraseña de la primera línea de ARCHIVO
+  --password-fd N          leer la contraseña de la primera línea del
+                           descriptor N
+  --empty-password         dejar que codify tome como contraseña una línea
+                           vacía de un archivo, un descriptor o la entrada
+                           estándar
+  --codepage N             tomar la contraseña en la página de códigos N de
+                           Windows (874, 1250 a 1258), tal como se escribe en
+                           un Windows configurado con ella; por omisión
+                           Windows-1252 (en Windows: la página del sistema)
+  --progress               mostrar cuánto lleva cada archivo, con su ritmo y
+                           el tiempo que falta (en un terminal)
+  -T, --threads N          usar como mucho N hilos (por omisión: uno por
+                           procesador): hasta seis ENTRADAS a la vez, y una
+                           sola se reparte entre ellos; 1 lo hace todo por turno
+  -q, --quiet              no decir nada salvo los errores
+  -h, --help               mostrar esta ayuda
+  --version                mostrar la versión
+
+La contraseña se pide en el terminal sin eco (codify la pide dos veces) salvo
+que una de las opciones --password indique otra fuente. Nunca se toma de la
+línea de órdenes ni del entorno. Una contraseña sirve para todas las ENTRADAS.
+Tiene como mucho 255 caracteres, cada uno una letra o un signo de Windows-1252
+(letras latinas con acento, el signo del euro, ...), como en la ventana.
+
+Una SALIDA existente solo se reemplaza con --force, o cuando responde s en el
+terminal; con varios archivos la pregunta acepta también t (sí a este y a todos
+los siguientes) y q (parar: no a este, y los archivos siguientes no se tocan).
+Solo se reemplaza cuando el archivo nuevo está completo: una contraseña
+incorrecta, un error, Ctrl-C o una muerte súbita la dejan como estaba, y no
+queda ningún archivo a medias. El reemplazo conserva el propietario, el grupo,
+los permisos, la ACL y los atributos extendidos del archivo anterior; otros
+enlaces duros al archivo anterior conservan el contenido antiguo. Un archivo
+restaurado solo lo puede leer su propietario. La SALIDA debe ser un archivo
+regular: un enlace solo se sigue donde el núcleo lo seguiría por usted (nunca
+el enlace de otro usuario en una carpeta compartida como /tmp), y los nombres
+en /dev y /proc se rechazan. La salida estándar (-o -) se escribe según avanza
+el trabajo: un error o una contraseña incorrecta descubiertos tarde dejan allí
+lo que ya se escribió.
+
+Los mensajes están en español o en portugués cuando LC_ALL, LC_MESSAGES o LANG
+(la primera de ellas que esté definida) empieza por es o pt, y en inglés en
+otro caso.
+
+Estado de salida: 0 hecho (check: la contraseña abre todos los ARCHIVOS),
+                  1 contraseña incorrecta, o no es un archivo protegido,
+                  2 uso, error al abrir o de E/S, o una SALIDA que existe,
+                  130 interrumpido.
+Con varias ENTRADAS se intentan todos los archivos, sigue una línea de resumen
+y se devuelve el peor estado.
+
+Ejemplos:
+  zanfo-cli codify informe.pdf                 # escribe informe.pdf.xxx
+  zanfo-cli decodify informe.pdf.xxx -o copia.pdf
+  zanfo-cli check --password-file ~/.pw *.xxx  # qué abre esta contraseña
+  zanfo-cli codify -r --password-fd 3 fotos 3<pw.txt
+  tar c notas | zanfo-cli codify - -o notas.tar.xxx --password-file ~/.pw
+  zanfo-cli decodify notas.tar.xxx -o - --password-file ~/.pw | tar x
+)",
+     R"(Uso:
+  zanfo-cli codify   [OPÇÃO]... ENTRADA...
+  zanfo-cli decodify [OPÇÃO]... ENTRADA...
+  zanfo-cli check    [OPÇÃO]... ARQUIVO...
+  zanfo-cli strength
+
+Protege arquivos com uma senha, ou restaura arquivos protegidos, no formato da
+janela do Zanfo: os arquivos feitos por um abrem no outro.
+
+  codify     grava uma cópia protegida de cada ENTRADA, por padrão ENTRADA.xxx
+  decodify   restaura cada ENTRADA protegida, por padrão ENTRADA sem o final
+             ".xxx" (indique a saída com -o quando não o tiver)
+  check      diz se a senha abre cada ARQUIVO protegido; não grava nada
+  strength   avalia cada linha de senha da entrada padrão (pedida sem eco num
+             terminal): seu nível de 0 (muito fraca) a 4 (muito forte), as
+             tentativas que custaria e o veredito, separados por tabulações
+
+ENTRADA pode ser "-" para a entrada padrão; a saída vai então para a saída
+padrão.
+
+Opções:
+  -o, --output SAÍDA       onde gravar (só com uma única ENTRADA); "-" é a
+                           saída padrão
+  -f, --force              substituir uma SAÍDA existente sem perguntar
+  -r, --recursive          pegar todos os arquivos dentro das pastas dadas:
+                           codify pega arquivos regulares (não arquivos .xxx,
+                           links nem arquivos especiais), decodify e check
+                           pegam arquivos .xxx; cada um é gravado ao seu lado
+  --password-stdin         ler a senha da primeira linha da entrada padrão
+  --password-file ARQUIVO  ler a senha da primeira linha de ARQUIVO
+  --password-fd N          ler a senha da primeira linha do descritor N
+  --empty-password         deixar o codify aceitar como senha uma linha vazia
+                           de um arquivo, de um descritor ou da entrada padrão
+  --codepage N             pegar a senha na página de código N do Windows
+                           (874, 1250 a 1258), tal como é digitada num Windows
+                           configurado com ela; por padrão Windows-1252 (no
+                           Windows: a página do sistema)
+  --progress               mostrar quanto cada arquivo já andou, com sua taxa
+                           e o tempo que falta (num terminal)
+  -T, --threads N          usar no máximo N threads (padrão: uma por
+                           processador): até seis ENTRADAS ao mesmo tempo, e
+                           uma só é repartida entre elas; 1 faz tudo em
+                           sequência
+  -q, --quiet              não dizer nada além dos erros
+  -h, --help               mostrar esta ajuda
+  --version                mostrar a versão
+
+A senha é pedida no terminal sem eco (o codify pede duas vezes), a menos que
+uma das opções --password indique outra fonte. Nunca é tirada da linha de
+comando nem do ambiente. Uma senha serve para todas as ENTRADAS. Tem no máximo
+255 caracteres, cada um uma letra ou um sinal do Windows-1252 (letras latinas
+com acento, o sinal do euro, ...), como na janela.
+
+Uma SAÍDA existente só é substituída com --force, ou quando você responde s no
+terminal; com vários arquivos a pergunta aceita também t (sim a este e a todos
+os seguintes) e q (parar: não a este, e os arquivos seguintes não são tocados).
+Só é substituída quando o arquivo novo está completo: uma senha incorreta, um
+erro, Ctrl-C ou uma morte súbita a deixam como estava, e nenhum arquivo pela
+metade fica para trás. A substituição mantém o dono, o grupo, as permissões, a
+ACL e os atributos estendidos do arquivo anterior; outros links físicos para o
+arquivo anterior mantêm o conteúdo antigo. Um arquivo restaurado só pode ser
+lido pelo seu dono. A SAÍDA deve ser um arquivo regular: um link só é seguido
+onde o kernel o seguiria por você (nunca o link de outro usuário numa pasta
+compartilhada como /tmp), e nomes em /dev e /proc são recusados. A saída padrão
+(-o -) é gravada à medida que o trabalho anda: um erro ou uma senha incorreta
+descobertos tarde deixam lá o que já foi gravado.
+
+As mensagens ficam em espanhol ou em português quando LC_ALL, LC_MESSAGES ou
+LANG (a primeira delas que estiver definida) começa por es ou pt, e em inglês
+nos outros casos.
+
+Estado de saída: 0 feito (check: a senha abre todos os ARQUIVOS),
+                 1 senha incorreta, ou não é um arquivo protegido,
+                 2 uso, erro ao abrir ou de E/S, ou uma SAÍDA que existe,
+                 130 interrompido.
+Com várias ENTRADAS todos os arquivos são tentados, segue uma linha de resumo e
+é devolvido o pior estado.
+
+Exemplos:
+  zanfo-cli codify relatorio.pdf               # grava relatorio.pdf.xxx
+  zanfo-cli decodify relatorio.pdf.xxx -o copia.pdf
+  zanfo-cli check --password-file ~/.pw *.xxx  # que arquivos esta senha abre
+  zanfo-cli codify -r --password-fd 3 fotos 3<pw.txt
+  tar c notas | zanfo-cli codify - -o notas.tar.xxx --password-file ~/.pw
+  zanfo-cli decodify notas.tar.xxx -o - --password-file ~/.pw | tar x
+)"},
+};
+
+Language current = Language::English;
+
+bool Begins(const char* value, const char* prefix)
+{
+    return value[0] == prefix[0] && value[1] == prefix[1] && (value[2] == '\0' || value[2] == '_' ||
+                                                              value[2] == '.' || value[2] == '@' || value[2] == '-');
+}
+
+}  // namespace
+
+Language LanguageOf(const char* lcAll, const char* lcMessages, const char* lang)
+{
+    for (const char* value : {lcAll, lcMessages, lang}) {
+        if (!value || !*value) continue;
+        if (Begins(value, "es")) return Language::Spanish;
+        if (Begins(value, "pt")) return Language::Portuguese;
+        return Language::English;
+    }
+    return Language::English;
+}
+
+Language EnvironmentLanguage()
+{
+    const char* lcAll = std::getenv("LC_ALL");
+    const char* lcMessages = std::getenv("LC_MESSAGES");
+    const char* lang = std::getenv("LANG");
+#ifdef _WIN32
+    if ((!lcAll || !*lcAll) && (!lcMessages || !*lcMessages) && (!lang || !*lang)) {
+        switch (PRIMARYLANGID(::GetUserDefaultUILanguage())) {
+        case LANG_SPANISH: return Language::Spanish;
+        case LANG_PORTUGUESE: return Language::Portuguese;
+        default: return Language::English;
+        }
+    }
+#endif
+    return LanguageOf(lcAll, lcMessages, lang);
+}
+
+void UseLanguage(Language language) { current = language; }
+Language CurrentLanguage() { return current; }
+
+std::string T(std::string_view english, std::initializer_list<std::string_view> args)
+{
+    static const std::unordered_map<std::string_view, const Words*> byEnglish = [] {
+        std::unordered_map<std::string_view, const Words*> map;
+        for (const Words& w : kWords) map.emplace(w.english, &w);
+        return map;
+    }();
+    std::string_view text = english;
+    if (current != Language::English)
+        if (const auto found = byEnglish.find(english); found != byEnglish.end())
+            text = current == Language::Spanish ? found->second->spanish : found->second->portuguese;
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t n = i + 1 < text.size() ? std::size_t(text[i + 1] - '1') : args.size();
+        if (text[i] == '%' && n < args.size()) {
+            out.append(args.begin()[n]);
+            ++i;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+const Words* AllWords(std::size_t& count)
+{
+    count = std::size(kWords);
+    return kWords;
+}
+
+}  // namespace zanfo::cli
