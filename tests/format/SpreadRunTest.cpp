@@ -136,7 +136,7 @@ TEST(SpreadRun, AnErrorOrACancelStopsEveryThreadAndBurnsEveryKey)
                     }
                     cancelRequested = false;
                     EXPECT_NE(raised.find(c.raised), std::string::npos) << what << ": " << raised;
-                    EXPECT_EQ(RunningThreads(), threadsBefore) << what;
+                    EXPECT_EQ(RunningThreads(threadsBefore), threadsBefore) << what;
                     EXPECT_FALSE(cipher.Initialized()) << what;
                     EXPECT_EQ(CountedCipher::unburned, 0) << what;
                     EXPECT_LE(CountedCipher::made, decode ? int(threads) - 1 : 0) << what;
@@ -171,7 +171,7 @@ TEST(SpreadRun, AnErrorInADecryptingWorkerEndsTheRun)
             raised = e.what();
         }
         EXPECT_EQ(raised, "a worker failed") << threads << " threads";
-        EXPECT_EQ(RunningThreads(), threadsBefore);
+        EXPECT_EQ(RunningThreads(threadsBefore), threadsBefore);
         EXPECT_FALSE(cipher.Initialized());
     }
 }

@@ -340,7 +340,7 @@ TEST(Operation, ProgressIsReportedAndCancelStopsBetweenBuffers)
             const int descriptors = OpenDescriptors(), running = RunningThreads();
             RunOperation(kind, host);
             EXPECT_EQ(OpenDescriptors(), descriptors) << what << ": both files are closed";
-            EXPECT_EQ(RunningThreads(), running) << what;
+            EXPECT_EQ(RunningThreads(running), running) << what;
             // Rising counts of bytes through, up to the cancel.
             ASSERT_FALSE(host.progress.empty()) << what;
             const std::uint64_t keyCheck = kind == OperationKind::Decodify ? 32 : 0;
@@ -484,7 +484,7 @@ TEST(Operation, AFailureAtAnyCallLosesNothing)
                     }
                 }
                 EXPECT_EQ(OpenDescriptors(), descriptors) << what;
-                EXPECT_EQ(RunningThreads(), running) << what;
+                EXPECT_EQ(RunningThreads(running), running) << what;
                 const std::string now = ReadFile(dir / side.out);
                 const bool succeeded = !host.log.empty() && host.log.back().starts_with("message:");
                 const std::string trashed = TrashListing();

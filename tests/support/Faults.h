@@ -11,6 +11,7 @@
 #endif
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstddef>
 #include <functional>
@@ -89,7 +90,7 @@ private:
 
 // Threads of this process: a run must end every one it started.
 #ifdef _WIN32
-inline int RunningThreads()
+inline int CountThreads()
 {
     const HANDLE all = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
     THREADENTRY32 entry{};
@@ -101,15 +102,8 @@ inline int RunningThreads()
     return n;
 }
 #else
-inline int RunningThreads()
+inline int CountThreads()
 {
-    // ThreadSanitizer starts a thread of its own along with a program's first
-    // one; one started before the first count keeps the counts comparable.
-    static const bool warmedUp = [] {
-        std::thread([] {}).join();
-        return true;
-    }();
-    (void)warmedUp;
     int n = 0;
     if (DIR* dir = ::opendir("/proc/self/task")) {
         while (const dirent* entry = ::readdir(dir)) n += entry->d_name[0] != '.';
@@ -118,6 +112,31 @@ inline int RunningThreads()
     return n;
 }
 #endif
+
+// The threads of this process. A thread that was joined may still be listed
+// for a moment after the join, as its exit finishes; so the count is the one
+// that holds: with `expected`, as soon as it is that (or after two seconds);
+// without, once it has stayed the same for 20 ms.
+inline int RunningThreads(int expected = -1)
+{
+    // ThreadSanitizer starts a thread of its own along with a program's first
+    // one; one started before the first count keeps the counts comparable.
+    static const bool warmedUp = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)warmedUp;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    int n = CountThreads();
+    for (int same = 0; std::chrono::steady_clock::now() < until;) {
+        if (expected >= 0 ? n == expected : same >= 20) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const int now = CountThreads();
+        same = now == n ? same + 1 : 0;
+        n = now;
+    }
+    return n;
+}
 
 // Installs an injector for as long as it lives.
 class FaultScope {
