@@ -1,13 +1,15 @@
 #include "Wipe.h"
 
+#include <cstring>
+
 namespace zanfo {
 
 void SecureFill(void* data, std::size_t n, unsigned char value)
 {
-    // A volatile pointer makes every store observable, so a wipe of a buffer that
-    // is about to die is not optimised away.
-    volatile unsigned char* p = static_cast<volatile unsigned char*>(data);
-    for (std::size_t i = 0; i < n; ++i) p[i] = value;
+    std::memset(data, value, n);
+    // The compiler must assume the assembly reads the memory behind `data`,
+    // so the fill is kept even for storage that dies right after it.
+    asm volatile("" : : "r"(data) : "memory");
 }
 
 }  // namespace zanfo

@@ -21,21 +21,38 @@ void CheckCancel()
     if (cancelRequested.load(std::memory_order_relaxed)) throw Cancelled();
 }
 
+// A thread's last body buffer, kept (wiped) for the thread's next run: a run
+// of many small files takes its memory from the system once, not per file.
+thread_local std::unique_ptr<std::uint8_t[]> spareBuffer;
+
 // One body buffer; it holds plain text at some point of every run, and is
 // wiped as far as it was used when it goes.
 class Buffer {
 public:
-    Buffer() : bytes_(new std::uint8_t[BufferSize]) {}
-    ~Buffer() { SecureZero(bytes_.get(), used_); }
+    Buffer() : bytes_(spareBuffer ? std::move(spareBuffer) : std::make_unique_for_overwrite<std::uint8_t[]>(BufferSize)) {}
+    ~Buffer()
+    {
+        SecureZero(bytes_.get(), used_);
+        if (!spareBuffer) spareBuffer = std::move(bytes_);
+    }
     Buffer(const Buffer&) = delete;
     Buffer& operator=(const Buffer&) = delete;
 
     std::uint8_t* Data() { return bytes_.get(); }
-    // Reads the next buffer of `source`; returns its size.
+    // Reads the next buffer of `source`; returns its size. A source writes
+    // no further than the size it returns; one that fails may have written
+    // anywhere in the buffer.
     std::size_t Fill(ByteSource& source)
     {
-        used_ = BufferSize;  // even a read that fails may have left bytes behind
-        return source.Read(bytes_.get(), BufferSize);
+        std::size_t size;
+        try {
+            size = source.Read(bytes_.get(), BufferSize);
+        } catch (...) {
+            used_ = BufferSize;
+            throw;
+        }
+        used_ = std::max(used_, size);
+        return size;
     }
 
 private:

@@ -114,10 +114,19 @@ bool MayWaitOnOthers(int fd)
 
 }  // namespace
 
-FileSource::FileSource(int fd) : fd_(fd), mayWait_(MayWaitOnOthers(fd)), buffer_(new std::uint8_t[FileBufferSize]) {}
-
 // The buffers hold file contents, plain ones among them: they do not outlive the run.
-FileSource::~FileSource() { SecureZero(buffer_.get(), FileBufferSize); }
+StagingBuffer::~StagingBuffer()
+{
+    if (bytes_) SecureZero(bytes_.get(), filled_);
+}
+
+std::uint8_t* StagingBuffer::Get()
+{
+    if (!bytes_) bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(FileBufferSize);
+    return bytes_.get();
+}
+
+FileSource::FileSource(int fd) : fd_(fd), mayWait_(MayWaitOnOthers(fd)) {}
 
 std::size_t FileSource::ReadFully(std::uint8_t* into, std::size_t count)
 {
@@ -149,11 +158,17 @@ std::size_t FileSource::Read(std::uint8_t* buffer, std::size_t count)
                 break;
             }
             begin_ = 0;
-            end_ = ReadFully(buffer_.get(), FileBufferSize);
+            try {
+                end_ = ReadFully(buffer_.Get(), FileBufferSize);
+            } catch (...) {
+                buffer_.Filled(FileBufferSize);  // a read that failed may have left bytes anywhere
+                throw;
+            }
+            buffer_.Filled(end_);
             if (end_ == 0) break;
         }
         const std::size_t n = std::min(count - done, end_ - begin_);
-        std::memcpy(buffer + done, buffer_.get() + begin_, n);
+        std::memcpy(buffer + done, buffer_.Get() + begin_, n);
         begin_ += n;
         done += n;
     }
@@ -161,11 +176,9 @@ std::size_t FileSource::Read(std::uint8_t* buffer, std::size_t count)
     return done;
 }
 
-FileSink::FileSink(int fd) : fd_(fd), mayWait_(MayWaitOnOthers(fd)), buffer_(new std::uint8_t[FileBufferSize]) {}
-
 // Whatever is still buffered when the sink goes was not flushed: it belongs to a
 // run that failed, and its temporary file is removed anyway.
-FileSink::~FileSink() { SecureZero(buffer_.get(), FileBufferSize); }
+FileSink::FileSink(int fd) : fd_(fd), mayWait_(MayWaitOnOthers(fd)) {}
 
 std::size_t FileSink::Write(const std::uint8_t* data, std::size_t count)
 {
@@ -177,8 +190,9 @@ std::size_t FileSink::Write(const std::uint8_t* data, std::size_t count)
     while (done < count) {
         if (used_ == FileBufferSize && !Drain()) break;
         const std::size_t n = std::min(count - done, FileBufferSize - used_);
-        std::memcpy(buffer_.get() + used_, data + done, n);
+        std::memcpy(buffer_.Get() + used_, data + done, n);
         used_ += n;
+        buffer_.Filled(used_);
         done += n;
     }
     return done;
@@ -221,9 +235,10 @@ std::size_t FileSink::WriteFully(const std::uint8_t* data, std::size_t count)
 
 bool FileSink::Drain()
 {
-    const std::size_t done = WriteFully(buffer_.get(), used_);
+    if (used_ == 0) return true;
+    const std::size_t done = WriteFully(buffer_.Get(), used_);
     if (done < used_) {
-        std::memmove(buffer_.get(), buffer_.get() + done, used_ - done);
+        std::memmove(buffer_.Get(), buffer_.Get() + done, used_ - done);
         used_ -= done;
         return false;
     }

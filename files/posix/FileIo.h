@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -56,11 +57,28 @@ std::uint64_t FileSize(int fd);
 // (ChunkSize), exactly as the format's chunk loop does.
 inline constexpr std::size_t FileBufferSize = 256 * 1024;
 
+// A buffer of FileBufferSize bytes for file contents: taken from the system
+// only when first used, and wiped as far as it was ever filled when it goes.
+class StagingBuffer {
+public:
+    StagingBuffer() = default;
+    ~StagingBuffer();
+    StagingBuffer(const StagingBuffer&) = delete;
+    StagingBuffer& operator=(const StagingBuffer&) = delete;
+
+    std::uint8_t* Get();
+    // Bytes 0 to end - 1 may hold file contents now.
+    void Filled(std::size_t end) { filled_ = std::max(filled_, end); }
+
+private:
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::size_t filled_ = 0;
+};
+
 // Reads a file descriptor; a read is retried until full or at the end.
 class FileSource final : public ByteSource {
 public:
     explicit FileSource(int fd);
-    ~FileSource() override;
     std::size_t Read(std::uint8_t* buffer, std::size_t count) override;
     bool MayWait() const override { return mayWait_; }
     // The bytes handed out by Read so far.
@@ -72,7 +90,7 @@ private:
 
     int fd_;
     bool mayWait_;
-    std::unique_ptr<std::uint8_t[]> buffer_;
+    StagingBuffer buffer_;
     std::size_t begin_ = 0, end_ = 0;
     std::uint64_t consumed_ = 0;
     bool atEnd_ = false;
@@ -83,7 +101,6 @@ private:
 class FileSink final : public ByteSink {
 public:
     explicit FileSink(int fd);
-    ~FileSink() override;
     std::size_t Write(const std::uint8_t* data, std::size_t count) override;
     bool MayWait() const override { return mayWait_; }
     void StartWriteBack() override;
@@ -98,7 +115,7 @@ private:
 
     int fd_;
     bool mayWait_;
-    std::unique_ptr<std::uint8_t[]> buffer_;
+    StagingBuffer buffer_;
     std::size_t used_ = 0;
     std::uint64_t written_ = 0, handedBack_ = 0;
 };

@@ -27,11 +27,15 @@ cmp "$dir/plain" "$dir/back"
 image codify-threads.core codify -T3 "$dir/large" -o "$dir/large.xxx" --password-stdin --force
 image decodify-threads.core decodify -T3 "$dir/large.xxx" -o "$dir/back" --password-stdin --force
 cmp "$dir/large" "$dir/back"
+# Three large files and three small ones (which pass through the output's
+# own buffer, and through buffers kept from one file to the next).
 for n in 1 2 3; do
   head -c 1500000 /dev/urandom >"$dir/three$n"
-  "$cli" codify "$dir/three$n" --password-stdin --force <"$dir/pw" 2>/dev/null
+  head -c 20000 /dev/urandom >"$dir/small$n"
+  "$cli" codify "$dir/three$n" "$dir/small$n" --password-stdin --force <"$dir/pw" 2>/dev/null
 done
-image three.core decodify -T1 "$dir/three1.xxx" "$dir/three2.xxx" "$dir/three3.xxx" --password-stdin --force
+image three.core decodify -T1 "$dir/three1.xxx" "$dir/small1.xxx" "$dir/three2.xxx" "$dir/small2.xxx" \
+  "$dir/three3.xxx" "$dir/small3.xxx" --password-stdin --force
 
 python3 - "$dir" <<'PY'
 import hashlib, sys
@@ -52,11 +56,11 @@ for core in ("codify.core", "decodify.core", "codify-threads.core", "decodify-th
             bad += 1
 # Plain text: a 32-byte piece every 4 KiB of each restored file.
 image = open(f"{d}/three.core", "rb").read()
-for n in (1, 2, 3):
-    plain = open(f"{d}/three{n}", "rb").read()
+for name in ("three1", "three2", "three3", "small1", "small2", "small3"):
+    plain = open(f"{d}/{name}", "rb").read()
     found = sum(plain[at:at + 32] in image for at in range(0, len(plain) - 32, 4096))
     if found:
-        print(f"three.core: {found} pieces of three{n}'s plain text are in memory at exit")
+        print(f"three.core: {found} pieces of {name}'s plain text are in memory at exit")
         bad += 1
 print("memory images clean" if not bad else f"{bad} secrets found")
 sys.exit(1 if bad else 0)
