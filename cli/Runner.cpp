@@ -173,14 +173,14 @@ bool Runner::Ready(Job& job, bool several)
     return false;
 }
 
-bool Runner::OwnOutput(const Job& job, const std::vector<Job>& earlier)
+bool Runner::OwnOutput(const Job& job)
 {
     if (job.output == kStream || options_.command == Command::Check) return true;
-    for (const Job& other : earlier)
-        if (other.output != kStream && other.checked.place == job.checked.place) {
-            Fail(T("%1 is the output of %2 too; nothing written for %3", {Q(job.output), Q(other.input), Q(job.input)}));
-            return false;
-        }
+    const auto [taken, free] = outputs_.try_emplace(job.checked.place, job.input);
+    if (!free) {
+        Fail(T("%1 is the output of %2 too; nothing written for %3", {Q(job.output), Q(taken->second), Q(job.input)}));
+        return false;
+    }
     return true;
 }
 
@@ -224,8 +224,10 @@ bool Runner::ReadPassword()
                   {std::to_string(options_.passwordFd), ErrorText(errno)}));
         else
             Say(Describe(error));
+        return false;
     }
-    return ok;
+    key_.emplace(keyed_, password_.View());
+    return true;
 }
 
 // Works on one job with `cipher`, spreading it over `threads`; reports what
@@ -236,7 +238,7 @@ Report Runner::Process(const Job& job, TDCP_blockcipher& cipher, unsigned thread
 {
     Report report;
     CliRun host(threads, progress);
-    const jobs::Outcome outcome = jobs::Run(Spec(job), job.checked, password_.View(), cipher, host);
+    const jobs::Outcome outcome = jobs::Run(Spec(job), job.checked, *key_, cipher, host);
     const bool check = options_.command == Command::Check;
     using K = jobs::Outcome::Kind;
     switch (outcome.kind) {

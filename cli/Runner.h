@@ -3,12 +3,14 @@
 // be told before the password, the password, and the run on each file.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "crypto/BlockCipher.h"
+#include "crypto/Blowfish.h"
 #include "crypto/Secret.h"
 #include "jobs/Job.h"
 
@@ -87,12 +89,13 @@ public:
     enum class Consent { Ask, All, Stopped };
     bool Stopped() const { return consent_ == Consent::Stopped; }
 
-    // True unless an earlier job of the run already writes `job`'s output
-    // (two names for one file, a.xxx and a.XXX decodified, say): the later
-    // one is refused.
-    bool OwnOutput(const Job& job, const std::vector<Job>& earlier);
+    // True unless a job taken earlier already writes `job`'s output (two
+    // names for one file, a.xxx and a.XXX decodified, say): the later one is
+    // refused. Takes the output for `job` when it is free.
+    bool OwnOutput(const Job& job);
 
-    // One password for every job, read before any of them starts.
+    // One password for every job, read before any of them starts; its key is
+    // made once, for them all.
     bool ReadPassword();
 
     // Works on one job with `cipher`, spreading it over `threads`; reports what
@@ -124,10 +127,13 @@ private:
 
     const Options& options_;
     PasswordBytes password_;
+    TDCP_blowfish keyed_;
+    std::optional<RunKey> key_;
     Threading threading_ = Threading::Files;
     int done_ = 0, refused_ = 0, failed_ = 0, worst_ = kDone;
     Consent consent_ = Consent::Ask;
-    std::optional<std::string> stopAt_;  // the output whose question was answered "stop"
+    std::optional<std::string> stopAt_;
+    std::map<OutputKey, std::string> outputs_;  // the outputs taken, and whose input each is  // the output whose question was answered "stop"
 };
 
 }  // namespace zanfo::cli

@@ -22,6 +22,13 @@ public:
 
     // Keys the cipher with size bits of key; iv (BlockSize / 8 bytes) may be null.
     virtual void Init(const void* key, int32_t size, const void* iv) = 0;
+    // Takes the key and the IV of `keyed`, an initialised cipher of the same
+    // kind, with the chaining value at the IV: the state Init with its key and
+    // IV would give, without the cost of keying again. Reads nothing of
+    // `keyed` that its own encryption changes, so it may go on working
+    // meanwhile. False, with nothing taken, for a cipher of another kind or
+    // one not initialised.
+    virtual bool CopyKeyFrom(const TDCP_blockcipher& /*keyed*/) { return false; }
     // Wipes the key, the IV and the chaining value.
     virtual void Burn() = 0;
     // Puts the chaining value back to the IV.

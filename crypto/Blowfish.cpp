@@ -198,6 +198,22 @@ void TDCP_blowfish::Init(const void* key, int32_t size, const void* iv)
     initialized_ = true;
 }
 
+bool TDCP_blowfish::CopyKeyFrom(const TDCP_blockcipher& keyed)
+{
+    const auto* other = dynamic_cast<const TDCP_blowfish*>(&keyed);
+    if (!other || !other->initialized_) return false;
+    if (other == this) {
+        Reset();
+        return true;
+    }
+    std::memcpy(p_, other->p_, sizeof p_);
+    std::memcpy(s_, other->s_, sizeof s_);
+    std::memcpy(iv_, other->iv_, sizeof iv_);
+    std::memcpy(cv_, iv_, sizeof cv_);
+    initialized_ = true;
+    return true;
+}
+
 void TDCP_blowfish::Burn()
 {
     SecureFill(s_, sizeof s_, 0xFF);

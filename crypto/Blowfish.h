@@ -15,6 +15,8 @@ public:
     // Raises "Blowfish: Invalid key size - N" unless 8 <= size <= 448 and size % 8 == 0.
     // Without an iv, the IV is the encryption of eight 0xFF bytes under the new key.
     void Init(const void* key, int32_t size, const void* iv) override;
+    // Takes another Blowfish's keyed tables and IV.
+    bool CopyKeyFrom(const TDCP_blockcipher& keyed) override;
     // Fills tables, IV and chaining value with 0xFF.
     void Burn() override;
     void Reset() override;

@@ -1,63 +1,65 @@
 #include "ProtectedFile.h"
 
 #include "Chunks.h"
-#include "base/IoError.h"
+#include "RunKey.h"
 #include "WorkerCiphers.h"
+#include "base/IoError.h"
 #include "crypto/Sha1.h"
-#include "crypto/Wipe.h"
 
 namespace zanfo {
 namespace {
 
-// Burns the cipher and wipes working storage however the run ends.
-class RunGuard {
+// Burns a cipher however the run ends.
+class BurnGuard {
 public:
-    RunGuard(TDCP_blockcipher& cipher, void* storage, std::size_t size)
-        : cipher_(cipher), storage_(storage), size_(size)
-    {
-    }
-    ~RunGuard()
-    {
-        cipher_.Burn();
-        SecureZero(storage_, size_);
-    }
-    RunGuard(const RunGuard&) = delete;
-    RunGuard& operator=(const RunGuard&) = delete;
+    explicit BurnGuard(TDCP_blockcipher& cipher) : cipher_(cipher) {}
+    ~BurnGuard() { cipher_.Burn(); }
+    BurnGuard(const BurnGuard&) = delete;
+    BurnGuard& operator=(const BurnGuard&) = delete;
 
 private:
     TDCP_blockcipher& cipher_;
-    void* storage_;
-    std::size_t size_;
 };
 
-// Everything one run keeps of the key, wiped together.
-struct RunStorage {
-    KeyBlock key;
-    KeyCheck check;
-    KeyCheck stored;
-    int32_t keySize;
-};
-
-// Keys the cipher with the password's KeyBlock and returns the KeyCheck; the
-// chaining value is back at the IV, ready for the body.
-void Keying(TDCP_blockcipher& cipher, std::string_view password, RunStorage& run)
+// The KeyCheck, then the body through `cipher`, keyed with the run's key and
+// its chaining value at the IV.
+void Encode(TDCP_blockcipher& cipher, const RunKey& key, ByteSource& source, ByteSink& target,
+            const RunOptions& options)
 {
-    DeriveKeyBlock(password, run.key);
-    run.keySize = cipher.MaxKeySize() >= 256 ? 256 : cipher.MaxKeySize();
-    cipher.Init(run.key.data(), run.keySize, nullptr);
-    run.check = run.key;
-    cipher.EncryptCBC(run.check.data(), run.check.data(), int32_t(run.check.size()));
-    cipher.Reset();
+    WriteAll(target, key.Check().data(), key.Check().size());
+    // One chain: one worker, the buffers in turn.
+    StreamBody(source, target, options, 0, 1, [&](unsigned, std::uint8_t* data, std::size_t size, const std::uint8_t*) {
+        EncryptChunks(cipher, data, size);
+    });
 }
 
 // Reads the stored key check and compares it with the password's.
-DecodeResult CompareKeyCheck(ByteSource& source, RunStorage& run)
+DecodeResult CompareKeyCheck(ByteSource& source, const RunKey& key)
 {
-    std::uint8_t* stored = run.stored.data();
-    if (source.Read(stored, run.check.size()) != run.check.size()) throw IoError::EndOfFile();
+    KeyCheck stored;
+    if (source.Read(stored.data(), stored.size()) != stored.size()) throw IoError::EndOfFile();
     std::uint8_t difference = 0;
-    for (std::size_t i = 0; i < run.check.size(); ++i) difference |= stored[i] ^ run.check[i];
+    for (std::size_t i = 0; i < stored.size(); ++i) difference |= stored[i] ^ key.Check()[i];
     return difference ? DecodeResult::Refused : DecodeResult::Accepted;
+}
+
+DecodeResult Decode(TDCP_blockcipher& cipher, const RunKey& key, ByteSource& source, ByteSink& target,
+                    const RunOptions& options)
+{
+    if (CompareKeyCheck(source, key) == DecodeResult::Refused) return DecodeResult::Refused;
+    // Decrypting a buffer needs only the encrypted block before it: the
+    // buffers go to several workers at once, each with a cipher of its own.
+    WorkerCiphers ciphers(cipher, key, options);
+    StreamBody(source, target, options, sizeof(KeyCheck), ciphers.Count(),
+               [&](unsigned worker, std::uint8_t* data, std::size_t size, const std::uint8_t* before) {
+                   TDCP_blockcipher& mine = ciphers.For(worker);
+                   if (before)
+                       ChainFrom(mine, before);
+                   else
+                       mine.Reset();
+                   DecryptChunks(mine, data, size);
+               });
+    return DecodeResult::Accepted;
 }
 
 }  // namespace
@@ -78,49 +80,45 @@ KeyBlock DeriveKeyBlock(std::string_view password)
     return block;
 }
 
-void EncodeFile(TDCP_blockcipher& cipher, std::string_view password, ByteSource& source,
-                ByteSink& target, const RunOptions& options)
+// With a password, the cipher is keyed here and burned with the key when the
+// run ends; with a RunKey, it takes the run's key and is burned alone.
+
+void EncodeFile(TDCP_blockcipher& cipher, std::string_view password, ByteSource& source, ByteSink& target,
+                const RunOptions& options)
 {
-    RunStorage run;
-    RunGuard guard(cipher, &run, sizeof run);
-    Keying(cipher, password, run);
-    WriteAll(target, run.check.data(), run.check.size());
-    // One chain: one worker, the buffers in turn.
-    StreamBody(source, target, options, 0, 1,
-               [&](unsigned, std::uint8_t* data, std::size_t size, const std::uint8_t*) {
-                   EncryptChunks(cipher, data, size);
-               });
+    const RunKey key(cipher, password);
+    Encode(cipher, key, source, target, options);
+}
+
+void EncodeFile(TDCP_blockcipher& cipher, const RunKey& key, ByteSource& source, ByteSink& target,
+                const RunOptions& options)
+{
+    const BurnGuard guard(cipher);
+    key.Give(cipher);
+    Encode(cipher, key, source, target, options);
+}
+
+DecodeResult DecodeFile(TDCP_blockcipher& cipher, std::string_view password, ByteSource& source, ByteSink& target,
+                        const RunOptions& options)
+{
+    const RunKey key(cipher, password);
+    return Decode(cipher, key, source, target, options);
+}
+
+DecodeResult DecodeFile(TDCP_blockcipher& cipher, const RunKey& key, ByteSource& source, ByteSink& target,
+                        const RunOptions& options)
+{
+    const BurnGuard guard(cipher);
+    key.Give(cipher);
+    return Decode(cipher, key, source, target, options);
 }
 
 DecodeResult CheckKey(TDCP_blockcipher& cipher, std::string_view password, ByteSource& source)
 {
-    RunStorage run;
-    RunGuard guard(cipher, &run, sizeof run);
-    Keying(cipher, password, run);
-    return CompareKeyCheck(source, run);
+    const RunKey key(cipher, password);
+    return CompareKeyCheck(source, key);
 }
 
-DecodeResult DecodeFile(TDCP_blockcipher& cipher, std::string_view password, ByteSource& source,
-                        ByteSink& target, const RunOptions& options)
-{
-    RunStorage run;
-    RunGuard guard(cipher, &run, sizeof run);
-    Keying(cipher, password, run);
-    if (CompareKeyCheck(source, run) == DecodeResult::Refused) return DecodeResult::Refused;
-
-    // Decrypting a buffer needs only the encrypted block before it: the
-    // buffers go to several workers at once, each with a cipher of its own.
-    WorkerCiphers ciphers(cipher, run.key.data(), run.keySize, options);
-    StreamBody(source, target, options, run.stored.size(), ciphers.Count(),
-               [&](unsigned worker, std::uint8_t* data, std::size_t size, const std::uint8_t* before) {
-                   TDCP_blockcipher& mine = ciphers.For(worker);
-                   if (before)
-                       ChainFrom(mine, before);
-                   else
-                       mine.Reset();
-                   DecryptChunks(mine, data, size);
-               });
-    return DecodeResult::Accepted;
-}
+DecodeResult CheckKey(const RunKey& key, ByteSource& source) { return CompareKeyCheck(source, key); }
 
 }  // namespace zanfo

@@ -20,6 +20,8 @@ static_assert(BufferSize % ChunkSize == 0, "a buffer holds whole chunks");
 
 enum class DecodeResult { Accepted, Refused };
 
+class RunKey;
+
 // The KeyBlock of a password (its bytes in Windows-1252).
 KeyBlock DeriveKeyBlock(std::string_view password);
 // The same, written into `block`, so that no copy of the key is left on the way.
@@ -42,5 +44,14 @@ DecodeResult DecodeFile(TDCP_blockcipher& cipher, std::string_view password, Byt
 // Only the key check of DecodeFile: whether the password opens the protected
 // source. Reads its first 32 bytes; IoError as DecodeFile.
 DecodeResult CheckKey(TDCP_blockcipher& cipher, std::string_view password, ByteSource& source);
+
+// The same three with the key of a run of many files, made once for them all
+// (RunKey.h): `cipher` takes the run's key rather than keying itself, and is
+// burned when the file is done; the RunKey stays for the next file.
+void EncodeFile(TDCP_blockcipher& cipher, const RunKey& key, ByteSource& source, ByteSink& target,
+                const RunOptions& options = {});
+DecodeResult DecodeFile(TDCP_blockcipher& cipher, const RunKey& key, ByteSource& source, ByteSink& target,
+                        const RunOptions& options = {});
+DecodeResult CheckKey(const RunKey& key, ByteSource& source);
 
 }  // namespace zanfo

@@ -4,9 +4,8 @@
 
 namespace zanfo {
 
-WorkerCiphers::WorkerCiphers(TDCP_blockcipher& own, const std::uint8_t* key, int32_t keySize,
-                             const RunOptions& options)
-    : own_(own), key_(key), keySize_(keySize), options_(options),
+WorkerCiphers::WorkerCiphers(TDCP_blockcipher& own, const RunKey& key, const RunOptions& options)
+    : own_(own), key_(key), options_(options),
       others_(options.makeCipher && options.threads > 1 ? options.threads - 1 : 0)
 {
 }
@@ -24,7 +23,7 @@ TDCP_blockcipher& WorkerCiphers::For(unsigned worker)
     if (!cipher) {
         std::unique_ptr<TDCP_blockcipher> made = options_.makeCipher();
         if (!made) throw Error("No cipher for a decrypting thread");
-        made->Init(key_, keySize_, nullptr);
+        key_.Give(*made);
         cipher = std::move(made);
     }
     return *cipher;

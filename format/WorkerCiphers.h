@@ -4,17 +4,18 @@
 #include <vector>
 
 #include "Pipeline.h"
+#include "RunKey.h"
 #include "crypto/BlockCipher.h"
 
 namespace zanfo {
 
 // The ciphers of a run's workers: the run's own for the calling thread, and
-// for each other worker one made alike and keyed with the run's key the first
+// for each other worker one made alike and given the run's key the first
 // time that worker needs it. Every one is burned when the run ends, however
 // it ends.
 class WorkerCiphers {
 public:
-    WorkerCiphers(TDCP_blockcipher& own, const std::uint8_t* key, int32_t keySize, const RunOptions& options);
+    WorkerCiphers(TDCP_blockcipher& own, const RunKey& key, const RunOptions& options);
     ~WorkerCiphers();
     WorkerCiphers(const WorkerCiphers&) = delete;
     WorkerCiphers& operator=(const WorkerCiphers&) = delete;
@@ -27,8 +28,7 @@ public:
 
 private:
     TDCP_blockcipher& own_;
-    const std::uint8_t* key_;
-    int32_t keySize_;
+    const RunKey& key_;
     const RunOptions& options_;
     std::vector<std::unique_ptr<TDCP_blockcipher>> others_;
 };

@@ -90,7 +90,7 @@ Checked Check(const JobSpec& spec, JobHost& host)
     return checked;
 }
 
-Outcome Run(const JobSpec& spec, const Checked& checked, std::string_view password, TDCP_blockcipher& cipher,
+Outcome Run(const JobSpec& spec, const Checked& checked, const RunKey& key, TDCP_blockcipher& cipher,
             JobHost& host)
 {
     Outcome outcome;
@@ -104,7 +104,7 @@ Outcome Run(const JobSpec& spec, const Checked& checked, std::string_view passwo
     }
     try {
         if (spec.direction == Direction::Check)
-            return Ending(outcome, CheckKey(cipher, password, input.Source()) == DecodeResult::Refused
+            return Ending(outcome, CheckKey(key, input.Source()) == DecodeResult::Refused
                                        ? Outcome::Kind::WrongPassword
                                        : Outcome::Kind::Done);
 
@@ -136,9 +136,9 @@ Outcome Run(const JobSpec& spec, const Checked& checked, std::string_view passwo
         {
             const RunScope scope(host, spec.input, input.Size());
             if (spec.direction == Direction::Codify)
-                EncodeFile(cipher, password, input.Source(), sink, options);
+                EncodeFile(cipher, key, input.Source(), sink, options);
             else
-                result = DecodeFile(cipher, password, input.Source(), sink, options);
+                result = DecodeFile(cipher, key, input.Source(), sink, options);
         }
         if (result == DecodeResult::Refused) return Ending(outcome, Outcome::Kind::WrongPassword);
         // What was read must be the whole of the file as it was when the run began.

@@ -6,12 +6,12 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "base/IoError.h"
 #include "crypto/BlockCipher.h"
 #include "files/Input.h"
 #include "files/SafeOutput.h"
+#include "format/RunKey.h"
 
 namespace zanfo::jobs {
 
@@ -93,9 +93,9 @@ struct Outcome {
 };
 
 // The run: opens both files (the output as the checks found it, or nothing
-// is written), transforms, makes sure the input did not change meanwhile,
-// and commits. `password` is the bytes the key comes from.
-Outcome Run(const JobSpec& spec, const Checked& checked, std::string_view password, TDCP_blockcipher& cipher,
+// is written), transforms with `cipher` given the run's key, makes sure the
+// input did not change meanwhile, and commits.
+Outcome Run(const JobSpec& spec, const Checked& checked, const RunKey& key, TDCP_blockcipher& cipher,
             JobHost& host);
 
 }  // namespace zanfo::jobs

@@ -126,7 +126,8 @@ void RunOperation(OperationKind operation, OperationHost& host)
     SecureZero(typed->data(), typed->size());
     if (!usable) throw Error("The password holds a character that Zanfo passwords cannot carry");
 
-    const jobs::Outcome outcome = jobs::Run(spec, checked, password.View(), host.Cipher(), job);
+    const RunKey key(host.Cipher(), password.View());
+    const jobs::Outcome outcome = jobs::Run(spec, checked, key, host.Cipher(), job);
     switch (outcome.kind) {
     case jobs::Outcome::Kind::Done:
         host.ShowMessage(host.Text(kind.success), Detail(host, outcome));

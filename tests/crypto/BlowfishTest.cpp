@@ -367,3 +367,34 @@ TEST(Blowfish, PropertiesDiscardAssignments)
     EXPECT_EQ(bf.BlockSize(), 64);
     EXPECT_EQ(bf.MaxKeySize(), 448);
 }
+
+// A copy of a keyed cipher is what keying gives: the key and the IV, its
+// chaining value at the IV wherever the original's chain has gone; the
+// original goes on with its chain. Another kind, or an unkeyed one, gives nothing.
+TEST(Blowfish, CopyKeyFromTakesTheKeyAndTheIvNotTheChain)
+{
+    TDCP_blowfish keyed, fresh, copy;
+    Key(keyed, "shared");
+    Key(fresh, "shared");
+    const std::string data = Pattern(40);
+    std::string moved(40, '\0'), expected(40, '\0'), got(40, '\0');
+    keyed.EncryptCBC(data.data(), moved.data(), 40);  // the original's chain moves on
+    ASSERT_TRUE(copy.CopyKeyFrom(keyed));
+    fresh.EncryptCBC(data.data(), expected.data(), 40);
+    copy.EncryptCBC(data.data(), got.data(), 40);
+    EXPECT_EQ(got, expected);
+    keyed.EncryptCBC(data.data(), got.data(), 40);
+    fresh.EncryptCBC(data.data(), expected.data(), 40);
+    EXPECT_EQ(got, expected) << "the original's chain is its own";
+    // Itself: back at the IV.
+    ASSERT_TRUE(keyed.CopyKeyFrom(keyed));
+    keyed.EncryptCBC(data.data(), got.data(), 40);
+    EXPECT_EQ(got, moved);
+
+    TDCP_blowfish unkeyed, other;
+    EXPECT_FALSE(other.CopyKeyFrom(unkeyed));
+    EXPECT_FALSE(other.Initialized());
+    keyed.Burn();
+    EXPECT_FALSE(other.CopyKeyFrom(keyed));
+    EXPECT_FALSE(other.Initialized());
+}

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "base/IoError.h"
+#include "format/RunKey.h"
 #include "crypto/Blowfish.h"
 #include "support/ForwardingCipher.h"
 #include "support/Hex.h"
@@ -212,4 +214,52 @@ TEST(ProtectedFile, TheKeySizeFollowsACiphersSmallerLargestKey)
     reference.Init(block.data(), 128, nullptr);
     reference.EncryptCBC(block.data(), block.data(), 32);
     EXPECT_EQ(sink.Bytes().substr(0, 32), std::string(block.begin(), block.end()));
+}
+
+// One key made for a run of many files: each file's bytes are the ones its
+// password gives alone, through a Blowfish that copies the run's key and
+// through a cipher of another kind that keys itself; each file's cipher is
+// burned when the file is done, the run's when the key goes.
+TEST(ProtectedFile, ARunKeyServesManyFilesAsThePasswordDoes)
+{
+    const std::string plains[] = {"", "x", Pattern(ChunkSize + 3), Pattern(2 * BufferSize + 5)};
+    TDCP_blowfish keyedWrong;
+    const RunKey wrong(keyedWrong, "not pw");
+    TDCP_blowfish keyed;
+    {
+        const RunKey key(keyed, "pw");
+        for (const bool sameKind : {true, false}) {
+            for (const std::string& plain : plains) {
+                std::unique_ptr<TDCP_blockcipher> cipher;
+                if (sameKind)
+                    cipher = std::make_unique<TDCP_blowfish>();
+                else
+                    cipher = std::make_unique<ForwardingCipher>();
+                const std::string what = std::to_string(plain.size()) + (sameKind ? " bytes, copied" : " bytes, keyed");
+                MemorySource source(plain);
+                MemorySink sink;
+                EncodeFile(*cipher, key, source, sink);
+                EXPECT_FALSE(cipher->Initialized()) << what;
+                EXPECT_TRUE(sink.Bytes() == Encode("pw", plain)) << what;
+                for (const unsigned threads : {1u, 3u}) {
+                    RunOptions options;
+                    options.threads = threads;
+                    options.makeCipher = [] { return std::make_unique<TDCP_blowfish>(); };
+                    MemorySource protectedSource(sink.Bytes());
+                    MemorySink out;
+                    EXPECT_EQ(DecodeFile(*cipher, key, protectedSource, out, options), DecodeResult::Accepted) << what;
+                    EXPECT_TRUE(out.Bytes() == plain) << what << ", " << threads << " threads";
+                    EXPECT_FALSE(cipher->Initialized()) << what;
+                }
+                MemorySource checked(sink.Bytes());
+                EXPECT_EQ(CheckKey(key, checked), DecodeResult::Accepted) << what;
+                MemorySource refused(sink.Bytes());
+                MemorySink nothing;
+                EXPECT_EQ(DecodeFile(*cipher, wrong, refused, nothing), DecodeResult::Refused) << what;
+                EXPECT_EQ(nothing.Bytes(), "") << what;
+                EXPECT_TRUE(keyed.Initialized()) << what << ": the run's key stays for the next file";
+            }
+        }
+    }
+    EXPECT_FALSE(keyed.Initialized());
 }
