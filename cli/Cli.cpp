@@ -293,7 +293,7 @@ int Run(int argc, char** argv)
     std::vector<Job> jobs = runner.Plan();
     for (Job& job : jobs) {
         if (cancelRequested || runner.Stopped()) break;
-        if (runner.Ready(job, jobs.size() > 1) && runner.OwnOutput(job, ready)) ready.push_back(job);
+        if (runner.Ready(job, jobs.size() > 1) && runner.OwnOutput(job)) ready.push_back(job);
     }
     const std::size_t count = std::max(jobs.size(), options->inputs.size());
     if (cancelRequested) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <compare>
 #include <cstdint>
 #include <string>
 
@@ -7,7 +8,7 @@ namespace zanfo {
 // Which file a name or an open file is: its device (volume) and its number there.
 struct FileId {
     std::uint64_t device = 0, inode = 0;
-    bool operator==(const FileId&) const = default;
+    auto operator<=>(const FileId&) const = default;
 };
 
 // Where an output goes: its folder and its name there. Two outputs with one
@@ -15,7 +16,7 @@ struct FileId {
 struct OutputKey {
     FileId folder;
     std::string name;
-    bool operator==(const OutputKey&) const = default;
+    auto operator<=>(const OutputKey&) const = default;
 };
 
 // What an open input looked like when a run began: a change while it is read

@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libbenchmark-dev                    # tests and benchmarks
   qt6-base-dev libgl-dev                           # the window
   xvfb xauth fonts-liberation2                     # a display for screenshots, the fonts the window asks for
-  openssl desktop-file-utils dpkg-dev file         # benchmarks, desktop entry check, packaging
+  openssl ccrypt desktop-file-utils dpkg-dev file  # benchmarks, desktop entry check, packaging
   libxml2-utils shared-mime-info groff-base bc
   time                                             # peak resident memory of a run
   libacl1-dev acl attr gdb                         # ACL and xattr calls kept on replace; their tools; memory images

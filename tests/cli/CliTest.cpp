@@ -242,7 +242,7 @@ TEST(Cli, InterruptWhileSeveralRunAtOnceLeavesOnlyWholeFiles)
 {
     const std::string plain = Pattern(24 << 20);
     const std::string whole = Protect("pw", plain);
-    for (const std::vector<std::string> names : {std::vector<std::string>{"a", "b", "c", "d"}, {"one"}}) {
+    for (const std::vector<std::string>& names : {std::vector<std::string>{"a", "b", "c", "d"}, {"one"}}) {
         TempDir dir;
         std::vector<std::string> args = {"codify", "--password-stdin", "-T2"};
         for (const std::string& name : names) {
@@ -256,9 +256,11 @@ TEST(Cli, InterruptWhileSeveralRunAtOnceLeavesOnlyWholeFiles)
         const Result r = cli.Wait();
         EXPECT_EQ(r.status, 130) << r.err;
         EXPECT_NE(r.err.find("interrupted; nothing written"), std::string::npos) << r.err;
-        for (const std::string& name : names)
-            if (std::filesystem::exists(dir / (name + ".xxx")))
+        for (const std::string& name : names) {
+            if (std::filesystem::exists(dir / (name + ".xxx"))) {
                 EXPECT_TRUE(ReadFile(dir / (name + ".xxx")) == whole) << name;
+            }
+        }
         for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
             EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
     }
