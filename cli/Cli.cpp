@@ -205,7 +205,7 @@ void RunInTurn(Runner& runner, const Options& options, const std::vector<Job>& j
         }
         Report report;
         {
-            ProgressLine line(QuotedName(job.input), InputSize(job), show);
+            ProgressLine line(QuotedName(job.input), show ? InputSize(job) : 0, show);
             report = runner.Process(job, cipher, options.threads, [&line](std::uint64_t done) { line.Update(done); });
         }
         runner.Print(report);
@@ -221,10 +221,11 @@ void RunAtOnce(Runner& runner, const Options& options, const std::vector<Job>& j
     std::vector<TDCP_blowfish> ciphers(workers);
     std::vector<Report> reports(jobs.size());
     std::atomic<std::uint64_t> bytes{0};
+    const bool show = options.progress && !options.quiet && IsTerminal(Stream::Error);
     std::uint64_t total = 0;
-    for (const Job& job : jobs) total += InputSize(job);
-    ProgressLine line(T("%1 files", {std::to_string(jobs.size())}), total,
-                      options.progress && !options.quiet && IsTerminal(Stream::Error));
+    if (show)
+        for (const Job& job : jobs) total += InputSize(job);
+    ProgressLine line(T("%1 files", {std::to_string(jobs.size())}), total, show);
     RunInOrder(
         jobs.size(), workers,
         [&](unsigned worker, std::size_t i) {

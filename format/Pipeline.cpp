@@ -25,25 +25,33 @@ void CheckCancel()
 // of many small files takes its memory from the system once, not per file.
 thread_local std::unique_ptr<std::uint8_t[]> spareBuffer;
 
-// One body buffer; it holds plain text at some point of every run, and is
-// wiped as far as it was used when it goes.
+// One body buffer, taken at its first Fill; it holds plain text at some point
+// of every run, and is wiped as far as it was used when it goes.
 class Buffer {
 public:
-    Buffer() : bytes_(spareBuffer ? std::move(spareBuffer) : std::make_unique_for_overwrite<std::uint8_t[]>(BufferSize)) {}
+    Buffer() = default;
     ~Buffer()
     {
+        if (!bytes_) return;
         SecureZero(bytes_.get(), used_);
         if (!spareBuffer) spareBuffer = std::move(bytes_);
     }
     Buffer(const Buffer&) = delete;
     Buffer& operator=(const Buffer&) = delete;
 
+    // The bytes, once a Fill has taken them.
     std::uint8_t* Data() { return bytes_.get(); }
+    void Swap(Buffer& other)
+    {
+        std::swap(bytes_, other.bytes_);
+        std::swap(used_, other.used_);
+    }
     // Reads the next buffer of `source`; returns its size. A source writes
     // no further than the size it returns; one that fails may have written
     // anywhere in the buffer.
     std::size_t Fill(ByteSource& source)
     {
+        if (!bytes_) bytes_ = spareBuffer ? std::move(spareBuffer) : std::make_unique_for_overwrite<std::uint8_t[]>(BufferSize);
         std::size_t size;
         try {
             size = source.Read(bytes_.get(), BufferSize);
@@ -289,18 +297,17 @@ void StreamBody(ByteSource& source, ByteSink& target, const RunOptions& options,
     // everything here. Threads start only once the first buffer has come back
     // full; a body of one buffer or less never sees one.
     const bool spread = options.threads > 1 && !source.MayWait() && !target.MayWait();
-    if (!spread) {
-        Buffer buffer;
-        StreamHere(source, target, options, readBefore, transform, buffer, buffer.Fill(source));
-        return;
-    }
+    // The first buffer tells whether the body is larger than one: only then
+    // are the ring's buffers taken and its threads started.
+    Buffer first;
+    const std::size_t size = first.Fill(source);
+    if (!spread || size < BufferSize) return StreamHere(source, target, options, readBefore, transform, first, size);
     // More workers than this gain nothing over what the reader and the writer
     // can feed (six decrypt about 3.5 GB/s), and would only cost buffers: with
     // at most nine, a run holds under 10 MiB.
     constexpr unsigned MostWorkers = 6;
     Ring ring(source, target, std::clamp(std::min(workers, options.threads), 1u, MostWorkers));
-    const std::size_t size = ring.First().Fill(source);
-    if (size < BufferSize) return StreamHere(source, target, options, readBefore, transform, ring.First(), size);
+    ring.First().Swap(first);
     if (!ring.Run(options, readBefore, transform))
         StreamHere(source, target, options, readBefore, transform, ring.First(), size);
 }

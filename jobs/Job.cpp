@@ -55,9 +55,12 @@ Outcome Failing(Outcome outcome, const IoError& error)
 Checked Check(const JobSpec& spec, JobHost& host)
 {
     const bool toFile = spec.direction != Direction::Check && spec.output != kStream;
+    // Looked at first, told after the input's problems.
+    const OutputCheck output = toFile ? CheckOutput(spec.output) : OutputCheck{};
     // Two names for one file count as equal names: writing the output must
-    // never destroy the input.
-    if (toFile && spec.input != kStream && (spec.input == spec.output || SameFile(spec.input, spec.output)))
+    // never destroy the input. (A free output name is no file at all.)
+    if (toFile && spec.input != kStream &&
+        (spec.input == spec.output || ((output.exists || output.error) && SameFile(spec.input, spec.output))))
         return Problem(Checked::Problem::SameFile);
     if (spec.input != kStream) {
         int error = 0;
@@ -79,7 +82,6 @@ Checked Check(const JobSpec& spec, JobHost& host)
         if (spec.input != kStream && StandardOutputIs(spec.input)) return Problem(Checked::Problem::OutputIsInput);
         return {};
     }
-    const OutputCheck output = CheckOutput(spec.output);
     if (output.error) return Problem(Checked::Problem::OutputFailed, output.error, output.refusal);
     // An existing file is never lost to a slip of the keyboard.
     if (output.exists && !host.AgreeToReplace(spec.output)) return Problem(Checked::Problem::NotAgreed);
@@ -118,7 +120,7 @@ Outcome Run(const JobSpec& spec, const Checked& checked, const RunKey& key, TDCP
                                                                        : SafeOutput::Access::Default;
             if (const int error = output.Open(spec.output, access))
                 return Ending(outcome, Outcome::Kind::OutputFailed, error, output.Refusal());
-            outcome.fullPath = output.FullPath();
+            if (spec.tellWhere) outcome.fullPath = output.FullPath();
             // The output is what the user agreed to when it was checked, or nothing is written.
             if (output.Exists() != checked.outputExists || (output.Exists() && output.ExistingId() != checked.existing))
                 throw IoError::OutputMoved(checked.outputExists ? IoError::Why::NotTheFileChecked

@@ -27,6 +27,8 @@ struct JobSpec {
     // The window and a job on a thread of its own take regular files only:
     // a pipe would keep them waiting.
     InputKind inputKind = InputKind::RegularOnly;
+    // The outcome says where the output went (its full path), as the window does.
+    bool tellWhere = false;
 };
 
 // What a job asks of its front end besides the password.
@@ -89,7 +91,7 @@ struct Outcome {
     std::optional<IoError> failure;  // for Failed; anything else raised is an IoError without a code
     bool outputExisted = false;      // a file stood at the output name, and is as it was unless Done
     SafeOutput::Outcome commit;      // for Done
-    std::string fullPath;            // where the output went
+    std::string fullPath;            // where the output went, when the spec asks
 };
 
 // The run: opens both files (the output as the checks found it, or nothing

@@ -104,7 +104,7 @@ void RunOperation(OperationKind operation, OperationHost& host)
     const std::string out = host.OutFileName();
     if (out.empty()) return;
 
-    const jobs::JobSpec spec{in, out, kind.direction, InputKind::RegularOnly};
+    const jobs::JobSpec spec{in, out, kind.direction, InputKind::RegularOnly, true};
     WindowJob job(host, kind);
     const jobs::Checked checked = jobs::Check(spec, job);
     switch (checked.problem) {

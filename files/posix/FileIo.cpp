@@ -40,7 +40,7 @@ int UniqueFd::Close()
     return result == 0 ? 0 : errno;
 }
 
-UniqueFd OpenInput(const std::string& path, int& error, InputKind kind)
+UniqueFd OpenInput(const std::string& path, int& error, InputKind kind, InputState* state)
 {
     error = 0;
     // O_NONBLOCK: opening a FIFO must not wait for a writer; once open, reads block again.
@@ -59,16 +59,23 @@ UniqueFd OpenInput(const std::string& path, int& error, InputKind kind)
         error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return UniqueFd();
     }
-    if (flags & O_NONBLOCK) ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
+    // A regular file's reads never wait for O_NONBLOCK's sake.
+    if ((flags & O_NONBLOCK) && !S_ISREG(st.st_mode)) ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
+    if (state) *state = StateOf(st);
     return fd;
 }
 
 
 InputState StateOf(int fd)
 {
-    InputState state;
     struct stat st;
-    if (::fstat(fd, &st) != 0) return state;
+    if (::fstat(fd, &st) != 0) return {};
+    return StateOf(st);
+}
+
+InputState StateOf(const struct stat& st)
+{
+    InputState state;
     state.id = IdOf(st);
     state.regular = S_ISREG(st.st_mode);
     state.size = std::uint64_t(st.st_size);
@@ -128,6 +135,8 @@ std::uint8_t* StagingBuffer::Get()
 
 FileSource::FileSource(int fd) : fd_(fd), mayWait_(MayWaitOnOthers(fd)) {}
 
+FileSource::FileSource(int fd, bool regular) : fd_(fd), mayWait_(!regular) {}
+
 std::size_t FileSource::ReadFully(std::uint8_t* into, std::size_t count)
 {
     std::size_t done = 0;
@@ -179,6 +188,8 @@ std::size_t FileSource::Read(std::uint8_t* buffer, std::size_t count)
 // Whatever is still buffered when the sink goes was not flushed: it belongs to a
 // run that failed, and its temporary file is removed anyway.
 FileSink::FileSink(int fd) : fd_(fd), mayWait_(MayWaitOnOthers(fd)) {}
+
+FileSink::FileSink(int fd, bool regular) : fd_(fd), mayWait_(!regular) {}
 
 std::size_t FileSink::Write(const std::uint8_t* data, std::size_t count)
 {

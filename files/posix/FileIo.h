@@ -36,9 +36,12 @@ private:
 
 // Opens an existing file for reading only, without waiting for a writer at a
 // pipe while it opens. errno on failure (EINVAL for a kind that is not allowed).
-UniqueFd OpenInput(const std::string& path, int& error, InputKind kind = InputKind::RegularOnly);
+// `state`, when given, takes what the file was when opened.
+UniqueFd OpenInput(const std::string& path, int& error, InputKind kind = InputKind::RegularOnly,
+                   InputState* state = nullptr);
 
 InputState StateOf(int fd);
+InputState StateOf(const struct stat& st);
 // The identity in a stat record.
 FileId IdOf(const struct stat& st);
 // The full path of an open file or folder as the kernel knows it now.
@@ -79,6 +82,8 @@ private:
 class FileSource final : public ByteSource {
 public:
     explicit FileSource(int fd);
+    // For a descriptor already known to be a regular file or not.
+    FileSource(int fd, bool regular);
     std::size_t Read(std::uint8_t* buffer, std::size_t count) override;
     bool MayWait() const override { return mayWait_; }
     // The bytes handed out by Read so far.
@@ -101,6 +106,7 @@ private:
 class FileSink final : public ByteSink {
 public:
     explicit FileSink(int fd);
+    FileSink(int fd, bool regular);
     std::size_t Write(const std::uint8_t* data, std::size_t count) override;
     bool MayWait() const override { return mayWait_; }
     void StartWriteBack() override;

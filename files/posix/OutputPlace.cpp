@@ -2,12 +2,16 @@
 
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <deque>
+#include <optional>
 
 namespace zanfo::files {
 namespace {
@@ -36,15 +40,27 @@ bool Under(const std::string& path, const std::string& top)
 // there is never a file of the user's to replace. A file system mounted below
 // /dev for files (/dev/shm, where a restored file may stay in memory) is not
 // /dev's own, and is a folder like any other.
-bool InSystemTree(int folder)
+bool InSystemTree(int folder, const struct stat& here)
 {
     struct statfs fs;
     if (::fstatfs(folder, &fs) == 0 &&
         (fs.f_type == PROC_SUPER_MAGIC || fs.f_type == SYSFS_MAGIC || fs.f_type == DEVPTS_SUPER_MAGIC))
         return true;
-    struct stat here, dev;
-    if (::fstat(folder, &here) == 0 && ::stat("/dev", &dev) == 0 && here.st_dev == dev.st_dev) return true;
-    return Under(PathOf(folder), "/proc");
+    // /dev's own file system, looked up once.
+    static const std::optional<dev_t> devices = []() -> std::optional<dev_t> {
+        struct stat dev;
+        if (::stat("/dev", &dev) != 0) return std::nullopt;
+        return dev.st_dev;
+    }();
+    if (devices && here.st_dev == *devices) return true;
+    // The path is the costly question; a run of many files asks it of the
+    // same folder again and again, and a folder (its device and number) does
+    // not move into /proc.
+    thread_local FileId outsideProc{~0ull, ~0ull};
+    if (IdOf(here) == outsideProc) return false;
+    if (Under(PathOf(folder), "/proc")) return true;
+    outsideProc = IdOf(here);
+    return false;
 }
 
 // The kernel's protected-symlinks rule: in a sticky, world-writable folder a
@@ -60,6 +76,28 @@ bool MayFollow(int folder, const struct stat& link)
 UniqueFd OpenFolder(int at, const char* name)
 {
     return UniqueFd(::openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// The folder part of `path` in one call, when no symbolic link lies on the
+// way: the walk below would find the very same folder, component by
+// component. Opened for reading where it may be, so that the commit can
+// flush the folder through it. Nothing (invalid) when a link lies on the way,
+// or on any error, or on a kernel without openat2: the walk then decides.
+UniqueFd OpenFolderWithoutLinks(const std::string& folder)
+{
+#ifdef SYS_openat2
+    open_how how{};
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    for (const std::uint64_t flags : {O_RDONLY | O_DIRECTORY | O_CLOEXEC, O_PATH | O_DIRECTORY | O_CLOEXEC}) {
+        how.flags = flags;
+        const long fd = ::syscall(SYS_openat2, AT_FDCWD, folder.c_str(), &how, sizeof how);
+        if (fd >= 0) return UniqueFd(int(fd));
+        if (errno != EACCES) break;
+    }
+#else
+    (void)folder;
+#endif
+    return UniqueFd();
 }
 
 }  // namespace
@@ -80,7 +118,12 @@ int FindOutputPlace(const std::string& path, OutputPlace& place)
     if (path.back() == '/') return EISDIR;
 
     std::deque<std::string> rest = Components(path);
-    UniqueFd folder = OpenFolder(AT_FDCWD, path[0] == '/' ? "/" : ".");
+    const std::size_t slash = path.rfind('/');
+    UniqueFd folder = OpenFolderWithoutLinks(slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash));
+    if (folder.Valid())
+        rest = {rest.back()};
+    else
+        folder = OpenFolder(AT_FDCWD, path[0] == '/' ? "/" : ".");
     if (!folder.Valid()) return errno;
     int links = 0;
     bool throughLink = false;
@@ -91,9 +134,14 @@ int FindOutputPlace(const std::string& path, OutputPlace& place)
         if (part == "." && !last) continue;
         if (last && (part == "." || part == "..")) return EISDIR;
         if (part.size() > NAME_MAX) return ENAMETOOLONG;
-        if (last && InSystemTree(folder.Get())) {
-            place.refusal = "it names a stream or a device, not a file";
-            return EINVAL;
+        if (last) {
+            struct stat here;
+            if (::fstat(folder.Get(), &here) != 0) return errno;
+            if (InSystemTree(folder.Get(), here)) {
+                place.refusal = "it names a stream or a device, not a file";
+                return EINVAL;
+            }
+            place.folderId = IdOf(here);
         }
 
         struct stat st;

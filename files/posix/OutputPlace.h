@@ -11,7 +11,8 @@ namespace zanfo::files {
 // user and then held by descriptor: the folder stays the one that was checked,
 // whatever happens to the path's names meanwhile.
 struct OutputPlace {
-    UniqueFd folder;         // the output's folder (an O_PATH descriptor)
+    UniqueFd folder;         // the output's folder (opened for reading, or O_PATH)
+    FileId folderId;         // which folder that is
     std::string name;        // the output's name in it
     bool exists = false;     // a regular file stands at the name
     struct stat old {};      // and this is it

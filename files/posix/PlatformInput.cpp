@@ -8,11 +8,10 @@ int PlatformInput::Open(const std::string& path, InputKind kind)
 {
     Close();
     int error = 0;
-    owned_ = OpenInput(path, error, kind);
+    owned_ = OpenInput(path, error, kind, &state_);
     if (!owned_.Valid()) return error;
     fd_ = owned_.Get();
-    state_ = StateOf(fd_);
-    source_.emplace(fd_);
+    source_.emplace(fd_, state_.regular);
     return 0;
 }
 
@@ -21,7 +20,7 @@ void PlatformInput::OpenStandardInput()
     Close();
     fd_ = STDIN_FILENO;
     state_ = StateOf(fd_);
-    source_.emplace(fd_);
+    source_.emplace(fd_, state_.regular);
 }
 
 // Read to its end or not, closing loses nothing: a failing close is no error.

@@ -64,7 +64,7 @@ int PlatformOutput::Open(const std::string& path, Access access)
     int error = CreateUnnamed(mode);
     if (error == EOPNOTSUPP || error == EISDIR || error == EINVAL) error = CreateNamed(mode);
     if (error) return error;
-    sink_ = std::make_unique<FileSink>(fd_.Get());
+    sink_ = std::make_unique<FileSink>(fd_.Get(), true);  // a file made here is a regular one
     return 0;
 }
 
@@ -218,14 +218,14 @@ PlatformOutput::Outcome PlatformOutput::Commit(const ReplaceRule& rule)
     {
         const std::string hidden = HiddenName();
         const std::string self = "/proc/self/fd/" + std::to_string(fd_.Get());
-        const QuietSignals quiet;
         int error;
-        if (!free)
-            error = SurvivingDeath(&PlatformOutput::ReplaceChecked, hidden.c_str(), self.c_str());
-        else if (Named())
-            error = SurvivingDeath(&PlatformOutput::TakeFreeName, nullptr, self.c_str());
-        else
+        if (!free || Named()) {
+            const QuietSignals quiet;
+            error = free ? SurvivingDeath(&PlatformOutput::TakeFreeName, nullptr, self.c_str())
+                         : SurvivingDeath(&PlatformOutput::ReplaceChecked, hidden.c_str(), self.c_str());
+        } else {
             error = TakeFreeName(nullptr, self.c_str());  // one step: nothing to tear apart
+        }
         if (error) {
             // The name goes back to the earlier file that went to the Trash.
             if (outcome.movedAside) PutBack(trashed, place_.folder.Get(), place_.name);
@@ -240,8 +240,12 @@ PlatformOutput::Outcome PlatformOutput::Commit(const ReplaceRule& rule)
     // The bytes are on the disk (fsync above): a failing close can no longer lose them.
     sink_.reset();
     sys::Close(fd_.Release());
-    const UniqueFd folder(::openat(place_.folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.Valid()) ::fsync(folder.Get());
+    // The new name reaches the disk too: through the folder's own descriptor
+    // when it was opened for reading, else through one opened for this.
+    if (::fsync(place_.folder.Get()) != 0 && errno == EBADF) {
+        const UniqueFd folder(::openat(place_.folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.Valid()) ::fsync(folder.Get());
+    }
     return outcome;
 }
 
@@ -268,8 +272,7 @@ OutputCheck CheckOutput(const std::string& path)
     if (check.error) return check;
     check.exists = place.exists;
     if (place.exists) check.existing = files::IdOf(place.old);
-    struct stat folder;
-    if (::fstat(place.folder.Get(), &folder) == 0) check.key = {files::IdOf(folder), place.name};
+    check.key = {place.folderId, place.name};
     return check;
 }
 
