@@ -1,6 +1,7 @@
 // libFuzzer target: any bytes as a protected file, under any password.
 // Input layout: one byte n (password length, n % 64), n password bytes, the file.
-// Besides not crashing, an encode of the file must decode back to itself.
+// Besides not crashing, an encode of the file must decode back to itself,
+// through the key of a run of many files as through the password.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "base/IoError.h"
 #include "format/ProtectedFile.h"
+#include "format/RunKey.h"
 #include "crypto/Blowfish.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -29,14 +31,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (cipher.Initialized()) std::abort();
     }
 
+    zanfo::TDCP_blowfish keyed;
+    const zanfo::RunKey key(keyed, password);
     zanfo::MemorySource plain(file);
     zanfo::MemorySink encoded;
-    zanfo::EncodeFile(cipher, password, plain, encoded);
+    zanfo::EncodeFile(cipher, key, plain, encoded);
     if (encoded.Bytes().size() != file.size() + 32) std::abort();
     zanfo::MemorySource back(encoded.Bytes());
     zanfo::MemorySink decoded;
-    if (zanfo::DecodeFile(cipher, password, back, decoded) != zanfo::DecodeResult::Accepted ||
-        decoded.Bytes() != file)
+    if (zanfo::DecodeFile(cipher, key, back, decoded) != zanfo::DecodeResult::Accepted || decoded.Bytes() != file)
         std::abort();
+    if (cipher.Initialized()) std::abort();
     return 0;
 }
