@@ -24,8 +24,8 @@ public:
     std::string OutFileName() override { return out_; }
     void FocusOutFileBox() override {}
     void ClearFileBoxes() override {}
-    std::string Text(zanfo::MessageId id) override { return zanfo::MessageTexts[id].toStdString(); }
-    std::string Text(zanfo::NoteId id) override { return zanfo::NoteTexts[id].toStdString(); }
+    std::string Text(zanfo::MessageId id) override { return zanfo::MessageTexts[id]; }
+    std::string Text(zanfo::NoteId id) override { return zanfo::NoteTexts[id]; }
     void ShowInformation(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
     void ShowMessage(const std::string&, const std::string&) override {}
     std::optional<std::string> AskPassword(const std::string&, bool) override { return "benchmark"; }

@@ -189,8 +189,38 @@ std::uint64_t InputSize(const Job& job) { return RegularFileSize(job.input).valu
 bool AllRegularFiles(const std::vector<Job>& jobs)
 {
     for (const Job& job : jobs)
-        if (job.input == kStream || job.output == kStream || !RegularFileSize(job.input)) return false;
+        if (!job.regularInput || job.output == kStream) return false;
     return true;
+}
+
+// Each file at once holds about 1.5 MiB of buffers: six of them and the
+// program's own 4 MiB stay under 16 MiB, however many processors there are.
+constexpr unsigned MostFilesAtOnce = 6;
+
+// The jobs that pass the checks before the password. With several jobs and
+// threads, the files are examined on several threads at once; what is found,
+// and any question before an existing output is replaced, comes here in the
+// jobs' order, as one at a time would have it.
+std::vector<Job> Ready(Runner& runner, const Options& options, std::vector<Job>& jobs)
+{
+    std::vector<Job> ready;
+    const bool several = jobs.size() > 1;
+    const auto accept = [&](Job& job) {
+        if (cancelRequested || runner.Stopped()) return;
+        if (runner.Accept(job, several) && runner.OwnOutput(job)) ready.push_back(job);
+    };
+    const unsigned workers = unsigned(std::min<std::size_t>({options.threads, jobs.size(), MostFilesAtOnce}));
+    if (workers < 2) {
+        for (std::size_t i = 0; i < jobs.size() && !cancelRequested && !runner.Stopped(); ++i) {
+            runner.Examine(jobs[i]);
+            accept(jobs[i]);
+        }
+        return ready;
+    }
+    RunInOrder(
+        jobs.size(), workers, [&](unsigned, std::size_t i) { runner.Examine(jobs[i]); },
+        [&](std::size_t i) { accept(jobs[i]); }, [] {});
+    return ready;
 }
 
 // One job after the other; each may spread its work over every thread.
@@ -290,12 +320,8 @@ int Run(int argc, char** argv)
     if (options->command == Command::Strength) return RateEachLine();
 
     Runner runner(*options);
-    std::vector<Job> ready;
     std::vector<Job> jobs = runner.Plan();
-    for (Job& job : jobs) {
-        if (cancelRequested || runner.Stopped()) break;
-        if (runner.Ready(job, jobs.size() > 1) && runner.OwnOutput(job)) ready.push_back(job);
-    }
+    const std::vector<Job> ready = Ready(runner, *options, jobs);
     const std::size_t count = std::max(jobs.size(), options->inputs.size());
     if (cancelRequested) {
         runner.Record(kInterrupted);
@@ -303,9 +329,6 @@ int Run(int argc, char** argv)
     }
     if (ready.empty()) return runner.Finish(count);
     if (!runner.ReadPassword()) return cancelRequested ? kInterrupted : kFailed;
-    // Each file at once holds about 1.5 MiB of buffers: six of them and the
-    // program's own 4 MiB stay under 16 MiB, however many processors there are.
-    constexpr unsigned MostFilesAtOnce = 6;
     const unsigned workers = unsigned(std::min<std::size_t>({options->threads, ready.size(), MostFilesAtOnce}));
     if (workers > 1 && AllRegularFiles(ready)) {
         runner.SetThreading(Runner::Threading::Jobs);

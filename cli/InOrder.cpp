@@ -23,14 +23,14 @@ void RunInOrder(std::size_t count, unsigned workers,
     std::size_t running = 0;  // workers still taking jobs
     std::atomic<std::size_t> next{0};
 
+    // A worker wakes the calling thread only when it stops: thousands of
+    // small jobs would otherwise wake it thousands of times, each wake taking
+    // a processor from the workers. The calling thread looks in on its own.
     const auto work = [&](unsigned worker) {
         for (std::size_t job; !cancelRequested && (job = next++) < count;) {
             run(worker, job);
-            {
-                std::lock_guard lock(mutex);
-                ran[job] = true;
-            }
-            finished.notify_one();
+            std::lock_guard lock(mutex);
+            ran[job] = true;
         }
         std::lock_guard lock(mutex);
         --running;
@@ -58,17 +58,22 @@ void RunInOrder(std::size_t count, unsigned workers,
         work(0);
     }
 
+    // Every 10 ms: the jobs done since, in order; about every 100 ms, waiting().
+    using Clock = std::chrono::steady_clock;
+    auto nextTick = Clock::now() + std::chrono::milliseconds(100);
     for (std::size_t job = 0; job < count;) {
         std::unique_lock lock(mutex);
-        finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return ran[job] || running == 0; });
-        if (ran[job]) {
+        if (!ran[job]) finished.wait_for(lock, std::chrono::milliseconds(10), [&] { return running == 0; });
+        if (!ran[job] && running == 0) break;  // cancelled: this job and the ones after it never started
+        while (job < count && ran[job]) {
             lock.unlock();
             done(job++);
-        } else if (running == 0) {
-            break;  // cancelled: this job and the ones after it never started
-        } else {
-            lock.unlock();
+            lock.lock();
+        }
+        lock.unlock();
+        if (job < count && Clock::now() >= nextTick) {
             waiting();
+            nextTick = Clock::now() + std::chrono::milliseconds(100);
         }
     }
     for (std::thread& thread : threads) thread.join();

@@ -144,12 +144,22 @@ std::vector<Job> Runner::Plan()
     return jobs;
 }
 
-// What can be told before the password is asked: a missing input, an output
-// that must not or may not be written.
-bool Runner::Ready(Job& job, bool several)
+void Runner::Examine(Job& job) const
 {
-    CliJob host(options_, consent_, several);
+    // Whether an existing output may be replaced is asked in Accept.
+    class Examining final : public jobs::JobHost {
+        bool OutputIsTerminal() override { return IsTerminal(Stream::Output); }
+    } host;
     job.checked = jobs::Check(Spec(job), host);
+    job.regularInput = job.input != kStream && RegularFileSize(job.input).has_value();
+}
+
+bool Runner::Accept(Job& job, bool several)
+{
+    if (job.checked.problem == jobs::Checked::Problem::None && job.checked.outputExists) {
+        CliJob host(options_, consent_, several);
+        if (!host.AgreeToReplace(job.output)) job.checked.problem = jobs::Checked::Problem::NotAgreed;
+    }
     using P = jobs::Checked::Problem;
     switch (job.checked.problem) {
     case P::None: return true;

@@ -44,8 +44,9 @@ struct Options {
 // One file to work on, and where its result goes ("-": standard output).
 struct Job {
     std::string input, output;
-    // What Ready found, which is what the user agreed to.
+    // What Examine and Accept found, which is what the user agreed to.
     jobs::Checked checked;
+    bool regularInput = false;  // a regular file, which nothing else keeps waiting
 };
 
 // What one job did: its exit status and what it has to say.
@@ -79,11 +80,14 @@ public:
     // reported and counted as failed.
     std::vector<Job> Plan();
 
-    // What can be told before the password is asked: a missing input, an output
-    // that must not or may not be written. The question before an existing
-    // output is replaced takes, when the run has `several` jobs, "all" and
-    // "stop" too.
-    bool Ready(Job& job, bool several);
+    // What can be told before the password is asked, in two steps. Examine
+    // looks at the files: a missing input, an output that must not be
+    // written; it asks nothing, and several threads may examine at once.
+    // Accept, on the calling thread and in the jobs' order, asks before an
+    // existing output is replaced (when the run has `several` jobs, "all"
+    // and "stop" too) and tells what stops a job; true when it may run.
+    void Examine(Job& job) const;
+    bool Accept(Job& job, bool several);
     // The answers that hold for the rest of the run: ask each time, yes to
     // all, or stop (the job asked about and every later one are left alone).
     enum class Consent { Ask, All, Stopped };

@@ -131,7 +131,7 @@ Outcome Run(const JobSpec& spec, const Checked& checked, const RunKey& key, TDCP
         RunOptions options;
         options.threads = host.Threads();
         // A host with no cipher to spare decrypts on one thread.
-        if (host.NewCipher()) options.makeCipher = [&host] { return host.NewCipher(); };
+        if (options.threads > 1 && host.NewCipher()) options.makeCipher = [&host] { return host.NewCipher(); };
         options.progress = [&host](std::uint64_t done) { host.Progress(done); };
         options.startThread = StartQuietThread;
         DecodeResult result = DecodeResult::Accepted;

@@ -14,7 +14,8 @@ log="$(mktemp)"
 trap 'rm -f "$log" "$log.windows"' EXIT
 
 echo "== Release build and tests"
-"$here/build.sh"
+# The benchmarks are built too (not run), so that they keep up with the code.
+"$here/build.sh" -DZANFO_BENCH=ON
 ctest --test-dir build --output-on-failure -j2 | tee -a "$log"
 
 # CTest runs each test in a process of its own; every program must also pass

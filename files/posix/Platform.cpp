@@ -54,12 +54,17 @@ std::vector<std::string> FilesBelow(const std::string& folder, std::string& erro
     std::error_code failed;
     for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, failed), end;
          !failed && it != end; it.increment(failed)) {
-        if (::lstat(it->path().c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode)) {
-            if (!seen.insert({st.st_dev, st.st_ino}).second) it.disable_recursion_pending();
+        // The kind as the folder's listing gives it (no call per file where
+        // the file system tells it); links are not followed, to files or folders.
+        std::error_code unknown;
+        if (it->is_symlink(unknown)) continue;
+        if (it->is_directory(unknown)) {
+            if (::lstat(it->path().c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+                !seen.insert({st.st_dev, st.st_ino}).second)
+                it.disable_recursion_pending();
             continue;
         }
-        if (S_ISREG(st.st_mode)) files.push_back(it->path().string());
+        if (it->is_regular_file(unknown)) files.push_back(it->path().string());
     }
     error = failed ? failed.message() : std::string();
     std::sort(files.begin(), files.end());

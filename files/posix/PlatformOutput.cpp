@@ -216,7 +216,8 @@ PlatformOutput::Outcome PlatformOutput::Commit(const ReplaceRule& rule)
         }
     }
     {
-        const std::string hidden = HiddenName();
+        // A hidden name only for a replace (the system's randomness is slow to ask).
+        const std::string hidden = free ? std::string() : HiddenName();
         const std::string self = "/proc/self/fd/" + std::to_string(fd_.Get());
         int error;
         if (!free || Named()) {

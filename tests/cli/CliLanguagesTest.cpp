@@ -170,10 +170,12 @@ TEST(CliLanguages, EveryOutcomeInEachLanguage)
 
 // Several outputs that exist, asked about on a terminal: y, n, a (this one
 // and all after it), q (stop: this one and all after it are left alone); in
-// Spanish s and t too.
+// Spanish s and t too. Asked in the inputs' order, whether the files are
+// looked at on one thread or on several at once.
 TEST(CliLanguages, SeveralOutputsThatExistAreAskedAboutOneByOne)
 {
     struct Case {
+        const char* threads;
         const char* locale;
         std::vector<std::string> answers;  // one per question asked
         std::string written;               // for files a to e: r replaced, k kept
@@ -181,10 +183,11 @@ TEST(CliLanguages, SeveralOutputsThatExistAreAskedAboutOneByOne)
         const char* last;                  // the end of the screen
     };
     const Case cases[] = {
-        {"C", {"y", "n", "a"}, "rkrrr", 2, "1 failed"},
-        {"C", {"n", "q"}, "kkkkk", 2, "stopped: "},
-        {"es_ES.UTF-8", {"s", "t"}, "rrrrr", 0, "5 hechos, 0 rechazados, 0 fallidos"},
-        {"pt_BR.UTF-8", {"n", "n", "n", "n", "s"}, "kkkkr", 2, "1 feitos, 0 recusados, 4 com falha"},
+        {"1", "C", {"y", "n", "a"}, "rkrrr", 2, "1 failed"},
+        {"3", "C", {"n", "y", "n", "a"}, "krkrr", 2, "2 failed"},
+        {"3", "C", {"n", "q"}, "kkkkk", 2, "stopped: "},
+        {"1", "es_ES.UTF-8", {"s", "t"}, "rrrrr", 0, "5 hechos, 0 rechazados, 0 fallidos"},
+        {"3", "pt_BR.UTF-8", {"n", "n", "n", "n", "s"}, "kkkkr", 2, "1 feitos, 0 recusados, 4 com falha"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -195,7 +198,7 @@ TEST(CliLanguages, SeveralOutputsThatExistAreAskedAboutOneByOne)
             inputs.push_back(dir / name);
         }
         const Locale environment(c.locale);
-        std::vector<std::string> args{"codify", "-T", "1"};
+        std::vector<std::string> args{"codify", "-T", c.threads};
         args.insert(args.end(), inputs.begin(), inputs.end());
         TerminalCli cli(args);
         const std::string question = c.locale[0] == 'C'   ? "[y]es, [n]o, [a]ll, [q]uit: "

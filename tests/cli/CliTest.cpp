@@ -205,7 +205,17 @@ TEST(Cli, SeveralInputsAtOnceSayWhatOneAtATimeSays)
         const std::string plain = Pattern(i % 4 == 0 ? (3 << 20) + std::size_t(i) : std::size_t(i) * 1000, unsigned(i));
         WriteFile(name, i == 5 ? Protect("other", plain) : i == 7 ? std::string("short") : Protect("pw", plain));
         inputs.push_back(name);
+        // What the checks before the password find, among them: a missing
+        // input, an output that is a folder, an output that another input has.
+        if (i == 2) inputs.push_back(dir / "missing.xxx");
+        if (i == 8) {
+            WriteFile(dir / "folder.xxx", Protect("pw", "x"));
+            std::filesystem::create_directory(dir / "folder");
+            inputs.push_back(dir / "folder.xxx");
+        }
     }
+    std::filesystem::copy_file(dir / "f1.xxx", dir / "f1.XXX");
+    inputs.push_back(dir / "f1.XXX");
     std::vector<std::string> args = {"decodify", "--password-stdin", "--force"};
     args.insert(args.end(), inputs.begin(), inputs.end());
     std::string once, at;
@@ -217,7 +227,7 @@ TEST(Cli, SeveralInputsAtOnceSayWhatOneAtATimeSays)
         std::vector<std::string> run = args;
         run.push_back(threads);
         const Result r = RunCli(run, "pw\n");
-        EXPECT_EQ(r.status, 1) << threads;
+        EXPECT_EQ(r.status, 2) << threads;
         (threads == std::string("-T1") ? once : at) = r.err;
         std::string written;
         for (int i = 0; i < 12; ++i) {
@@ -232,7 +242,14 @@ TEST(Cli, SeveralInputsAtOnceSayWhatOneAtATimeSays)
     EXPECT_LT(once.find("other hard links to the earlier " + dir / "f4"), once.find(dir / "f5.xxx")) << once;
     EXPECT_NE(once.find(dir / "f5.xxx: wrong password"), std::string::npos) << once;
     EXPECT_LT(once.find(dir / "f5.xxx"), once.find(dir / "f7.xxx")) << once;
-    EXPECT_NE(once.find("10 done, 2 refused, 0 failed"), std::string::npos) << once;
+    EXPECT_NE(once.find("10 done, 2 refused, 3 failed"), std::string::npos) << once;
+    // The checks' findings first, in the inputs' order.
+    const std::size_t missing = once.find("cannot open " + dir / "missing.xxx"),
+                      folder = once.find("cannot write " + dir / "folder"),
+                      shared = once.find(dir / "f1 is the output of " + dir / "f1.xxx too");
+    EXPECT_LT(missing, folder) << once;
+    EXPECT_LT(folder, shared) << once;
+    EXPECT_LT(shared, once.find(dir / "f5.xxx")) << once;
     EXPECT_TRUE(outputs[0] == outputs[1]);
 }
 
