@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # zanfo-cli against ccrypt on a tree of many small files, in one run on this
 # machine: codify -r and decodify -r with 1 and 2 threads (-T) beside
-# ccrypt -e -r and -d -r over copies of the same tree. Medians of five runs;
+# ccrypt -e -r and -d -r over copies of the same tree. Medians of nine runs
+# (a shared machine's figures wander from run to run);
 # each run starts from a fresh copy (made outside the timing), page cache warm.
 # Usage: bench/small-files.sh [files] [folder]   (default 3000 files of 4 to 12 KiB
 # in a fresh folder under /dev/shm)
@@ -33,18 +34,21 @@ find "$dir/xxx" -type f ! -name '*.xxx' -delete
 cp -r "$dir/plain" "$dir/cpt"
 ccrypt -e -r -K pw "$dir/cpt"
 
-# Median of five wall-clock runs of "$@", each after `prepare`, in seconds.
+# Median of nine wall-clock runs of "$@", each after `prepare`, in seconds.
 median() {
   local prepare=$1
   shift
-  for _ in 1 2 3 4 5; do
+  for _ in 1 2 3 4 5 6 7 8 9; do
     rm -rf "$dir/work"
     $prepare
+    # The copy and the removal before it leave the kernel work to finish
+    # (freeing pages and names) that would take a processor from a run.
     sync
+    sleep 1
     local t0 t1
     t0=$(date +%s.%N); "$@" >/dev/null 2>&1; t1=$(date +%s.%N)
     echo "$t1 - $t0" | bc -l
-  done | sort -n | sed -n 3p
+  done | sort -n | sed -n 5p
 }
 plain_copy() { cp -r "$dir/plain" "$dir/work"; }
 xxx_copy() { cp -r "$dir/xxx" "$dir/work"; }
