@@ -22,11 +22,15 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1
   wineserver -w  # its own wineserver ends before ours starts
 fi
-# One wineserver for the run: each test program would otherwise pay Wine's start.
-wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
-wine cmd /c exit >/dev/null 2>&1 || true  # the first start is the slow one
 
+# One wineserver for the run (each test program would otherwise pay Wine's
+# start), and one display for all of it, the window test's included: Wine's
+# desktop takes the display of the first program that starts it, and one
+# started without a display shows no window for the rest of the session.
 echo "== The Windows tests under Wine"
-ctest --test-dir build-windows --output-on-failure -j2 | tee "${ZANFO_TEST_LOG:-/dev/null}"
+ZANFO_ON_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  wineserver -p
+  wine cmd /c exit >/dev/null 2>&1 || true  # the first start is the slow one
+  ctest --test-dir build-windows --output-on-failure -j2' | tee "${ZANFO_TEST_LOG:-/dev/null}"
 ls -l build-windows/Zanfo-*-setup.exe build-windows/Zanfo-*-windows.zip
