@@ -4,8 +4,8 @@
 # ccrypt -e -r and -d -r over copies of the same tree. Medians of nine runs
 # (a shared machine's figures wander from run to run);
 # each run starts from a fresh copy (made outside the timing), page cache warm.
-# Usage: bench/small-files.sh [files] [folder]   (default 3000 files of 4 to 12 KiB
-# in a fresh folder under /dev/shm)
+# Usage: [ZANFO_CLI=path] bench/small-files.sh [files] [folder]   (default 3000
+# files of 4 to 12 KiB in a fresh folder under /dev/shm)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 count="${1:-3000}"
@@ -13,9 +13,12 @@ dir="$(mktemp -d "${2:-/dev/shm}/zanfo-small-XXXXXX")"
 trap 'rm -rf "$dir"' EXIT
 command -v ccrypt >/dev/null || { echo "ccrypt is missing (scripts/setup.sh installs it)"; exit 1; }
 
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZANFO_BENCH=ON -DZANFO_TESTS=OFF -DZANFO_GUI=ON >/dev/null
-cmake --build build-bench >/dev/null
-cli=build-bench/cli/zanfo-cli
+# ZANFO_CLI names another build's zanfo-cli to time (an earlier release, say).
+cli="${ZANFO_CLI:-build-bench/cli/zanfo-cli}"
+if [ -z "${ZANFO_CLI:-}" ]; then
+  cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZANFO_BENCH=ON -DZANFO_TESTS=OFF -DZANFO_GUI=ON >/dev/null
+  cmake --build build-bench >/dev/null
+fi
 
 # The tree: 30 folders, sizes spread evenly over 4 to 12 KiB.
 mkdir "$dir/plain"
