@@ -91,7 +91,7 @@ struct Outcome {
     std::optional<IoError> failure;  // for Failed; anything else raised is an IoError without a code
     bool outputExisted = false;      // a file stood at the output name, and is as it was unless Done
     SafeOutput::Outcome commit;      // for Done
-    std::string fullPath;            // where the output went, when the spec asks
+    std::string fullPath;            // where the output went, with tellWhere
 };
 
 // The run: opens both files (the output as the checks found it, or nothing
