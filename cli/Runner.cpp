@@ -150,7 +150,7 @@ void Runner::Examine(Job& job) const
     class Examining final : public jobs::JobHost {
         bool OutputIsTerminal() override { return IsTerminal(Stream::Output); }
     } host;
-    job.checked = jobs::Check(Spec(job), host);
+    job.checked = jobs::Check(JobOf(job), host);
     job.regularInput = job.input != kStream && RegularFileSize(job.input).has_value();
 }
 
@@ -248,7 +248,7 @@ Report Runner::Process(const Job& job, TDCP_blockcipher& cipher, unsigned thread
 {
     Report report;
     CliRun host(threads, progress);
-    const jobs::Outcome outcome = jobs::Run(Spec(job), job.checked, *key_, cipher, host);
+    const jobs::Outcome outcome = jobs::Run(JobOf(job), job.checked, *key_, cipher, host);
     const bool check = options_.command == Command::Check;
     using K = jobs::Outcome::Kind;
     switch (outcome.kind) {
@@ -320,18 +320,18 @@ void Runner::Record(int status)
     worst_ = status == kInterrupted || worst_ == kInterrupted ? kInterrupted : std::max(worst_, status);
 }
 
-jobs::JobSpec Runner::Spec(const Job& job) const
+jobs::JobSpec Runner::JobOf(const Job& job) const
 {
-    jobs::JobSpec spec;
-    spec.input = job.input;
-    spec.output = job.output;
-    spec.direction = options_.command == Command::Codify     ? jobs::Direction::Codify
+    jobs::JobSpec what;
+    what.input = job.input;
+    what.output = job.output;
+    what.direction = options_.command == Command::Codify     ? jobs::Direction::Codify
                      : options_.command == Command::Decodify ? jobs::Direction::Decodify
                                                              : jobs::Direction::Check;
     // A job on a thread of its own takes regular files only: a pipe swapped in
     // after the plan would keep it waiting beyond Ctrl-C.
-    spec.inputKind = threading_ == Threading::Jobs ? InputKind::RegularOnly : InputKind::AnyStream;
-    return spec;
+    what.inputKind = threading_ == Threading::Jobs ? InputKind::RegularOnly : InputKind::AnyStream;
+    return what;
 }
 
 std::string Runner::Kept(const Job& job, bool outputExisted) const

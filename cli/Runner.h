@@ -123,7 +123,7 @@ public:
     void SetThreading(Threading threading) { threading_ = threading; }
 
 private:
-    jobs::JobSpec Spec(const Job& job) const;
+    jobs::JobSpec JobOf(const Job& job) const;
 
     std::string Kept(const Job& job, bool outputExisted) const;
 

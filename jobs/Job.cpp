@@ -52,39 +52,39 @@ Outcome Failing(Outcome outcome, const IoError& error)
 
 }  // namespace
 
-Checked Check(const JobSpec& spec, JobHost& host)
+Checked Check(const JobSpec& what, JobHost& host)
 {
-    const bool toFile = spec.direction != Direction::Check && spec.output != kStream;
+    const bool toFile = what.direction != Direction::Check && what.output != kStream;
     // Looked at first, told after the input's problems.
-    const OutputCheck output = toFile ? CheckOutput(spec.output) : OutputCheck{};
+    const OutputCheck output = toFile ? CheckOutput(what.output) : OutputCheck{};
     // Two names for one file count as equal names: writing the output must
     // never destroy the input. (A free output name is no file at all.)
-    if (toFile && spec.input != kStream &&
-        (spec.input == spec.output || ((output.exists || output.error) && SameFile(spec.input, spec.output))))
+    if (toFile && what.input != kStream &&
+        (what.input == what.output || ((output.exists || output.error) && SameFile(what.input, what.output))))
         return Problem(Checked::Problem::SameFile);
-    if (spec.input != kStream) {
+    if (what.input != kStream) {
         int error = 0;
-        if (spec.inputKind == InputKind::RegularOnly) {
+        if (what.inputKind == InputKind::RegularOnly) {
             // Opened and closed again: anything but a regular file is refused
             // without waiting for a writer at a pipe.
             InputFile input;
-            error = input.Open(spec.input, spec.inputKind);
+            error = input.Open(what.input, what.inputKind);
         } else {
-            Readable(spec.input, error);
+            Readable(what.input, error);
         }
         if (error) return Problem(Checked::Problem::InputFailed, error);
     }
-    if (spec.direction == Direction::Check) return {};
-    if (spec.output == kStream) {
-        if (spec.direction == Direction::Codify && host.OutputIsTerminal())
+    if (what.direction == Direction::Check) return {};
+    if (what.output == kStream) {
+        if (what.direction == Direction::Codify && host.OutputIsTerminal())
             return Problem(Checked::Problem::OutputToTerminal);
         // As cat: a run that wrote into its own input would feed on itself.
-        if (spec.input != kStream && StandardOutputIs(spec.input)) return Problem(Checked::Problem::OutputIsInput);
+        if (what.input != kStream && StandardOutputIs(what.input)) return Problem(Checked::Problem::OutputIsInput);
         return {};
     }
     if (output.error) return Problem(Checked::Problem::OutputFailed, output.error, output.refusal);
     // An existing file is never lost to a slip of the keyboard.
-    if (output.exists && !host.AgreeToReplace(spec.output)) return Problem(Checked::Problem::NotAgreed);
+    if (output.exists && !host.AgreeToReplace(what.output)) return Problem(Checked::Problem::NotAgreed);
     Checked checked;
     checked.outputExists = output.exists;
     checked.existing = output.existing;
@@ -92,35 +92,35 @@ Checked Check(const JobSpec& spec, JobHost& host)
     return checked;
 }
 
-Outcome Run(const JobSpec& spec, const Checked& checked, const RunKey& key, TDCP_blockcipher& cipher,
+Outcome Run(const JobSpec& what, const Checked& checked, const RunKey& key, TDCP_blockcipher& cipher,
             JobHost& host)
 {
     Outcome outcome;
     outcome.outputExisted = checked.outputExists;
     InputFile input;
-    if (spec.input == kStream) {
+    if (what.input == kStream) {
         input.OpenStandardInput();
-    } else if (const int error = input.Open(spec.input, spec.inputKind)) {
+    } else if (const int error = input.Open(what.input, what.inputKind)) {
         if (error == EINTR && cancelRequested) return Ending(outcome, Outcome::Kind::Interrupted);
         return Ending(outcome, Outcome::Kind::InputFailed, error);
     }
     try {
-        if (spec.direction == Direction::Check)
+        if (what.direction == Direction::Check)
             return Ending(outcome, CheckKey(key, input.Source()) == DecodeResult::Refused
                                        ? Outcome::Kind::WrongPassword
                                        : Outcome::Kind::Done);
 
         SafeOutput output;
         std::optional<StandardOutput> standard;
-        if (spec.output == kStream) {
+        if (what.output == kStream) {
             standard.emplace();
         } else {
             // A restored plain file is readable by its owner only.
-            const auto access = spec.direction == Direction::Decodify ? SafeOutput::Access::OwnerOnly
+            const auto access = what.direction == Direction::Decodify ? SafeOutput::Access::OwnerOnly
                                                                        : SafeOutput::Access::Default;
-            if (const int error = output.Open(spec.output, access))
+            if (const int error = output.Open(what.output, access))
                 return Ending(outcome, Outcome::Kind::OutputFailed, error, output.Refusal());
-            if (spec.tellWhere) outcome.fullPath = output.FullPath();
+            if (what.tellWhere) outcome.fullPath = output.FullPath();
             // The output is what the user agreed to when it was checked, or nothing is written.
             if (output.Exists() != checked.outputExists || (output.Exists() && output.ExistingId() != checked.existing))
                 throw IoError::OutputMoved(checked.outputExists ? IoError::Why::NotTheFileChecked
@@ -136,8 +136,8 @@ Outcome Run(const JobSpec& spec, const Checked& checked, const RunKey& key, TDCP
         options.startThread = StartQuietThread;
         DecodeResult result = DecodeResult::Accepted;
         {
-            const RunScope scope(host, spec.input, input.Size());
-            if (spec.direction == Direction::Codify)
+            const RunScope scope(host, what.input, input.Size());
+            if (what.direction == Direction::Codify)
                 EncodeFile(cipher, key, input.Source(), sink, options);
             else
                 result = DecodeFile(cipher, key, input.Source(), sink, options);

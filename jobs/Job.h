@@ -73,7 +73,7 @@ struct Checked {
     FileId existing;
     OutputKey place;
 };
-Checked Check(const JobSpec& spec, JobHost& host);
+Checked Check(const JobSpec& what, JobHost& host);
 
 // What a run did.
 struct Outcome {
@@ -97,7 +97,7 @@ struct Outcome {
 // The run: opens both files (the output as the checks found it, or nothing
 // is written), transforms with `cipher` given the run's key, makes sure the
 // input did not change meanwhile, and commits.
-Outcome Run(const JobSpec& spec, const Checked& checked, const RunKey& key, TDCP_blockcipher& cipher,
+Outcome Run(const JobSpec& what, const Checked& checked, const RunKey& key, TDCP_blockcipher& cipher,
             JobHost& host);
 
 }  // namespace zanfo::jobs

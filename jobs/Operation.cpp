@@ -104,9 +104,9 @@ void RunOperation(OperationKind operation, OperationHost& host)
     const std::string out = host.OutFileName();
     if (out.empty()) return;
 
-    const jobs::JobSpec spec{in, out, kind.direction, InputKind::RegularOnly, true};
+    const jobs::JobSpec what{in, out, kind.direction, InputKind::RegularOnly, true};
     WindowJob job(host, kind);
-    const jobs::Checked checked = jobs::Check(spec, job);
+    const jobs::Checked checked = jobs::Check(what, job);
     switch (checked.problem) {
     case jobs::Checked::Problem::None: break;
     case jobs::Checked::Problem::SameFile:
@@ -127,7 +127,7 @@ void RunOperation(OperationKind operation, OperationHost& host)
     if (!usable) throw Error("The password holds a character that Zanfo passwords cannot carry");
 
     const RunKey key(host.Cipher(), password.View());
-    const jobs::Outcome outcome = jobs::Run(spec, checked, key, host.Cipher(), job);
+    const jobs::Outcome outcome = jobs::Run(what, checked, key, host.Cipher(), job);
     switch (outcome.kind) {
     case jobs::Outcome::Kind::Done:
         host.ShowMessage(host.Text(kind.success), Detail(host, outcome));
