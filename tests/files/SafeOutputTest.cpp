@@ -327,39 +327,31 @@ TEST(SafeOutput, ConsentHoldsUntilTheCommit)
         std::optional<FaultScope> scope;
         if (!unnamed) scope.emplace(noUnnamedFiles);
         const std::string how = unnamed ? "unnamed new file" : "hidden named new file";
-        {
+        // A file that appears at a free name, and one put in place of the file agreed to.
+        struct Refused {
+            const char* earlier;  // what stood at the name when it was checked, if anything
+            const char* meanwhile;
+            zanfo::IoError::Why reason;
+        };
+        const Refused refused[] = {{nullptr, "appeared meanwhile", zanfo::IoError::Why::NameTaken},
+                                   {"the file agreed to", "put in its place", zanfo::IoError::Why::NotTheFileChecked}};
+        for (const Refused& c : refused) {
             TempDir dir;
+            if (c.earlier) WriteFile(dir / "out", c.earlier);
             SafeOutput out;
             ASSERT_EQ(out.Open(dir / "out", SafeOutput::Access::Default), 0);
-            EXPECT_EQ(dir.Listing().starts_with(".zanfo-"), !unnamed) << how << ": " << dir.Listing();
+            if (!c.earlier) EXPECT_EQ(dir.Listing().starts_with(".zanfo-"), !unnamed) << how << ": " << dir.Listing();
             Put(out, "new");
-            WriteFile(dir / "out", "appeared meanwhile");
-            try {
-                out.Commit();
-                ADD_FAILURE() << how << ": a file that appeared was replaced";
-            } catch (const zanfo::IoError& e) {
-                EXPECT_EQ(e.Reason(), zanfo::IoError::Why::NameTaken) << how;
-            }
-            out.Discard();
-            EXPECT_EQ(ReadFile(dir / "out"), "appeared meanwhile") << how;
-            EXPECT_EQ(dir.Listing(), "out ") << how;
-        }
-        {
-            TempDir dir;
-            WriteFile(dir / "out", "the file agreed to");
-            SafeOutput out;
-            ASSERT_EQ(out.Open(dir / "out", SafeOutput::Access::Default), 0);
-            Put(out, "new");
-            WriteFile(dir / "swap", "put in its place");
+            WriteFile(dir / "swap", c.meanwhile);
             std::filesystem::rename(dir / "swap", dir / "out");
             try {
                 out.Commit();
-                ADD_FAILURE() << how << ": a file nobody agreed to was replaced";
+                ADD_FAILURE() << how << ": " << c.meanwhile << " was replaced";
             } catch (const zanfo::IoError& e) {
-                EXPECT_EQ(e.Reason(), zanfo::IoError::Why::NotTheFileChecked) << how;
+                EXPECT_EQ(e.Reason(), c.reason) << how;
             }
             out.Discard();
-            EXPECT_EQ(ReadFile(dir / "out"), "put in its place") << how;
+            EXPECT_EQ(ReadFile(dir / "out"), c.meanwhile) << how;
             EXPECT_EQ(dir.Listing(), "out ") << how;
         }
         {
