@@ -255,8 +255,11 @@ Report Runner::Process(const Job& job, TDCP_blockcipher& cipher, unsigned thread
     case K::Done:
         if (check) {
             report.out = T("%1: the password opens it", {Q(job.input)}) + "\n";
-        } else if (outcome.commit.otherLinks && !options_.quiet) {
-            report.Say(T("note: other hard links to the earlier %1 keep its old content", {Q(job.output)}));
+        } else if (!options_.quiet) {
+            if (outcome.commit.otherLinks)
+                report.Say(T("note: other hard links to the earlier %1 keep its old content", {Q(job.output)}));
+            if (outcome.commit.ownerNotKept)
+                report.Say(T("note: the earlier %1 was another user's; the restored file is yours alone", {Q(job.output)}));
         }
         return report;
     case K::WrongPassword:

@@ -10,7 +10,7 @@ SafeOutput::~SafeOutput() = default;
 int SafeOutput::Open(const std::string& path, Access access) { return impl_->Open(path, access); }
 const char* SafeOutput::Refusal() const { return impl_->Refusal(); }
 bool SafeOutput::Exists() const { return impl_->Exists(); }
-FileId SafeOutput::ExistingId() const { return impl_->ExistingId(); }
+FileStamp SafeOutput::Existing() const { return impl_->Existing(); }
 std::string SafeOutput::FullPath() const { return impl_->FullPath(); }
 ByteSink& SafeOutput::Sink() { return impl_->Sink(); }
 SafeOutput::Outcome SafeOutput::Commit(const ReplaceRule& rule) { return impl_->Commit(rule); }

@@ -27,7 +27,7 @@ struct OutputCheck {
     int error = 0;                  // 0, or why the name cannot be written (an errno value)
     const char* refusal = nullptr;  // why, in words, where the error code does not say it
     bool exists = false;            // a file stands at the name
-    FileId existing;                // and this is it
+    FileStamp existing;             // and this is it
     OutputKey key;                  // the output's folder and name
 };
 OutputCheck CheckOutput(const std::string& path);
@@ -54,6 +54,7 @@ public:
         bool replaced = false;    // an earlier file stood at the name
         bool movedAside = false;  // and went to the Trash rather than for good
         bool otherLinks = false;  // it has other hard links, which keep its old content
+        bool ownerNotKept = false;  // it was another user's, and the new (plain) file is this user's alone
     };
 
     SafeOutput();
@@ -67,7 +68,7 @@ public:
     const char* Refusal() const;
     // A file stood at the output name when Open checked it, and which one.
     bool Exists() const;
-    FileId ExistingId() const;
+    FileStamp Existing() const;
     // The output's full path.
     std::string FullPath() const;
     // The sink of the new file (after a successful Open).

@@ -13,6 +13,11 @@ enum class Call {
     ListXattr, GetXattr, SetXattr, GetAcl, SetAcl, Trash, Thread,
     TmpFile,  // an open that makes an unnamed file (O_TMPFILE)
     Mkdir,
+    Exchange,   // two names swapping their files in one step (RENAME_EXCHANGE)
+    NoReplace,  // a rename only while the new name is free (RENAME_NOREPLACE)
+    Look,     // what a name or an open file is, where a link leads
+    Watch,    // a watch on an input for writes while it is read
+    Generation,  // an open file's generation (ext4, XFS, Btrfs keep one; tmpfs does not)
     // Windows: marking a file for deletion (or not), reading and setting its
     // security, and what a look at a path finds (a link, a folder others may write).
     Dispose, GetSecurity, SetSecurity, Reparse, Shared,

@@ -122,7 +122,7 @@ Outcome Run(const JobSpec& what, const Checked& checked, const RunKey& key, TDCP
                 return Ending(outcome, Outcome::Kind::OutputFailed, error, output.Refusal());
             if (what.tellWhere) outcome.fullPath = output.FullPath();
             // The output is what the user agreed to when it was checked, or nothing is written.
-            if (output.Exists() != checked.outputExists || (output.Exists() && output.ExistingId() != checked.existing))
+            if (output.Exists() != checked.outputExists || (output.Exists() && output.Existing() != checked.existing))
                 throw IoError::OutputMoved(checked.outputExists ? IoError::Why::NotTheFileChecked
                                                                 : IoError::Why::NameTaken);
         }

@@ -70,7 +70,7 @@ struct Checked {
     // What the user agreed to: a file to replace (and which), or a free name;
     // and the output's place, which tells two jobs' outputs apart.
     bool outputExists = false;
-    FileId existing;
+    FileStamp existing;
     OutputKey place;
 };
 Checked Check(const JobSpec& what, JobHost& host);

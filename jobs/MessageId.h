@@ -22,6 +22,7 @@ enum NoteId : int {
     NoteSavedAs,
     NoteInTrash,
     NoteOtherLinks,
+    NoteOwnerNotKept,
     AskReplaceForGood,
     NoteOneFileAtATime,
     // A run that must not write after all: the output name was taken, or the

@@ -49,7 +49,8 @@ std::string Detail(OperationHost& host, const jobs::Outcome& outcome)
 {
     std::string detail = WithPath(host.Text(NoteSavedAs), QuotedName(outcome.fullPath));
     for (const auto& [happened, note] :
-         {std::pair{outcome.commit.movedAside, NoteInTrash}, {outcome.commit.otherLinks, NoteOtherLinks}})
+         {std::pair{outcome.commit.movedAside, NoteInTrash}, {outcome.commit.otherLinks, NoteOtherLinks},
+          {outcome.commit.ownerNotKept, NoteOwnerNotKept}})
         if (happened) detail.append(1, '\n').append(host.Text(note));
     return detail;
 }

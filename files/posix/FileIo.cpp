@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,7 +52,7 @@ UniqueFd OpenInput(const std::string& path, int& error, InputKind kind, InputSta
         return fd;
     }
     struct stat st;
-    if (::fstat(fd.Get(), &st) != 0) {
+    if (sys::Fstat(fd.Get(), &st) != 0) {
         error = errno;
         return UniqueFd();
     }
@@ -69,7 +70,7 @@ UniqueFd OpenInput(const std::string& path, int& error, InputKind kind, InputSta
 InputState StateOf(int fd)
 {
     struct stat st;
-    if (::fstat(fd, &st) != 0) return {};
+    if (sys::Fstat(fd, &st) != 0) return {};
     return StateOf(st);
 }
 
@@ -81,7 +82,37 @@ InputState StateOf(const struct stat& st)
     state.size = std::uint64_t(st.st_size);
     state.modifiedSeconds = st.st_mtim.tv_sec;
     state.modifiedNanoseconds = st.st_mtim.tv_nsec;
+    state.changedSeconds = st.st_ctim.tv_sec;
+    state.changedNanoseconds = st.st_ctim.tv_nsec;
     return state;
+}
+
+int StampAt(int dir, const char* name, FileStamp& stamp)
+{
+    stamp = FileStamp();
+    struct statx st;
+    if (sys::Statx(dir, name, AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &st) != 0)
+        return errno;
+    stamp.id = {std::uint64_t(makedev(st.stx_dev_major, st.stx_dev_minor)), st.stx_ino};
+    stamp.changedSeconds = st.stx_ctime.tv_sec;
+    stamp.changedNanoseconds = st.stx_ctime.tv_nsec;
+    if (st.stx_mask & STATX_BTIME) {
+        stamp.bornSeconds = st.stx_btime.tv_sec;
+        stamp.bornNanoseconds = st.stx_btime.tv_nsec;
+    }
+    // The generation needs the file open; where it cannot be opened (another
+    // user's file, a file system without generations) it stays 0, the same
+    // each time it is asked.
+    if (S_ISREG(st.stx_mode)) {
+        const int fd = sys::OpenAt(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0) {
+            struct stat opened;
+            if (sys::Fstat(fd, &opened) == 0 && opened.st_ino == st.stx_ino && sys::Generation(fd, stamp.generation) != 0)
+                stamp.generation = 0;
+            sys::Close(fd);
+        }
+    }
+    return 0;
 }
 
 bool ChangedSince(const InputState& before, int fd, std::uint64_t bytesRead)
@@ -89,14 +120,15 @@ bool ChangedSince(const InputState& before, int fd, std::uint64_t bytesRead)
     if (!before.regular) return false;  // a pipe or a terminal has no size to hold to
     const InputState now = StateOf(fd);
     return now.size != before.size || now.modifiedSeconds != before.modifiedSeconds ||
-           now.modifiedNanoseconds != before.modifiedNanoseconds || bytesRead != before.size;
+           now.modifiedNanoseconds != before.modifiedNanoseconds || now.changedSeconds != before.changedSeconds ||
+           now.changedNanoseconds != before.changedNanoseconds || bytesRead != before.size;
 }
 
 std::string PathOf(int fd)
 {
     char path[PATH_MAX];
     const std::string link = "/proc/self/fd/" + std::to_string(fd);
-    const ssize_t n = ::readlink(link.c_str(), path, sizeof path - 1);
+    const ssize_t n = sys::ReadLinkAt(AT_FDCWD, link.c_str(), path, sizeof path - 1);
     return n > 0 ? std::string(path, std::size_t(n)) : std::string();
 }
 
@@ -105,7 +137,7 @@ FileId IdOf(const struct stat& st) { return {std::uint64_t(st.st_dev), std::uint
 std::uint64_t FileSize(int fd)
 {
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    if (sys::Fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
     return std::uint64_t(st.st_size);
 }
 
@@ -116,7 +148,7 @@ namespace {
 bool MayWaitOnOthers(int fd)
 {
     struct stat st;
-    return ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode);
+    return sys::Fstat(fd, &st) != 0 || !S_ISREG(st.st_mode);
 }
 
 }  // namespace
@@ -264,20 +296,20 @@ namespace zanfo {
 bool SameFile(const std::string& a, const std::string& b)
 {
     struct stat sa, sb;
-    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+    if (sys::Stat(AT_FDCWD, a.c_str(), &sa, 0) != 0 || sys::Stat(AT_FDCWD, b.c_str(), &sb, 0) != 0) return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 bool Readable(const std::string& path, int& error)
 {
-    error = ::access(path.c_str(), R_OK) == 0 ? 0 : errno;
+    error = sys::AccessAt(AT_FDCWD, path.c_str(), R_OK, 0) == 0 ? 0 : errno;
     return error == 0;
 }
 
 std::optional<std::uint64_t> RegularFileSize(const std::string& path)
 {
     struct stat st;
-    const int known = path == "-" ? ::fstat(STDIN_FILENO, &st) : ::stat(path.c_str(), &st);
+    const int known = path == "-" ? sys::Fstat(STDIN_FILENO, &st) : sys::Stat(AT_FDCWD, path.c_str(), &st, 0);
     if (known != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     return std::uint64_t(st.st_size);
 }
@@ -285,13 +317,13 @@ std::optional<std::uint64_t> RegularFileSize(const std::string& path)
 bool IsExistingFile(const std::string& path)
 {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return sys::Stat(AT_FDCWD, path.c_str(), &st, 0) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool IsFolder(const std::string& path)
 {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return sys::Stat(AT_FDCWD, path.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace zanfo

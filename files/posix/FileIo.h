@@ -42,6 +42,9 @@ UniqueFd OpenInput(const std::string& path, int& error, InputKind kind = InputKi
 
 InputState StateOf(int fd);
 InputState StateOf(const struct stat& st);
+// The stamp of the file at `name` in `dir`, a link itself rather than what it
+// leads to. Returns 0 or an errno value.
+int StampAt(int dir, const char* name, FileStamp& stamp);
 // The identity in a stat record.
 FileId IdOf(const struct stat& st);
 // The full path of an open file or folder as the kernel knows it now.

@@ -31,22 +31,10 @@ struct AclFree {
 };
 using Acl = std::unique_ptr<std::remove_pointer_t<acl_t>, AclFree>;
 
-acl_t GetAcl(int fd)
-{
-    if (sys::Inject(sys::Call::GetAcl) > 0) return nullptr;
-    return ::acl_get_fd(fd);
-}
-
-int SetAcl(int fd, acl_t acl)
-{
-    if (sys::Inject(sys::Call::SetAcl) > 0) return -1;
-    return ::acl_set_fd(fd, acl);
-}
-
 void KeepOwner(const struct stat& old, int fresh)
 {
     struct stat now;
-    if (::fstat(fresh, &now) != 0) throw IoError::FromErrno(errno);
+    if (sys::Fstat(fresh, &now) != 0) throw IoError::FromErrno(errno);
     if (now.st_uid == old.st_uid && now.st_gid == old.st_gid) return;
     if (sys::Fchown(fresh, old.st_uid, old.st_gid) == 0) return;
     if (!NotHere(errno)) throw IoError::FromErrno(errno);
@@ -56,14 +44,17 @@ void KeepOwner(const struct stat& old, int fresh)
 
 // The ACL of the old file, or, for a plain file, the one that grants its owner
 // alone: this also drops entries a folder's default ACL may have handed down.
+// Whether an open file has ACL entries beyond its permission bits.
+bool HasAcl(int fd) { return sys::HasAcl(fd) == 1; }
+
 void KeepAcl(int old, int fresh, bool ownerOnly)
 {
-    Acl acl(ownerOnly ? ::acl_from_mode(0600) : GetAcl(old));
+    Acl acl(ownerOnly ? ::acl_from_mode(0600) : sys::GetAcl(old));
     if (!acl) {
         Check(-1);
         return;
     }
-    Check(SetAcl(fresh, acl.get()));
+    Check(sys::SetAcl(fresh, acl.get()));
 }
 
 void KeepXattrs(int old, int fresh)
@@ -92,13 +83,15 @@ void KeepXattrs(int old, int fresh)
 
 void KeepAttributes(int old, const struct stat* oldStat, int fresh, bool ownerOnly)
 {
-    if (oldStat) KeepOwner(*oldStat, fresh);
+    // Plain text goes to nobody else: a restored file stays the user's, whoever
+    // owned the file it replaces.
+    if (oldStat && !ownerOnly) KeepOwner(*oldStat, fresh);
     // After the owner: a change of owner clears set-id bits, and none are wanted.
     const mode_t mode = ownerOnly ? 0600 : oldStat ? (oldStat->st_mode & 0777) : 0;
     if (mode) Check(sys::Fchmod(fresh, mode));
     if (ownerOnly) {
-        if (::acl_extended_fd(fresh) == 1) KeepAcl(old, fresh, true);
-    } else if (old >= 0 && ::acl_extended_fd(old) == 1) {
+        if (HasAcl(fresh)) KeepAcl(old, fresh, true);
+    } else if (old >= 0 && HasAcl(old)) {
         KeepAcl(old, fresh, false);
     }
     if (old >= 0) KeepXattrs(old, fresh);

@@ -2,8 +2,6 @@
 
 #include <fcntl.h>
 #include <linux/magic.h>
-#include <linux/openat2.h>
-#include <sys/syscall.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
@@ -12,6 +10,8 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+
+#include "SysCall.h"
 
 namespace zanfo::files {
 namespace {
@@ -43,13 +43,13 @@ bool Under(const std::string& path, const std::string& top)
 bool InSystemTree(int folder, const struct stat& here)
 {
     struct statfs fs;
-    if (::fstatfs(folder, &fs) == 0 &&
+    if (sys::Fstatfs(folder, &fs) == 0 &&
         (fs.f_type == PROC_SUPER_MAGIC || fs.f_type == SYSFS_MAGIC || fs.f_type == DEVPTS_SUPER_MAGIC))
         return true;
     // /dev's own file system, looked up once.
     static const std::optional<dev_t> devices = []() -> std::optional<dev_t> {
         struct stat dev;
-        if (::stat("/dev", &dev) != 0) return std::nullopt;
+        if (sys::Stat(AT_FDCWD, "/dev", &dev, 0) != 0) return std::nullopt;
         return dev.st_dev;
     }();
     if (devices && here.st_dev == *devices) return true;
@@ -68,14 +68,14 @@ bool InSystemTree(int folder, const struct stat& here)
 bool MayFollow(int folder, const struct stat& link)
 {
     struct stat dir;
-    if (::fstat(folder, &dir) != 0) return false;
+    if (sys::Fstat(folder, &dir) != 0) return false;
     const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
     return !shared || link.st_uid == ::geteuid() || link.st_uid == dir.st_uid;
 }
 
 UniqueFd OpenFolder(int at, const char* name)
 {
-    return UniqueFd(::openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    return UniqueFd(sys::OpenAt(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
 // The folder part of `path` in one call, when no symbolic link lies on the
@@ -85,18 +85,11 @@ UniqueFd OpenFolder(int at, const char* name)
 // or on any error, or on a kernel without openat2: the walk then decides.
 UniqueFd OpenFolderWithoutLinks(const std::string& folder)
 {
-#ifdef SYS_openat2
-    open_how how{};
-    how.resolve = RESOLVE_NO_SYMLINKS;
     for (const std::uint64_t flags : {O_RDONLY | O_DIRECTORY | O_CLOEXEC, O_PATH | O_DIRECTORY | O_CLOEXEC}) {
-        how.flags = flags;
-        const long fd = ::syscall(SYS_openat2, AT_FDCWD, folder.c_str(), &how, sizeof how);
-        if (fd >= 0) return UniqueFd(int(fd));
+        const int fd = sys::OpenFolderWithoutLinks(folder.c_str(), flags);
+        if (fd >= 0) return UniqueFd(fd);
         if (errno != EACCES) break;
     }
-#else
-    (void)folder;
-#endif
     return UniqueFd();
 }
 
@@ -136,7 +129,7 @@ int FindOutputPlace(const std::string& path, OutputPlace& place)
         if (part.size() > NAME_MAX) return ENAMETOOLONG;
         if (last) {
             struct stat here;
-            if (::fstat(folder.Get(), &here) != 0) return errno;
+            if (sys::Fstat(folder.Get(), &here) != 0) return errno;
             if (InSystemTree(folder.Get(), here)) {
                 place.refusal = "it names a stream or a device, not a file";
                 return EINVAL;
@@ -145,7 +138,7 @@ int FindOutputPlace(const std::string& path, OutputPlace& place)
         }
 
         struct stat st;
-        if (::fstatat(folder.Get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (sys::Stat(folder.Get(), part.c_str(), &st) != 0) {
             if (errno != ENOENT || !last) return errno;
             if (throughLink) {
                 place.refusal = "it is a link to a file that does not exist";
@@ -162,7 +155,7 @@ int FindOutputPlace(const std::string& path, OutputPlace& place)
                 return EACCES;
             }
             char target[PATH_MAX];
-            const ssize_t n = ::readlinkat(folder.Get(), part.c_str(), target, sizeof target - 1);
+            const ssize_t n = sys::ReadLinkAt(folder.Get(), part.c_str(), target, sizeof target - 1);
             if (n <= 0) return n == 0 ? ENOENT : errno;
             const std::string text(target, std::size_t(n));
             if (last && text.back() == '/') return EISDIR;
@@ -188,8 +181,9 @@ int FindOutputPlace(const std::string& path, OutputPlace& place)
         place.refusal = "it is not a regular file";
         return EINVAL;
     }
-    if (place.exists && ::faccessat(place.folder.Get(), place.name.c_str(), W_OK, AT_EACCESS) != 0)
+    if (place.exists && sys::AccessAt(place.folder.Get(), place.name.c_str(), W_OK, AT_EACCESS) != 0)
         return errno;
+    if (place.exists) return StampAt(place.folder.Get(), place.name.c_str(), place.oldStamp);
     return 0;
 }
 

@@ -16,6 +16,7 @@ struct OutputPlace {
     std::string name;        // the output's name in it
     bool exists = false;     // a regular file stands at the name
     struct stat old {};      // and this is it
+    FileStamp oldStamp;      // and this its life, to tell it from one made in its place
     // Why the name was refused, in words, or nullptr when errno says it well enough.
     const char* refusal = nullptr;
 

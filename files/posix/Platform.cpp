@@ -50,7 +50,7 @@ std::vector<std::string> FilesBelow(const std::string& folder, std::string& erro
     std::vector<std::string> files;
     std::set<std::pair<dev_t, ino_t>> seen;
     struct stat st;
-    if (::stat(folder.c_str(), &st) == 0) seen.insert({st.st_dev, st.st_ino});
+    if (sys::Stat(AT_FDCWD, folder.c_str(), &st, 0) == 0) seen.insert({st.st_dev, st.st_ino});
     std::error_code failed;
     for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, failed), end;
          !failed && it != end; it.increment(failed)) {
@@ -59,7 +59,7 @@ std::vector<std::string> FilesBelow(const std::string& folder, std::string& erro
         std::error_code unknown;
         if (it->is_symlink(unknown)) continue;
         if (it->is_directory(unknown)) {
-            if (::lstat(it->path().c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+            if (sys::Stat(AT_FDCWD, it->path().c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
                 !seen.insert({st.st_dev, st.st_ino}).second)
                 it.disable_recursion_pending();
             continue;
@@ -73,6 +73,7 @@ std::vector<std::string> FilesBelow(const std::string& folder, std::string& erro
 
 bool MakeFolders(const std::string& path)
 {
+    if (sys::Inject(sys::Call::Mkdir) > 0) return false;
     std::error_code failed;
     std::filesystem::create_directories(path, failed);
     return std::filesystem::is_directory(path, failed);
@@ -90,7 +91,7 @@ void StandardOutput::Flush() { impl_->sink.Flush(); }
 bool StandardOutputIs(const std::string& path)
 {
     struct stat in, out;
-    return ::stat(path.c_str(), &in) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode) &&
+    return sys::Stat(AT_FDCWD, path.c_str(), &in, 0) == 0 && sys::Fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode) &&
            in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 }
 

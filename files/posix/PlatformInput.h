@@ -6,18 +6,25 @@
 
 namespace zanfo::files {
 
-// The POSIX side of InputFile: a descriptor and its reader.
+// The POSIX side of InputFile: a descriptor and its reader, and a watch for
+// writes to a regular input while it is read.
 class PlatformInput {
 public:
+    PlatformInput() = default;
+    PlatformInput(const PlatformInput&) = delete;
+    ~PlatformInput() { Close(); }
     int Open(const std::string& path, InputKind kind);
     void OpenStandardInput();
     bool IsOpen() const { return source_.has_value(); }
     ByteSource& Source() { return *source_; }
     const InputState& StateAtOpen() const { return state_; }
-    bool Changed() const { return ChangedSince(state_, fd_, source_ ? source_->Consumed() : 0); }
+    bool Changed() const;
     void Close();
 
 private:
+    void Watch();
+
+    int watch_ = -1;  // an inotify instance that hears every write to the input
     UniqueFd owned_;
     int fd_ = -1;
     InputState state_;

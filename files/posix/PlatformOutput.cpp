@@ -107,8 +107,7 @@ void PlatformOutput::KeepOldAttributes()
     const UniqueFd old(sys::OpenAt(place_.folder.Get(), place_.name.c_str(),
                                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat st;
-    const bool same = old.Valid() && ::fstat(old.Get(), &st) == 0 && st.st_dev == place_.old.st_dev &&
-                      st.st_ino == place_.old.st_ino;
+    const bool same = old.Valid() && sys::Fstat(old.Get(), &st) == 0 && IdOf(st) == IdOf(place_.old);
     KeepAttributes(same ? old.Get() : -1, &place_.old, fd_.Get(), ownerOnly);
 }
 
@@ -155,14 +154,16 @@ int PlatformOutput::ReplaceChecked(const char* hidden, const char* self) const
         if (!Named()) sys::UnlinkAt(folder, hidden);
         return error;
     };
-    const auto checked = [&](const char* name) {
-        struct stat st;
-        return ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == place_.old.st_dev &&
-               st.st_ino == place_.old.st_ino;
+    // The file at a name is the one checked, unchanged; or, after it moved
+    // (which counts as a change), at least the same file.
+    const auto checked = [&](const char* name, bool moved) {
+        FileStamp now;
+        return StampAt(folder, name, now) == 0 && (moved ? now.SameLife(place_.oldStamp) : now == place_.oldStamp);
     };
+    if (!checked(place_.name.c_str(), false)) return fail(NotTheFileChecked);
     if (sys::RenameAt2(folder, fresh, folder, place_.name.c_str(), RENAME_EXCHANGE) == 0) {
         int error = NotTheFileChecked;
-        if (checked(fresh)) {
+        if (checked(fresh, true)) {
             if (sys::UnlinkAt(folder, fresh) == 0) return 0;
             error = errno;
         }
@@ -170,8 +171,7 @@ int PlatformOutput::ReplaceChecked(const char* hidden, const char* self) const
         return fail(error);
     }
     if (errno != EINVAL && errno != ENOSYS) return fail(errno);
-    // No exchange on this file system: the check and the rename are two steps.
-    if (!checked(place_.name.c_str())) return fail(NotTheFileChecked);
+    // No exchange on this file system: the check above and the rename are two steps.
     if (sys::RenameAt(folder, fresh, folder, place_.name.c_str()) == 0) return 0;
     return fail(errno);
 }
@@ -204,10 +204,11 @@ PlatformOutput::Outcome PlatformOutput::Commit(const ReplaceRule& rule)
 
     outcome.replaced = place_.exists;
     outcome.otherLinks = place_.exists && place_.old.st_nlink > 1;
+    outcome.ownerNotKept = place_.exists && access_ == Access::OwnerOnly && place_.old.st_uid != ::geteuid();
     TrashedFile trashed;
     bool free = !place_.exists;
     if (place_.exists && rule.toTrash) {
-        const int error = MoveToTrash(place_.folder.Get(), place_.name, place_.old, trashed);
+        const int error = MoveToTrash(place_.folder.Get(), place_.name, place_.oldStamp, trashed);
         if (error == ESTALE) throw IoError::OutputMoved(IoError::Why::NotTheFileChecked);
         free = outcome.movedAside = error == 0;
         if (error && rule.forGood && !rule.forGood(FullPath())) {
@@ -243,9 +244,9 @@ PlatformOutput::Outcome PlatformOutput::Commit(const ReplaceRule& rule)
     sys::Close(fd_.Release());
     // The new name reaches the disk too: through the folder's own descriptor
     // when it was opened for reading, else through one opened for this.
-    if (::fsync(place_.folder.Get()) != 0 && errno == EBADF) {
-        const UniqueFd folder(::openat(place_.folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (folder.Valid()) ::fsync(folder.Get());
+    if (sys::Fsync(place_.folder.Get()) != 0 && errno == EBADF) {
+        const UniqueFd folder(sys::OpenAt(place_.folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.Valid()) sys::Fsync(folder.Get());
     }
     return outcome;
 }
@@ -272,7 +273,7 @@ OutputCheck CheckOutput(const std::string& path)
     check.refusal = place.refusal;
     if (check.error) return check;
     check.exists = place.exists;
-    if (place.exists) check.existing = files::IdOf(place.old);
+    if (place.exists) check.existing = place.oldStamp;
     check.key = {place.folderId, place.name};
     return check;
 }

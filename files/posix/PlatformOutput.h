@@ -31,7 +31,7 @@ public:
     // A file stood at the output name when Open checked it.
     bool Exists() const { return place_.exists; }
     // Which file that was.
-    FileId ExistingId() const { return IdOf(place_.old); }
+    FileStamp Existing() const { return place_.oldStamp; }
     // The output's full path.
     std::string FullPath() const { return place_.FullPath(); }
     // The sink of the new file (after a successful Open).

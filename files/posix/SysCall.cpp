@@ -1,6 +1,11 @@
 #include "SysCall.h"
 
 #include <fcntl.h>
+#include <acl/libacl.h>
+#include <linux/fs.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <sys/ioctl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -72,7 +77,8 @@ int RenameAt(int fromDir, const char* from, int toDir, const char* to)
 
 int RenameAt2(int fromDir, const char* from, int toDir, const char* to, unsigned flags)
 {
-    return Guarded(Call::Rename, [&] { return ::renameat2(fromDir, from, toDir, to, flags); });
+    const Call call = (flags & RENAME_EXCHANGE) ? Call::Exchange : (flags & RENAME_NOREPLACE) ? Call::NoReplace : Call::Rename;
+    return Guarded(call, [&] { return ::renameat2(fromDir, from, toDir, to, flags); });
 }
 
 int MkdirAt(int dir, const char* name, mode_t mode)
@@ -105,6 +111,67 @@ ssize_t GetXattr(int fd, const char* name, void* value, std::size_t size)
 int SetXattr(int fd, const char* name, const void* value, std::size_t size)
 {
     return Guarded(Call::SetXattr, [&] { return ::fsetxattr(fd, name, value, size, 0); });
+}
+
+acl_t GetAcl(int fd)
+{
+    if (Inject(Call::GetAcl) > 0) return nullptr;
+    return ::acl_get_fd(fd);
+}
+
+int SetAcl(int fd, acl_t acl) { return Guarded(Call::SetAcl, [&] { return ::acl_set_fd(fd, acl); }); }
+
+int HasAcl(int fd) { return Guarded(Call::GetAcl, [&] { return ::acl_extended_fd(fd); }); }
+
+int OpenFolderWithoutLinks(const char* path, std::uint64_t flags)
+{
+#ifdef SYS_openat2
+    return Guarded(Call::Open, [&] {
+        open_how how{};
+        how.flags = flags;
+        how.resolve = RESOLVE_NO_SYMLINKS;
+        return int(::syscall(SYS_openat2, AT_FDCWD, path, &how, sizeof how));
+    });
+#else
+    (void)path;
+    (void)flags;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+int Stat(int dir, const char* name, struct stat* st, int flags)
+{
+    return Guarded(Call::Look, [&] { return ::fstatat(dir, name, st, flags); });
+}
+
+int Fstat(int fd, struct stat* st) { return Guarded(Call::Look, [&] { return ::fstat(fd, st); }); }
+
+int Statx(int dir, const char* name, int flags, unsigned mask, struct statx* st)
+{
+    return Guarded(Call::Look, [&] { return ::statx(dir, name, flags, mask, st); });
+}
+
+int Fstatfs(int fd, struct statfs* fs) { return Guarded(Call::Look, [&] { return ::fstatfs(fd, fs); }); }
+
+ssize_t ReadLinkAt(int dir, const char* name, char* target, std::size_t size)
+{
+    return Guarded(Call::Look, [&] { return ::readlinkat(dir, name, target, size); });
+}
+
+int AccessAt(int dir, const char* name, int mode, int flags)
+{
+    return Guarded(Call::Look, [&] { return ::faccessat(dir, name, mode, flags); });
+}
+
+int Generation(int fd, std::uint64_t& generation)
+{
+    return Guarded(Call::Generation, [&] {
+        int value = 0;  // the kernel writes an int, whatever the request's size says
+        const int result = ::ioctl(fd, FS_IOC_GETVERSION, &value);
+        generation = result == 0 ? std::uint32_t(value) : 0;
+        return result;
+    });
 }
 
 }  // namespace zanfo::sys

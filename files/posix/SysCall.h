@@ -1,9 +1,14 @@
 #pragma once
 // The POSIX calls behind the seam of files/SysCall.h.
 #include <sys/stat.h>
+#include <sys/acl.h>
+#include <sys/statfs.h>
 #include <sys/types.h>
 
+#include <fcntl.h>
+
 #include <cstddef>
+#include <cstdint>
 
 #include "files/SysCall.h"
 
@@ -25,5 +30,26 @@ int Fchown(int fd, uid_t owner, gid_t group);
 ssize_t ListXattr(int fd, char* names, std::size_t size);
 ssize_t GetXattr(int fd, const char* name, void* value, std::size_t size);
 int SetXattr(int fd, const char* name, const void* value, std::size_t size);
+
+// ACLs (Call::GetAcl, SetAcl): an open file's, and whether it has entries
+// beyond its permission bits (1, 0, or -1 on error).
+acl_t GetAcl(int fd);
+int SetAcl(int fd, acl_t acl);
+int HasAcl(int fd);
+
+// A folder opened only if no symbolic link lies on its path (openat2 with
+// RESOLVE_NO_SYMLINKS; Call::Open). ENOSYS where the kernel has no openat2.
+int OpenFolderWithoutLinks(const char* path, std::uint64_t flags);
+
+// The looks (Call::Look): what a name or an open file is, where a link
+// leads, whether a name may be written.
+int Stat(int dir, const char* name, struct stat* st, int flags = AT_SYMLINK_NOFOLLOW);
+int Fstat(int fd, struct stat* st);
+int Statx(int dir, const char* name, int flags, unsigned mask, struct statx* st);
+int Fstatfs(int fd, struct statfs* fs);
+ssize_t ReadLinkAt(int dir, const char* name, char* target, std::size_t size);
+int AccessAt(int dir, const char* name, int mode, int flags);
+// The inode generation of an open file (FS_IOC_GETVERSION; Call::Generation).
+int Generation(int fd, std::uint64_t& generation);
 
 }  // namespace zanfo::sys

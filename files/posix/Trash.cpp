@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -24,32 +25,42 @@ constexpr mode_t kNoWriting = S_IWGRP | S_IWOTH;
 
 bool Same(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// The longest name a file in the Trash may have: its info file adds ".trashinfo".
+constexpr std::size_t kLongestName = NAME_MAX - std::string_view(".trashinfo").size();
+
 // Opens `name` in `at` as a folder of this user's that allows nothing of
 // `forbidden` to others, never through a link; makes it (0700) when missing.
-UniqueFd OwnFolder(int at, const char* name, mode_t forbidden)
+// `closable`: one of the user's own that others may only read or enter is
+// closed to them (0700) and taken.
+UniqueFd OwnFolder(int at, const char* name, mode_t forbidden, bool closable)
 {
     const int flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    UniqueFd folder(::openat(at, name, flags));
+    UniqueFd folder(sys::OpenAt(at, name, flags));
     if (!folder.Valid() && errno == ENOENT) {
         if (sys::MkdirAt(at, name, 0700) != 0 && errno != EEXIST) return {};
-        folder = UniqueFd(::openat(at, name, flags));
+        folder = UniqueFd(sys::OpenAt(at, name, flags));
     }
     struct stat st;
-    if (!folder.Valid() || ::fstat(folder.Get(), &st) != 0) return {};
-    if (st.st_uid != ::geteuid() || (st.st_mode & forbidden)) {
+    if (!folder.Valid() || sys::Fstat(folder.Get(), &st) != 0) return {};
+    const bool own = st.st_uid == ::geteuid();
+    if (own && (st.st_mode & forbidden) && closable && !(st.st_mode & kNoWriting)) {
+        const UniqueFd open(sys::OpenAt(folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (open.Valid() && sys::Fchmod(open.Get(), 0700) == 0) st.st_mode &= ~forbidden;
+    }
+    if (!own || (st.st_mode & forbidden)) {
         errno = EXDEV;
         return {};
     }
     return folder;
 }
 
-// A Trash folder with its files/ and info/, all of them this user's.
-bool OpenTrash(int at, const char* name, mode_t forbidden, TrashedFile& trashed)
+// A Trash folder with its files/ and info/, all of them this user's alone.
+bool OpenTrash(int at, const char* name, bool closable, TrashedFile& trashed)
 {
-    const UniqueFd trash = OwnFolder(at, name, forbidden);
+    const UniqueFd trash = OwnFolder(at, name, kNoAccess, closable);
     if (!trash.Valid()) return false;
-    trashed.files = OwnFolder(trash.Get(), "files", forbidden);
-    trashed.info = OwnFolder(trash.Get(), "info", forbidden);
+    trashed.files = OwnFolder(trash.Get(), "files", kNoAccess, closable);
+    trashed.info = OwnFolder(trash.Get(), "info", kNoAccess, closable);
     return trashed.files.Valid() && trashed.info.Valid();
 }
 
@@ -76,7 +87,7 @@ Home HomeTrash(dev_t device, TrashedFile& trashed)
     if (path.empty()) return Home::NotHere;
     if (fromHome) {
         struct stat home;
-        if (::stat(std::getenv("HOME"), &home) != 0 || !S_ISDIR(home.st_mode)) return Home::NotHere;
+        if (sys::Stat(AT_FDCWD, std::getenv("HOME"), &home, 0) != 0 || !S_ISDIR(home.st_mode)) return Home::NotHere;
     }
     std::deque<std::string> parts;
     for (std::size_t start = 1; start <= path.size();) {
@@ -85,37 +96,39 @@ Home HomeTrash(dev_t device, TrashedFile& trashed)
         start = slash + 1;
     }
     // The nearest folder that exists tells the file system the Trash is on.
-    UniqueFd at(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd at(sys::OpenAt(AT_FDCWD, "/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     while (at.Valid() && !parts.empty()) {
-        UniqueFd next(::openat(at.Get(), parts.front().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        UniqueFd next(sys::OpenAt(at.Get(), parts.front().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (!next.Valid()) break;
         at = std::move(next);
         parts.pop_front();
     }
     struct stat st;
-    if (!at.Valid() || ::fstat(at.Get(), &st) != 0 || st.st_dev != device) return Home::NotHere;
+    if (!at.Valid() || sys::Fstat(at.Get(), &st) != 0 || st.st_dev != device) return Home::NotHere;
     for (const std::string& part : parts) {
         if (sys::MkdirAt(at.Get(), part.c_str(), 0700) != 0 && errno != EEXIST) return Home::Untrusted;
-        at = UniqueFd(::openat(at.Get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        at = UniqueFd(sys::OpenAt(at.Get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!at.Valid()) return Home::Untrusted;
     }
     // Never in a folder where others could swap the Trash for one of theirs.
-    if (::fstat(at.Get(), &st) != 0 || ((st.st_mode & S_IWOTH) && !(st.st_mode & S_ISVTX))) return Home::Untrusted;
-    if (!OpenTrash(at.Get(), "Trash", kNoWriting, trashed)) return Home::Untrusted;
-    return ::fstat(trashed.files.Get(), &st) == 0 && st.st_dev == device ? Home::Open : Home::Untrusted;
+    if (sys::Fstat(at.Get(), &st) != 0 || ((st.st_mode & S_IWOTH) && !(st.st_mode & S_ISVTX))) return Home::Untrusted;
+    // A home Trash the user opened to reading is closed again: what it takes
+    // from a private folder must not become readable by others.
+    if (!OpenTrash(at.Get(), "Trash", true, trashed)) return Home::Untrusted;
+    return sys::Fstat(trashed.files.Get(), &st) == 0 && st.st_dev == device ? Home::Open : Home::Untrusted;
 }
 
 // The top of the file system that holds `folder`: the last folder up from it
 // on the same device.
 UniqueFd TopOf(int folder)
 {
-    UniqueFd here(::openat(folder, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd here(sys::OpenAt(folder, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat st;
-    if (!here.Valid() || ::fstat(here.Get(), &st) != 0) return {};
+    if (!here.Valid() || sys::Fstat(here.Get(), &st) != 0) return {};
     for (;;) {
-        UniqueFd up(::openat(here.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        UniqueFd up(sys::OpenAt(here.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
         struct stat above;
-        if (!up.Valid() || ::fstat(up.Get(), &above) != 0) return {};
+        if (!up.Valid() || sys::Fstat(up.Get(), &above) != 0) return {};
         if (above.st_dev != st.st_dev || Same(above, st)) return here;
         here = std::move(up);
         st = above;
@@ -127,14 +140,14 @@ UniqueFd TopOf(int folder)
 bool TopTrash(int top, TrashedFile& trashed)
 {
     const std::string uid = std::to_string(::geteuid());
-    const UniqueFd shared(::openat(top, ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const UniqueFd shared(sys::OpenAt(top, ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st;
-    if (shared.Valid() && ::fstat(shared.Get(), &st) == 0 && (st.st_mode & S_ISVTX) &&
+    if (shared.Valid() && sys::Fstat(shared.Get(), &st) == 0 && (st.st_mode & S_ISVTX) &&
         (st.st_uid == 0 || st.st_uid == ::geteuid())) {
-        if (OpenTrash(shared.Get(), uid.c_str(), kNoAccess, trashed)) return true;
+        if (OpenTrash(shared.Get(), uid.c_str(), false, trashed)) return true;
         trashed = TrashedFile();
     }
-    return OpenTrash(top, (".Trash-" + uid).c_str(), kNoAccess, trashed);
+    return OpenTrash(top, (".Trash-" + uid).c_str(), false, trashed);
 }
 
 // A path as a trashinfo file writes it: escaped as in a URI, slashes kept.
@@ -175,30 +188,37 @@ bool WriteAllTo(int fd, const std::string& text)
     return true;
 }
 
-// Reserves a name in the Trash by making its info file, as the rules ask:
-// NAME, or NAME.2, NAME.3, ... where NAME is taken. Returns 0 or an errno value.
-int Reserve(TrashedFile& trashed, const std::string& name, const std::string& originalPath)
+// The name a file takes in the Trash at its `n`th try: NAME, then NAME.2,
+// NAME.3, ...; a name too long for its info file is shortened before its
+// extension (at a whole character), so that it still opens as the same kind.
+std::string TrashName(const std::string& name, int n)
 {
-    const std::string text = "[Trash Info]\nPath=" + Escaped(originalPath) + "\nDeletionDate=" + Now() + "\n";
-    for (int n = 1; n < 1000; ++n) {
-        const std::string candidate = n == 1 ? name : name + "." + std::to_string(n);
-        const std::string infoName = candidate + ".trashinfo";
-        const int fd = sys::OpenAt(trashed.info.Get(), infoName.c_str(),
-                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return errno;
-        }
-        const bool written = WriteAllTo(fd, text);
-        const int error = errno;
-        if (sys::Close(fd) != 0 || !written) {
-            sys::UnlinkAt(trashed.info.Get(), infoName.c_str());
-            return written ? EIO : error;
-        }
-        trashed.name = candidate;
-        return 0;
+    const std::string suffix = n == 1 ? std::string() : "." + std::to_string(n);
+    if (name.size() + suffix.size() <= kLongestName) return name + suffix;
+    std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0 || name.size() - dot > 32) dot = name.size();
+    const std::string extension = name.substr(dot);
+    std::size_t keep = kLongestName - suffix.size() - extension.size();
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;  // not inside a character
+    return name.substr(0, keep) + extension + suffix;
+}
+
+// Reserves `candidate` in the Trash by making its info file, as the rules
+// ask. Returns 0 or an errno value (EEXIST: taken).
+int Reserve(TrashedFile& trashed, const std::string& candidate, const std::string& text)
+{
+    const std::string infoName = candidate + ".trashinfo";
+    const int fd = sys::OpenAt(trashed.info.Get(), infoName.c_str(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    const bool written = WriteAllTo(fd, text);
+    const int error = errno;
+    if (sys::Close(fd) != 0 || !written) {
+        sys::UnlinkAt(trashed.info.Get(), infoName.c_str());
+        return written ? EIO : error;
     }
-    return EEXIST;
+    trashed.name = candidate;
+    return 0;
 }
 
 void DropInfo(TrashedFile& trashed)
@@ -208,18 +228,18 @@ void DropInfo(TrashedFile& trashed)
 
 }  // namespace
 
-int MoveToTrash(int folder, const std::string& name, const struct stat& expected, TrashedFile& trashed)
+int MoveToTrash(int folder, const std::string& name, const FileStamp& expected, TrashedFile& trashed)
 {
     trashed = TrashedFile();
     if (sys::Inject(sys::Call::Trash) > 0) return errno;
-    struct stat st;
-    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
-    if (!Same(st, expected)) return ESTALE;
+    FileStamp now;
+    if (const int error = StampAt(folder, name.c_str(), now)) return error;
+    if (now != expected) return ESTALE;
 
     // The Path the Trash records: absolute in the home Trash, from $topdir in another.
     const std::string folderPath = PathOf(folder);
     std::string originalPath = (folderPath == "/" ? "" : folderPath) + "/" + name;
-    switch (HomeTrash(st.st_dev, trashed)) {
+    switch (HomeTrash(dev_t(expected.id.device), trashed)) {
     case Home::Open: break;
     case Home::Untrusted: trashed = TrashedFile(); return EXDEV;
     case Home::NotHere: {
@@ -231,15 +251,24 @@ int MoveToTrash(int folder, const std::string& name, const struct stat& expected
             originalPath.erase(0, topPath.size() + 1);
     }
     }
-    if (const int error = Reserve(trashed, name, originalPath)) return error;
-    if (sys::RenameAt2(folder, name.c_str(), trashed.files.Get(), trashed.name.c_str(), RENAME_NOREPLACE) != 0) {
-        const int error = errno;
+    // A name is the file's once its info file is made and the file moved
+    // there; either taken (a file left in files/ without its info file, say),
+    // the next name.
+    const std::string text = "[Trash Info]\nPath=" + Escaped(originalPath) + "\nDeletionDate=" + Now() + "\n";
+    for (int n = 1;; ++n) {
+        if (n == 1000) return EEXIST;
+        const int error = Reserve(trashed, TrashName(name, n), text);
+        if (error == EEXIST) continue;
+        if (error) return error;
+        if (sys::RenameAt2(folder, name.c_str(), trashed.files.Get(), trashed.name.c_str(), RENAME_NOREPLACE) == 0)
+            break;
+        const int moveError = errno;
         DropInfo(trashed);
-        return error;
+        if (moveError != EEXIST) return moveError;
     }
     // The rename moved whatever stood at the name by then: if it is not the
     // file the user saw, it goes straight back.
-    if (::fstatat(trashed.files.Get(), trashed.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !Same(st, expected)) {
+    if (StampAt(trashed.files.Get(), trashed.name.c_str(), now) != 0 || !now.SameLife(expected)) {
         PutBack(trashed, folder, name);
         return ESTALE;
     }

@@ -138,7 +138,7 @@ int FindOutputPlace(const std::string& path, OutputPlace& place)
     if (place.full.empty()) place.full = full;
     place.folder = place.full.substr(0, std::max(place.full.find_last_of(L"\\/"), RootLength(place.full)));
     place.exists = true;
-    place.old = IdOf(existing.Get());
+    place.old = StampOf(existing.Get());
     place.oldLinks = info.nNumberOfLinks;
     return 0;
 }

@@ -11,7 +11,7 @@ struct OutputPlace {
     std::wstring full;    // the output's full path (a link's target, where it is followed)
     std::wstring folder;  // its folder
     bool exists = false;  // a regular file stands at the name
-    FileId old;           // and this is it
+    FileStamp old;        // and this is it
     std::uint32_t oldLinks = 0;
     // Why the name was refused, in words, or nullptr when the error code says it.
     const char* refusal = nullptr;

@@ -10,7 +10,9 @@ int PlatformInput::Open(const std::string& path, InputKind kind)
 {
     Close();
     // Folders open too (backup semantics), to be told apart from missing files.
-    Handle file(sys::CreateFile(Wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    // Others may read it meanwhile, but not write it: a writer is refused
+    // while Zanfo reads (and one that holds it open already keeps Zanfo out).
+    Handle file(sys::CreateFile(Wide(path), GENERIC_READ, FILE_SHARE_READ,
                                 OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS));
     if (!file.Valid()) return ErrnoOf(::GetLastError());
     BY_HANDLE_FILE_INFORMATION info{};
@@ -39,7 +41,8 @@ bool PlatformInput::Changed() const
     if (!state_.regular) return false;  // a pipe or the console has no size to hold to
     const InputState now = StateOf(handle_);
     return now.size != state_.size || now.modifiedSeconds != state_.modifiedSeconds ||
-           now.modifiedNanoseconds != state_.modifiedNanoseconds || (source_ && source_->Consumed() != state_.size);
+           now.modifiedNanoseconds != state_.modifiedNanoseconds || now.changedSeconds != state_.changedSeconds ||
+           now.changedNanoseconds != state_.changedNanoseconds || (source_ && source_->Consumed() != state_.size);
 }
 
 void PlatformInput::Close()

@@ -67,7 +67,7 @@ Handle PlatformOutput::OpenEarlier(DWORD access) const
         if (::GetLastError() == ERROR_FILE_NOT_FOUND) throw IoError::OutputMoved(IoError::Why::NotTheFileChecked);
         RaiseLast();
     }
-    if (IdOf(earlier.Get()) != place_.old) throw IoError::OutputMoved(IoError::Why::NotTheFileChecked);
+    if (StampOf(earlier.Get()) != place_.old) throw IoError::OutputMoved(IoError::Why::NotTheFileChecked);
     return earlier;
 }
 
@@ -91,7 +91,7 @@ PlatformOutput::Outcome PlatformOutput::Commit(const ReplaceRule& rule)
     Handle earlier;
     if (place_.exists) {
         earlier = OpenEarlier(DELETE);
-        KeepSecurity(earlier.Get(), file_.Get(), access_ == Access::OwnerOnly);
+        outcome.ownerNotKept = KeepSecurity(earlier.Get(), file_.Get(), access_ == Access::OwnerOnly);
     }
     // The data reach the disk before the name moves, so a crash leaves the old
     // file or the new one, never a hole.

@@ -28,7 +28,7 @@ public:
     int Open(const std::string& path, Access access);
     const char* Refusal() const { return place_.refusal; }
     bool Exists() const { return place_.exists; }
-    FileId ExistingId() const { return place_.old; }
+    FileStamp Existing() const { return place_.old; }
     std::string FullPath() const { return Narrow(place_.full); }
     ByteSink& Sink() { return *sink_; }
     Outcome Commit(const ReplaceRule& rule);

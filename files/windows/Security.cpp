@@ -62,22 +62,27 @@ OwnerOnly::~OwnerOnly()
     if (descriptor_) ::LocalFree(descriptor_);
 }
 
-void KeepSecurity(HANDLE old, HANDLE fresh, bool ownerOnly)
+bool KeepSecurity(HANDLE old, HANDLE fresh, bool ownerOnly)
 {
     if (ownerOnly) {
-        // Made with the user's own DACL already; a replaced file's owner stays
-        // where the system allows it.
-        if (!old) return;
+        // Made with the user's own DACL and owned by the user: plain text goes
+        // to nobody else, whoever owned the file it replaces.
+        if (!old) return false;
         PSID owner = nullptr;
         PSECURITY_DESCRIPTOR descriptor = nullptr;
+        bool another = false;
         if (::GetSecurityInfo(old, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
                               &descriptor) == ERROR_SUCCESS) {
-            ::SetSecurityInfo(fresh, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, owner, nullptr, nullptr, nullptr);
+            wchar_t* text = nullptr;
+            if (::ConvertSidToStringSidW(owner, &text)) {
+                another = text != UserSid();
+                ::LocalFree(text);
+            }
             ::LocalFree(descriptor);
         }
-        return;
+        return another;
     }
-    if (!old) return;
+    if (!old) return false;
     if (sys::Inject(sys::Call::GetSecurity) > 0) throw IoError::FromErrno(errno);
     PSID owner = nullptr, group = nullptr;
     PACL dacl = nullptr;
@@ -86,7 +91,7 @@ void KeepSecurity(HANDLE old, HANDLE fresh, bool ownerOnly)
                                         OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION |
                                             DACL_SECURITY_INFORMATION,
                                         &owner, &group, &dacl, nullptr, &descriptor);
-    if (got != ERROR_SUCCESS) return;  // a file system without security keeps none
+    if (got != ERROR_SUCCESS) return false;  // a file system without security keeps none
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;
     ::GetSecurityDescriptorControl(descriptor, &control, &revision);
@@ -102,6 +107,7 @@ void KeepSecurity(HANDLE old, HANDLE fresh, bool ownerOnly)
     ::LocalFree(descriptor);
     if (set != ERROR_SUCCESS && set != ERROR_NOT_SUPPORTED && set != ERROR_ACCESS_DENIED)
         throw IoError::FromErrno(ErrnoOf(set));
+    return false;
 }
 
 bool WritableByOthers(const std::wstring& folder)

@@ -23,9 +23,10 @@ private:
 };
 
 // Gives the new file the access list (and, where allowed, the owner and group)
-// of the file it replaces; a plain file keeps its own owner-only list. `old`
-// may be null. Raises IoError.
-void KeepSecurity(HANDLE old, HANDLE fresh, bool ownerOnly);
+// of the file it replaces; a plain file keeps its own owner-only list and its
+// owner, this user. `old` may be null. Returns true when a plain file replaces
+// another user's. Raises IoError.
+bool KeepSecurity(HANDLE old, HANDLE fresh, bool ownerOnly);
 
 // True when a user other than this one (and the system and administrators)
 // may add or remove names in `folder`: a link there could be theirs.

@@ -108,6 +108,29 @@ FileId IdOf(HANDLE file)
     return {info.dwVolumeSerialNumber, (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
+namespace {
+
+// A FILETIME or LARGE_INTEGER time (100 ns steps) as seconds and nanoseconds.
+void Split(std::uint64_t ticks, std::int64_t& seconds, std::int64_t& nanoseconds)
+{
+    seconds = std::int64_t(ticks / 10'000'000);
+    nanoseconds = std::int64_t(ticks % 10'000'000) * 100;
+}
+
+}  // namespace
+
+FileStamp StampOf(HANDLE file)
+{
+    FileStamp stamp;
+    stamp.id = IdOf(file);
+    FILE_BASIC_INFO basic{};
+    if (::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) {
+        Split(std::uint64_t(basic.ChangeTime.QuadPart), stamp.changedSeconds, stamp.changedNanoseconds);
+        Split(std::uint64_t(basic.CreationTime.QuadPart), stamp.bornSeconds, stamp.bornNanoseconds);
+    }
+    return stamp;
+}
+
 InputState StateOf(HANDLE file)
 {
     InputState state;
@@ -119,8 +142,10 @@ InputState StateOf(HANDLE file)
     // FILETIME counts 100 ns steps.
     const std::uint64_t ticks =
         (std::uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime;
-    state.modifiedSeconds = std::int64_t(ticks / 10'000'000);
-    state.modifiedNanoseconds = std::int64_t(ticks % 10'000'000) * 100;
+    Split(ticks, state.modifiedSeconds, state.modifiedNanoseconds);
+    FILE_BASIC_INFO basic{};
+    if (::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic))
+        Split(std::uint64_t(basic.ChangeTime.QuadPart), state.changedSeconds, state.changedNanoseconds);
     return state;
 }
 

@@ -41,6 +41,8 @@ private:
 
 // Which file a handle is (its volume's serial number and its file index).
 FileId IdOf(HANDLE file);
+// Which file, and which life of it: its creation and change times besides.
+FileStamp StampOf(HANDLE file);
 // What an open file looked like: for an input's change check.
 InputState StateOf(HANDLE file);
 // The full path of an open file or folder as the system knows it now.

@@ -491,12 +491,12 @@ TEST(CliSafety, ClosedStandardStreamsAreOpenedOnDevNull)
 // else behind.
 TEST(CliSafety, KilledBetweenTheStepsOfAReplaceTheHelperFinishesIt)
 {
-    // Kills the run at its first rename, and lets the rename go on.
+    // Kills the run at its first rename (the exchange), and lets the rename go on.
     class KillAtRename final : public zanfo::sys::Faults {
     public:
         int Next(zanfo::sys::Call call) override
         {
-            if (call != zanfo::sys::Call::Rename || done_) return 0;
+            if (call != zanfo::sys::Call::Exchange || done_) return 0;
             done_ = true;
             ::kill(run_, SIGKILL);
             ::usleep(100000);  // long enough for the kill to land

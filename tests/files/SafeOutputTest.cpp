@@ -271,16 +271,18 @@ TEST(SafeOutput, AReplacedFileKeepsWhatItCarried)
     EXPECT_NE(AclText(old).find("user:65534:r--"), std::string::npos) << AclText(old);
     EXPECT_EQ(ReadFile(dir / "other-link"), "old") << "the other link keeps the old content";
 
-    // A restored plain file keeps its owner and attributes, but nobody else may read it.
+    // A restored plain file keeps the attributes, but it is the user's and
+    // nobody else may read it: as root over another user's file, their
+    // owner is not kept (and the outcome says so), or they would read it.
     SafeOutput plain;
     ASSERT_EQ(plain.Open(old, SafeOutput::Access::OwnerOnly), 0);
     Put(plain, "plain");
-    EXPECT_FALSE(plain.Commit().otherLinks);
+    const SafeOutput::Outcome restored = plain.Commit();
+    EXPECT_FALSE(restored.otherLinks);
+    EXPECT_EQ(restored.ownerNotKept, root);
     ASSERT_EQ(::stat(old.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
-    if (root) {
-        EXPECT_EQ(st.st_uid, 65534u);
-    }
+    EXPECT_EQ(st.st_uid, ::geteuid());
     EXPECT_EQ(AclText(old).find("user:65534"), std::string::npos) << AclText(old);
     EXPECT_EQ(Xattr(old, "user.origin"), "kept");
 }

@@ -3,6 +3,8 @@
 // check. Another user is played by uid 65534 (as root); without root the
 // cases that need one are skipped, and say so.
 #include "files/posix/Trash.h"
+#include "base/IoError.h"
+#include "files/SafeOutput.h"
 #include "files/posix/FileIo.h"
 
 #include <fcntl.h>
@@ -11,11 +13,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
+#include <cstring>
+#include <climits>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <vector>
 
+#include "support/Faults.h"
 #include "support/SmallDisk.h"
 #include "support/TempDir.h"
 
@@ -35,11 +41,18 @@ struct stat StatOf(const std::string& path)
     return st;
 }
 
+zanfo::FileStamp StampOf(const std::string& path)
+{
+    zanfo::FileStamp stamp;
+    zanfo::files::StampAt(AT_FDCWD, path.c_str(), stamp);
+    return stamp;
+}
+
 // Moves `folder`/`name` to the Trash the way a commit does; the errno value.
 int Trash(const std::string& folder, const std::string& name, TrashedFile& trashed)
 {
     const UniqueFd dir(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    return MoveToTrash(dir.Get(), name, StatOf(folder + "/" + name), trashed);
+    return MoveToTrash(dir.Get(), name, StampOf(folder + "/" + name), trashed);
 }
 
 void MakeFolder(const std::string& path, mode_t mode, uid_t owner)
@@ -137,6 +150,14 @@ TEST(Trash, AtTheTopOfASharedFileSystemOnlyAFolderOfTheUsersOwnIsTaken)
          },
          ""},
         {"the user's folder, open to others", [&](const std::string& top) { MakeFolder(top + "/" + own, 0755, ::geteuid()); },
+         ""},
+        {"another user's closed folder by the user's name",
+         [&](const std::string& top) { MakeFolder(top + "/" + own, 0700, kOther); }, ""},
+        {"the user's folder, but files/ another user's, closed",
+         [&](const std::string& top) {
+             MakeFolder(top + "/" + own, 0700, ::geteuid());
+             MakeFolder(top + "/" + own + "/files", 0700, kOther);
+         },
          ""},
         {"the administrator's sticky .Trash", [](const std::string& top) { MakeFolder(top + "/.Trash", 01777, 0); },
          ".Trash/" + kUid + "/files"},
@@ -245,7 +266,7 @@ TEST(Trash, AFileSwappedAfterTheCheckStaysWhereItIs)
     TempDir work, home;
     const OwnHome own(home.Path());
     WriteFile(work / "report", "seen");
-    const struct stat seen = StatOf(work / "report");
+    const zanfo::FileStamp seen = StampOf(work / "report");
     WriteFile(work / "other", "put in its place");
     std::filesystem::rename(work / "other", work / "report");
     const UniqueFd dir(::open(work.Path().c_str(), O_PATH | O_DIRECTORY));
@@ -253,4 +274,173 @@ TEST(Trash, AFileSwappedAfterTheCheckStaysWhereItIs)
     EXPECT_EQ(MoveToTrash(dir.Get(), "report", seen, trashed), ESTALE);
     EXPECT_EQ(ReadFile(work / "report"), "put in its place");
     EXPECT_EQ(home.Listing(), "") << "no Trash was even looked for";
+}
+
+// The home Trash as the user or another left it: one the user opened to
+// reading is closed again before it takes anything (a file from a private
+// folder must not become readable); another user's, closed or not, or one
+// in a data folder that anyone may write (without the sticky bit), is not
+// taken: the question decides.
+TEST(Trash, AHomeTrashIsTheUsersAloneOrNotTaken)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& data)> setUp;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"opened to reading by the user",
+         [](const std::string& data) {
+             MakeFolder(data + "/Trash", 0755, ::geteuid());
+             MakeFolder(data + "/Trash/files", 0755, ::geteuid());
+             MakeFolder(data + "/Trash/info", 0744, ::geteuid());
+         },
+         true},
+        {"another user's, closed", [](const std::string& data) { MakeFolder(data + "/Trash", 0700, kOther); }, false},
+        {"files/ another user's, closed",
+         [](const std::string& data) {
+             MakeFolder(data + "/Trash", 0700, ::geteuid());
+             MakeFolder(data + "/Trash/files", 0700, kOther);
+         },
+         false},
+        {"in a data folder anyone may write", [](const std::string& data) { ::chmod(data.c_str(), 0777); }, false},
+    };
+    for (const Case& c : cases) {
+        if (::geteuid() != 0 && std::string_view(c.what).find("another user") != std::string_view::npos) {
+            std::printf("skipped: %s (another user needs root)\n", c.what);
+            continue;
+        }
+        TempDir home, work;
+        const std::string data = home / "data";
+        const OwnHome own(home.Path(), data.c_str());
+        MakeFolder(data, 0700, ::geteuid());
+        c.setUp(data);
+        WriteFile(work / "report", "private");
+        TrashedFile trashed;
+        const int error = Trash(work.Path(), "report", trashed);
+        if (!c.taken) {
+            EXPECT_EQ(error, EXDEV) << c.what;
+            EXPECT_EQ(ReadFile(work / "report"), "private") << c.what;
+            continue;
+        }
+        ASSERT_EQ(error, 0) << c.what;
+        EXPECT_EQ(ReadFile(data + "/Trash/files/report"), "private") << c.what;
+        for (const char* folder : {"/Trash", "/Trash/files", "/Trash/info"})
+            EXPECT_EQ(StatOf(data + folder).st_mode & 07777, 0700u) << c.what << ": " << folder;
+    }
+}
+
+// A name the Trash cannot take as it is takes another, as the rules allow:
+// one left in files/ without its info file gives way to NAME.2; one too long
+// for its info file is shortened before its extension, at a whole character.
+TEST(Trash, ANameThatIsTakenOrTooLongTakesAnother)
+{
+    TempDir home, work;
+    const OwnHome own(home.Path());
+    const std::string files = home / ".local/share/Trash/files";
+    std::filesystem::create_directories(files);
+    std::filesystem::create_directories(home / ".local/share/Trash/info");
+    WriteFile(files + "/report", "left behind");
+    // 250 bytes of name in two-byte letters, then an extension: over the 245
+    // bytes that leave room for ".trashinfo". A second one of that name
+    // takes the next number too.
+    std::string stem;
+    while (stem.size() < 250) stem += "\xC3\xB1";
+    struct Case {
+        std::string name, expected;
+    };
+    const Case cases[] = {
+        {"report", "report.2"},
+        {stem + ".ods", stem.substr(0, 240) + ".ods"},
+        {stem + ".ods", stem.substr(0, 238) + ".ods.2"},
+    };
+    for (const Case& c : cases) {
+        WriteFile(work / c.name, "the user's " + c.name.substr(0, 6));
+        TrashedFile trashed;
+        ASSERT_EQ(Trash(work.Path(), c.name, trashed), 0) << c.expected.size();
+        EXPECT_EQ(trashed.name, c.expected);
+        EXPECT_LE(c.expected.size() + std::strlen(".trashinfo"), std::size_t(NAME_MAX));
+        EXPECT_EQ(ReadFile(files + "/" + c.expected), "the user's " + c.name.substr(0, 6));
+        EXPECT_TRUE(std::filesystem::exists(home / (".local/share/Trash/info/" + c.expected + ".trashinfo")));
+    }
+    EXPECT_EQ(ReadFile(files + "/report"), "left behind");
+    EXPECT_EQ(work.Listing(), "");
+}
+
+// Between the look at the file and its move, another file is put at the
+// name: the move takes that one, sees it is not the file checked, and puts
+// it straight back; nothing stays in the Trash.
+TEST(Trash, AFileSwappedJustBeforeTheMoveGoesStraightBack)
+{
+    TempDir work, home;
+    const OwnHome own(home.Path());
+    WriteFile(work / "report", "seen");
+    OnCall swap(zanfo::sys::Call::NoReplace, 1, [&] {
+        WriteFile(work / "other", "put in its place");
+        std::filesystem::rename(work / "other", work / "report");
+    });
+    TrashedFile trashed;
+    {
+        const FaultScope scope(swap);
+        EXPECT_EQ(Trash(work.Path(), "report", trashed), ESTALE);
+    }
+    EXPECT_EQ(ReadFile(work / "report"), "put in its place");
+    EXPECT_EQ(work.Listing(), "report ");
+    EXPECT_TRUE(std::filesystem::is_empty(home / ".local/share/Trash/files"));
+    EXPECT_TRUE(std::filesystem::is_empty(home / ".local/share/Trash/info"));
+}
+
+// Putting back never replaces: a file that took the name meanwhile stays,
+// and the trashed one stays in the Trash, its entry with it.
+TEST(Trash, PuttingBackNeverReplacesAFileAtTheName)
+{
+    TempDir work, home;
+    const OwnHome own(home.Path());
+    WriteFile(work / "report", "trashed");
+    TrashedFile trashed;
+    ASSERT_EQ(Trash(work.Path(), "report", trashed), 0);
+    WriteFile(work / "report", "newcomer");
+    const UniqueFd dir(::open(work.Path().c_str(), O_PATH | O_DIRECTORY));
+    EXPECT_EQ(zanfo::files::PutBack(trashed, dir.Get(), "report"), EEXIST);
+    EXPECT_EQ(ReadFile(work / "report"), "newcomer");
+    EXPECT_EQ(ReadFile(home / ".local/share/Trash/files/report"), "trashed");
+    EXPECT_TRUE(std::filesystem::exists(home / ".local/share/Trash/info/report.trashinfo"));
+}
+
+// A commit that fails once the earlier file is in the Trash (the new file
+// cannot take the free name) puts the earlier file back at its name: nothing
+// of the user's stays in the Trash; with an unnamed new file and a named one.
+TEST(Trash, ACommitThatFailsPutsTheTrashedFileBack)
+{
+    // Fails the `nth` call of one kind.
+    class FailNthOf final : public zanfo::sys::Faults {
+    public:
+        FailNthOf(zanfo::sys::Call call, int nth) : call_(call), nth_(nth) {}
+        int Next(zanfo::sys::Call call) override { return call == call_ && ++seen_ == nth_ ? EIO : 0; }
+
+    private:
+        zanfo::sys::Call call_;
+        int nth_, seen_ = 0;
+    };
+    for (const bool unnamed : {true, false}) {
+        TempDir work, home;
+        const OwnHome own(home.Path());
+        WriteFile(work / "report", "earlier");
+        // The new file's step to its name: a link for an unnamed file; for a
+        // named one the rename after the Trash's own.
+        FailNthOf failing = unnamed ? FailNthOf(zanfo::sys::Call::Link, 1) : FailNthOf(zanfo::sys::Call::NoReplace, 2);
+        FailCall noUnnamedFiles(zanfo::sys::Call::TmpFile, EOPNOTSUPP, &failing);
+        const FaultScope scope(unnamed ? static_cast<zanfo::sys::Faults&>(failing) : noUnnamedFiles);
+        zanfo::SafeOutput out;
+        ASSERT_EQ(out.Open(work / "report", zanfo::SafeOutput::Access::Default), 0);
+        ASSERT_EQ(out.Sink().Write(reinterpret_cast<const std::uint8_t*>("new"), 3), 3u);
+        zanfo::ReplaceRule rule;
+        rule.toTrash = true;
+        EXPECT_THROW(out.Commit(rule), zanfo::IoError) << unnamed;
+        out.Discard();
+        EXPECT_EQ(ReadFile(work / "report"), "earlier") << unnamed;
+        EXPECT_EQ(work.Listing(), "report ") << unnamed;
+        EXPECT_TRUE(std::filesystem::is_empty(home / ".local/share/Trash/files")) << unnamed;
+        EXPECT_TRUE(std::filesystem::is_empty(home / ".local/share/Trash/info")) << unnamed;
+    }
 }

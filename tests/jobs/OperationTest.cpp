@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <set>
 #include <filesystem>
 
@@ -17,6 +18,7 @@
 #include "lang/LanguageTable.h"
 #include "support/Faults.h"
 #include "support/Hex.h"
+#include "support/Ext4Disk.h"
 #include "support/Protect.h"
 #include "support/Raised.h"
 #include "support/SmallDisk.h"
@@ -451,6 +453,9 @@ TEST(Operation, AFailureAtAnyCallLosesNothing)
         unsigned threads;
     };
     std::size_t runs = 0, calls = 0;
+    // The threads before any run, counted once (a count that settles takes
+    // a while): each run must end with just these.
+    const int running = RunningThreads();
     // With unnamed files, and without (the new output then has a hidden name).
     for (const bool unnamed : {true, false})
     for (const Spread spread : {Spread{600 * 1024 + 5, 1}, Spread{2 * BufferSize + 5, 3}}) {
@@ -472,7 +477,7 @@ TEST(Operation, AFailureAtAnyCallLosesNothing)
                 host.trash = true;
                 host.passwords = {"pw"};
                 host.threads = spread.threads;
-                const int descriptors = OpenDescriptors(), running = RunningThreads();
+                const int descriptors = OpenDescriptors();
                 std::string error;
                 FailCall noUnnamedFiles(sys::Call::TmpFile, EOPNOTSUPP, &faults);
                 {
@@ -566,22 +571,125 @@ TEST(Operation, NothingIsWrittenOverWhatTheUserDidNotSee)
         }
 }
 
+// Writes `bytes` over the start of `path`, as an editor saving in place
+// does, and puts its modification time back as `touch -r` would.
+void RewriteInPlace(const std::string& path, const std::string& bytes)
+{
+    struct stat before;
+    ::stat(path.c_str(), &before);
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    (void)!::pwrite(fd, bytes.data(), bytes.size(), 0);
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ::futimens(fd, times);
+    ::close(fd);
+}
+
+// An input that changes while it is read gives no output: grown; or written
+// over in place with its modification time put back, which the change time
+// tells where the system keeps it finely, and the watch for writes tells on
+// a file system of whole-second times (ext4 with 128-byte inodes) where two
+// writes in one second leave every time as it was.
 TEST(Operation, AnInputThatChangesWhileItIsReadGivesNoOutput)
 {
-    TempDir dir;
-    WriteFile(dir / "in", Pattern(700 * 1024));
-    WriteFile(dir / "in.xxx", "earlier");
-    ScriptedHost host(dir / "in", dir / "in.xxx");
-    host.texts = &LanguageTable[2];
-    host.passwords = {"pw"};
-    OnCall grow(sys::Call::Read, 2, [&] {
-        const int fd = ::open((dir / "in").c_str(), O_WRONLY | O_APPEND);
-        (void)!::write(fd, "more", 4);
-        ::close(fd);
-    });
-    const FaultScope scope(grow);
-    EXPECT_EQ(Raised<IoError>([&] { RunOperation(OperationKind::Codify, host); }),
-              dir / "in" + " mudou enquanto era lido; nada foi gravado.");
-    EXPECT_EQ(ReadFile(dir / "in.xxx"), "earlier");
-    EXPECT_EQ(dir.Listing(), "in in.xxx ");
+    struct Case {
+        const char* what;
+        bool wholeSeconds;  // on ext4 with 128-byte inodes
+        bool watch;         // the watch for writes works (else: the user's watches are used up)
+        std::function<void(const std::string& in)> change;
+    };
+    const Case cases[] = {
+        {"grown", false, true,
+         [](const std::string& in) {
+             const int fd = ::open(in.c_str(), O_WRONLY | O_APPEND);
+             (void)!::write(fd, "more", 4);
+             ::close(fd);
+         }},
+        {"rewritten in place, its time put back, no watch", false, false,
+         [](const std::string& in) { RewriteInPlace(in, "a version of the file that never existed"); }},
+        {"rewritten in place within a second, whole-second times", true, true,
+         [](const std::string& in) { RewriteInPlace(in, "a version of the file that never existed"); }},
+    };
+    for (const Case& c : cases) {
+        std::optional<Ext4Disk> disk;
+        TempDir own;
+        if (c.wholeSeconds) {
+            disk.emplace(true);
+            if (!disk->Mounted()) {
+                std::printf("skipped: %s (an ext4 file system of its own needs root)\n", c.what);
+                continue;
+            }
+        }
+        const TempDir& dir = disk ? disk->Dir() : own;
+        WriteFile(dir / "in", Pattern(700 * 1024));
+        WriteFile(dir / "in.xxx", "earlier");
+        ScriptedHost host(dir / "in", dir / "in.xxx");
+        host.texts = &LanguageTable[2];
+        host.passwords = {"pw"};
+        OnCall change(sys::Call::Read, 2, [&] { c.change(dir / "in"); });
+        FailCall noWatch(sys::Call::Watch, ENOSPC, &change);
+        const FaultScope scope(c.watch ? static_cast<sys::Faults&>(change) : noWatch);
+        EXPECT_EQ(Raised<IoError>([&] { RunOperation(OperationKind::Codify, host); }),
+                  dir / "in" + " mudou enquanto era lido; nada foi gravado.")
+            << c.what;
+        EXPECT_EQ(ReadFile(dir / "in.xxx"), "earlier") << c.what;
+        EXPECT_EQ(dir.Listing(), "in in.xxx ") << c.what;
+    }
+}
+
+// The file the user agreed to replace is the one replaced, or nothing is:
+// one deleted and made again while the password is typed often gets the
+// very same number on ext4, but not the same birth time, nor (where no birth
+// time is kept) the same generation; one changed in place, its times put
+// back, has another change time.
+TEST(Operation, AFileMadeAgainOrChangedAfterTheCheckIsNotTheOneAgreedTo)
+{
+    struct Case {
+        const char* what;
+        std::optional<bool> ext4;  // with small inodes, or not; nothing: the test's own folder
+        bool madeAgain;
+        bool generations = true;  // the file system tells them
+    };
+    const Case cases[] = {
+        {"changed in place, its times put back", std::nullopt, false},
+        {"made again on ext4 (birth time, generation)", false, true},
+        {"made again on ext4, no generation told (change and birth times)", false, true, false},
+        {"made again on ext4 with 128-byte inodes (generation)", true, true},
+    };
+    for (const Case& c : cases) {
+        std::optional<Ext4Disk> disk;
+        TempDir own;
+        if (c.ext4) {
+            disk.emplace(*c.ext4);
+            if (!disk->Mounted()) {
+                std::printf("skipped: %s (an ext4 file system of its own needs root)\n", c.what);
+                continue;
+            }
+        }
+        const TempDir& dir = disk ? disk->Dir() : own;
+        WriteFile(dir / "in", "data");
+        WriteFile(dir / "in.xxx", "agreed");
+        struct stat agreed;
+        ::stat((dir / "in.xxx").c_str(), &agreed);
+        ScriptedHost host(dir / "in", dir / "in.xxx");
+        host.passwords = {"pw"};
+        host.whileAsked = [&] {
+            if (c.madeAgain) {
+                std::filesystem::remove(dir / "in.xxx");
+                WriteFile(dir / "in.xxx", "anew!!");
+                struct stat now;
+                ::stat((dir / "in.xxx").c_str(), &now);
+                EXPECT_EQ(now.st_ino, agreed.st_ino) << c.what << ": the new file did not get the number back";
+            } else {
+                RewriteInPlace(dir / "in.xxx", "anew!!");
+            }
+        };
+        FailCall noGenerations(sys::Call::Generation, ENOTTY);
+        std::optional<FaultScope> scope;
+        if (!c.generations) scope.emplace(noGenerations);
+        EXPECT_EQ(Raised<IoError>([&] { RunOperation(OperationKind::Codify, host); }),
+                  dir / "in.xxx" + " changed after it was checked; nothing was written.")
+            << c.what;
+        EXPECT_EQ(ReadFile(dir / "in.xxx"), "anew!!") << c.what;
+        EXPECT_EQ(dir.Listing(), "in in.xxx ") << c.what;
+    }
 }
