@@ -52,6 +52,36 @@ TEST(CliSafety, AnExistingOutputIsRefusedUnlessForcedOrConfirmed)
     EXPECT_EQ(ReadFile(dir / "notes.xxx"), Protect("other", "plain"));
 }
 
+// Restoring as root over another user's file (sudo in their folder) does not
+// hand them the plain text: the restored file is root's, readable by root
+// alone, and the run says the owner was not kept. A protected output keeps
+// the owner it replaces.
+TEST(CliSafety, ARestoredFileIsNeverHandedToAnotherUser)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's file needs root";
+    TempDir dir;
+    WriteFile(dir / "report.xxx", Protect("pw", "secret plans"));
+    WriteFile(dir / "report", "their earlier file");
+    ASSERT_EQ(::chown((dir / "report").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod((dir / "report").c_str(), 0644), 0);
+    const Result r = RunCli({"decodify", dir / "report.xxx", "--force", "--password-stdin"}, "pw\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "zanfo-cli: note: the earlier " + dir / "report" +
+                         " was another user's; the restored file is yours alone\n");
+    struct stat st;
+    ASSERT_EQ(::stat((dir / "report").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(ReadFile(dir / "report"), "secret plans");
+
+    const Result again = RunCli({"codify", dir / "report", "--force", "--password-stdin"}, "pw\n");
+    EXPECT_EQ(again.status, 0) << again.err;
+    ASSERT_EQ(::chown((dir / "report.xxx").c_str(), 65534, 65534), 0);
+    EXPECT_EQ(RunCli({"codify", dir / "report", "--force", "--password-stdin", "-q"}, "pw\n").status, 0);
+    ASSERT_EQ(::stat((dir / "report.xxx").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u) << "a protected file keeps the owner of the file it replaces";
+}
+
 TEST(CliSafety, StreamNamesAndForeignLinksAreNeverWritten)
 {
     TempDir dir, shared;

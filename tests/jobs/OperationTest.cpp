@@ -422,6 +422,26 @@ TEST(Operation, AReplacedFileGoesToTheTrashAndTheSuccessBoxSaysWhere)
     EXPECT_EQ(fresh.details, std::vector<std::string>{"Salvo como '" + dir / "fresh'$'\\033''[2J.xxx'"});
 }
 
+// Restored over another user's file, the plain file is the user's alone,
+// and the success box says the earlier owner was not kept.
+TEST(Operation, ARestoredFileOverAnotherUsersSaysItIsTheUsersAlone)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's file needs root";
+    TempDir dir;
+    WriteFile(dir / "x.xxx", Protect("pw", "restored"));
+    WriteFile(dir / "x", "theirs");
+    ASSERT_EQ(::chown((dir / "x").c_str(), 65534, 65534), 0);
+    ScriptedHost host(dir / "x.xxx", dir / "x");
+    host.texts = &LanguageTable[1];
+    host.passwords = {"pw"};
+    RunOperation(OperationKind::Decodify, host);
+    ASSERT_EQ(host.details.size(), 1u);
+    EXPECT_EQ(host.details[0], "Guardado como " + dir / "x" + "\nEl archivo anterior era de otro usuario; este es solo suyo.");
+    struct stat st;
+    ::stat((dir / "x").c_str(), &st);
+    EXPECT_EQ(st.st_uid, 0u);
+}
+
 TEST(Operation, NoToReplacingForGoodEndsTheRunAsCancelDoes)
 {
     TempDir dir;
