@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "Texts.h"
+#include "terminal/BlockLines.h"
 
 #include "format/Windows1252.h"
 #include "terminal/Terminal.h"
@@ -103,24 +104,28 @@ bool ReadFirstLine(LineSource& source, PasswordBytes& password, PasswordError& e
 
 bool ReadEachLine(const std::function<void(const PasswordBytes&, PasswordError)>& take)
 {
-    // On a terminal: the terminal itself, with echo off and a prompt for each.
+    // On a terminal: the terminal itself, with echo off and a prompt for each;
+    // otherwise all of standard input, read in blocks.
     const std::unique_ptr<Terminal> terminal = IsTerminal(Stream::Input) ? Terminal::Open() : nullptr;
-    const std::unique_ptr<LineSource> input = terminal ? nullptr : StandardInputLines();
+    const std::unique_ptr<LineSource> input = terminal ? nullptr : StandardInputInBlocks();
     for (;;) {
         Line line;
         const LineEnd end = terminal ? terminal->Ask(Prompt().c_str(), line, false) : input->ReadLine(line);
         if (end == LineEnd::End) return true;
         if (end == LineEnd::Interrupted) return false;
-        if (end == LineEnd::TooLong) {
-            // The rest of the line is no password either.
-            Line rest;
-            while ((terminal ? terminal->Ask("", rest, false) : input->ReadLine(rest)) == LineEnd::TooLong) {
-            }
-        }
         PasswordBytes password;
         PasswordError error = PasswordError::None;
         LineToPassword(end, line, password, error);
+        // Said as soon as it is known: a line too long is refused before the
+        // rest of it, however long, is read past.
         take(password, error);
+        if (end == LineEnd::TooLong) {
+            Line rest;
+            LineEnd more;
+            while ((more = terminal ? terminal->Ask("", rest, false) : input->ReadLine(rest)) == LineEnd::TooLong) {
+            }
+            if (more == LineEnd::Interrupted) return false;
+        }
         if (end == LineEnd::Unreadable) return true;
     }
 }

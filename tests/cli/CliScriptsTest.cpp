@@ -2,6 +2,7 @@
 // streams, the prompt under Ctrl-Z and Ctrl-C, password sources, standard
 // streams as files, check and -r.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <termios.h>
 
@@ -317,6 +318,38 @@ TEST(CliScripts, StrengthRatesEachLine)
     cli.Type("\x04");
     EXPECT_EQ(cli.Wait(), 0);
     EXPECT_EQ(cli.Screen().find("Trocasenha"), std::string::npos) << "no echo: " << cli.Screen();
+}
+
+// Long lines cost no more than their blocks: a 2 MB line and a line of 30 MB
+// with no end are refused as too long (each said before the next line is
+// rated), the lines around them rated, in a few hundred reads of standard
+// input rather than a read per byte.
+TEST(CliScripts, StrengthReadsLongLinesInBlocks)
+{
+    TempDir dir;
+    const std::string twoMegabytes(2'000'000, 'a');
+    WriteFile(dir / "in", "password\n" + twoMegabytes + "\nk9#Vq2!mZ\n" + std::string(30'000'000, 'b'));
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        Redirect(0, dir / "in", O_RDONLY);
+        Redirect(1, dir / "out", O_WRONLY | O_CREAT | O_TRUNC);
+        Redirect(2, dir / "err", O_WRONLY | O_CREAT | O_TRUNC);
+        ::execl(CliPath(), "zanfo-cli", "strength", nullptr);
+        ::_exit(127);
+    }
+    // The reads it made, from its record while it is not yet reaped.
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT), 0);
+    const std::string io = ReadFile("/proc/" + std::to_string(pid) + "/io");
+    ::waitpid(pid, nullptr, 0);
+    EXPECT_EQ(info.si_status, 2);
+    EXPECT_EQ(ReadFile(dir / "out"), "0\t3\tVery weak\n2\t8.715e+15\tFair\n");
+    const std::string tooLong = "zanfo-cli: the password is longer than 255 characters, which Zanfo does not take\n";
+    EXPECT_EQ(ReadFile(dir / "err"), tooLong + tooLong);
+    const std::size_t at = io.find("syscr: ");
+    ASSERT_NE(at, std::string::npos) << io;
+    EXPECT_LT(std::stoul(io.substr(at + 7)), 2000u) << "32 MB in 64 KiB blocks is about 500 reads";
 }
 
 // A file made on a Windows system set to Cyrillic opens with its code page

@@ -1,4 +1,5 @@
 #include "cli/terminal/Terminal.h"
+#include "cli/terminal/BlockLines.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -139,6 +140,21 @@ private:
 void OnSignal(int) { cancelRequested = true; }
 
 }  // namespace
+
+std::unique_ptr<LineSource> StandardInputInBlocks()
+{
+    return std::make_unique<BlockLines>([](char* into, std::size_t count) {
+        for (;;) {
+            // As for a line: the wait in short steps, so a Ctrl-C is never missed.
+            pollfd ready{STDIN_FILENO, POLLIN, 0};
+            if (cancelRequested) return BlockLines::Got{0, LineEnd::Interrupted};
+            if (::poll(&ready, 1, 100) <= 0) continue;
+            const ssize_t n = ::read(STDIN_FILENO, into, count);
+            if (n >= 0) return BlockLines::Got{std::size_t(n)};
+            if (errno != EINTR) return BlockLines::Got{0, LineEnd::Unreadable};
+        }
+    });
+}
 
 std::unique_ptr<LineSource> StandardInputLines() { return std::make_unique<DescriptorSource>(STDIN_FILENO, false); }
 

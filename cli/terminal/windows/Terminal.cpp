@@ -1,9 +1,11 @@
 #include "cli/terminal/Terminal.h"
+#include "cli/terminal/BlockLines.h"
 
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -168,6 +170,28 @@ BOOL WINAPI OnControl(DWORD event)
 UINT savedOutputPage = 0;
 
 }  // namespace
+
+std::unique_ptr<LineSource> StandardInputInBlocks()
+{
+    return std::make_unique<BlockLines>([](char* into, std::size_t count) {
+        const HANDLE h = ::GetStdHandle(STD_INPUT_HANDLE);
+        for (;;) {
+            if (cancelRequested) return BlockLines::Got{0, LineEnd::Interrupted};
+            // A pipe is looked at in short steps, so that a Ctrl-C is never missed.
+            DWORD waiting = 0;
+            if (::GetFileType(h) == FILE_TYPE_PIPE && ::PeekNamedPipe(h, nullptr, 0, nullptr, &waiting, nullptr) &&
+                waiting == 0) {
+                ::Sleep(50);
+                continue;
+            }
+            DWORD n = 0;
+            if (::ReadFile(h, into, DWORD(std::min<std::size_t>(count, 1 << 20)), &n, nullptr))
+                return BlockLines::Got{n};
+            if (::GetLastError() == ERROR_BROKEN_PIPE) return BlockLines::Got{0};
+            return BlockLines::Got{0, LineEnd::Unreadable};
+        }
+    });
+}
 
 std::unique_ptr<LineSource> StandardInputLines()
 {
