@@ -13,15 +13,24 @@ import pyatspi
 from gi.repository import GLib
 
 
-def find_app(name, seconds=20):
+# How long anything may take to show on a busy machine.
+LIMIT = 60
+
+
+def until(condition, seconds=LIMIT):
+    """Polls `condition` until it holds (its value) or the time is up (None)."""
     end = time.time() + seconds
     while time.time() < end:
-        desktop = pyatspi.Registry.getDesktop(0)
-        for app in desktop:
-            if app is not None and app.name.lower() == name:
-                return app
-        time.sleep(0.2)
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.05)
     return None
+
+
+def find_app(name):
+    return until(lambda: next((a for a in pyatspi.Registry.getDesktop(0) if a is not None and a.name.lower() == name),
+                              None))
 
 
 def walk(node, found):
@@ -40,7 +49,9 @@ def main():
     if app is None:
         print("zanfo did not show up on the accessibility bus")
         return 1
-    time.sleep(1)
+    # The whole window on the bus: its three tabs and the About picture.
+    until(lambda: sum(n.getRoleName() == "page tab" for n in walk(app, [])) == 3 and
+          any(n.name == "Zanfo 2026" for n in walk(app, [])))
     nodes = walk(app, [])
     by_role = {}
     for n in nodes:
@@ -86,9 +97,13 @@ def main():
         action = button.queryAction()
         expect(action.nActions == 1, f"'{name}' has one action: {[action.getName(i) for i in range(action.nActions)]}")
         action.doAction(0)
-        time.sleep(0.5)
-        checked = [n.name for n in languages if n.getState().contains(pyatspi.STATE_CHECKED)]
-        tabs = [n.name for n in walk(app, []) if n.getRoleName() == "page tab"]
+
+        def now():
+            return ([n.name for n in languages if n.getState().contains(pyatspi.STATE_CHECKED)],
+                    [n.name for n in walk(app, []) if n.getRoleName() == "page tab"])
+
+        until(lambda: now()[0] == [name] and tab in now()[1])
+        checked, tabs = now()
         expect(checked == [name] and tab in tabs, f"its action chooses '{name}': {checked}, tabs {tabs}")
 
     choose("Español", "Archivo")
@@ -103,15 +118,17 @@ def main():
     def keys(*names):
         subprocess.run(["xdotool", "key", "--delay", "80", *names], check=False)
 
-    def pump(seconds):
+    def pump_until(condition, seconds=LIMIT):
         # The events come in through the main loop's context.
         context = GLib.MainContext.default()
-        end = time.time() + seconds
-        while time.time() < end:
+
+        def pumped():
             while context.iteration(False):
                 pass
             pyatspi.Registry.pumpQueuedEvents()
-            time.sleep(0.05)
+            return condition()
+
+        return until(pumped, seconds)
 
     def focused_button():
         return [n.name for n in walk(app, []) if n.getState().contains(pyatspi.STATE_FOCUSED)
@@ -121,21 +138,27 @@ def main():
     # No window manager here: the keyboard goes to the window once it is given it.
     subprocess.run(["xdotool", "search", "--name", "^Zanfo - tarvi.example$", "windowfocus", "--sync"], check=False)
     for _ in range(8):
+        count = len(events)
         keys("Tab")
-        pump(0.4)
+        # Each Tab moves the focus, and the move is told.
+        pump_until(lambda: len(events) > count, 10)
         if events and events[-1] == "New File":
             break
     expect(events and events[-1] == "New File", f"Tab reaches New File: {events}")
+
+    def dialogs():
+        return [w.name for w in app if w is not None and w.getRoleName() == "dialog"]
+
     for attempt in range(3):
-        pump(0.5)
+        pump_until(lambda: focused_button() == ["New File"], 10)
         events.clear()
         keys("Return")
-        pump(1.5)
-        dialogs = [w.name for w in app if w is not None and w.getRoleName() == "dialog"]
-        expect("Select File" in dialogs, f"try {attempt + 1}: Enter on New File opens its dialog: {dialogs}")
+        pump_until(lambda: "Select File" in dialogs())
+        shown = dialogs()
+        expect("Select File" in shown, f"try {attempt + 1}: Enter on New File opens its dialog: {shown}")
         subprocess.run(["xdotool", "type", "--delay", "20", pick], check=False)
         keys("Return")
-        pump(1.5)
+        pump_until(lambda: focused_button() == ["Codify File"] and events and events[-1] == "Codify File")
         focused = focused_button()
         expect(focused == ["Codify File"] and events and events[-1] == "Codify File",
                f"try {attempt + 1}: after the pick Codify File has the focus, announced: {focused}, events {events}")

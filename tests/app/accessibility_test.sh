@@ -14,8 +14,9 @@ home=$(mktemp -d)
 printf 'x' >"$home/letter.txt.xxx"
 export ZANFO_PICK="$home/letter.txt.xxx"
 trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$home"' EXIT
-/usr/libexec/at-spi-bus-launcher --launch-immediately &
-sleep 1
+. "$here/waits.sh"
+wait_for_display
+start_accessibility_bus
 HOME=$home XDG_CONFIG_HOME=$home/.config QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 \
   QT_QPA_PLATFORM=xcb "$zanfo" &
 pid=$!

@@ -8,6 +8,7 @@ import threading
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 PASSWORD = "Qz7-Señal"
 REFUSED = "ж"  # Cyrillic: no Windows-1252 byte
@@ -41,19 +42,32 @@ def find(node, test, found=None):
     return found
 
 
+def until(condition, seconds=60):
+    """Polls `condition` until it holds or the time (generous: a busy machine) is up."""
+    end = time.time() + seconds
+    while time.time() < end and not condition():
+        time.sleep(0.02)
+    return condition()
+
+
 def drive(main):
-    time.sleep(1.5)
     keys("windowfocus", "--sync", main)
     keys("key", "--clearmodifiers", "ctrl+e")
-    time.sleep(1.5)
-    box = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Zanfo$"], capture_output=True,
-                         text=True).stdout.split()[-1]
-    keys("windowfocus", "--sync", box)
-    for c in PASSWORD:
+
+    def box():
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Zanfo$"], capture_output=True,
+                               text=True).stdout.split()
+        return found[-1] if found else None
+
+    until(box)
+    keys("windowfocus", "--sync", box())
+    # Each key in turn, once the bus has told the one before.
+    for typed, c in enumerate(PASSWORD, 1):
         keys("type", "--delay", "60", c)
-        time.sleep(0.15)
+        until(lambda: sum(e[0].startswith("object:text-changed:insert") and e[1] == "password text"
+                          for e in events) >= typed, 20)
     keys("type", "--delay", "60", REFUSED)
-    time.sleep(1.5)
+    until(lambda: any(REFUSED in e[2] or REFUSED in e[3] for e in events), 20)
     pyatspi.Registry.stop()
 
 
@@ -62,7 +76,8 @@ def main():
                  "object:state-changed", "object:text-selection-changed", "object:text-attributes-changed",
                  "object:announcement", "object:children-changed", "focus:"):
         pyatspi.Registry.registerEventListener(on_event, kind)
-    threading.Thread(target=drive, args=(sys.argv[1],), daemon=True).start()
+    # The keys go in once the listener listens: when its loop first runs.
+    GLib.idle_add(lambda: threading.Thread(target=drive, args=(sys.argv[1],), daemon=True).start())
     pyatspi.Registry.start()
 
     failures = []

@@ -15,18 +15,16 @@ fi
 dir=$(mktemp -d)
 pid=""
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$dir"' EXIT
-/usr/libexec/at-spi-bus-launcher --launch-immediately &
-sleep 1
+. "$here/waits.sh"
+wait_for_display
+start_accessibility_bus
 export HOME=$dir/home XDG_CONFIG_HOME=$dir/home/.config XDG_DATA_HOME=$dir/home/.local/share
 mkdir -p "$HOME"
 head -c 100 /dev/urandom >"$dir/data.bin"
 # Started with a file: Codify File takes it into data.bin's name less its end.
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 QT_QPA_PLATFORM=xcb "$zanfo" "$dir/data.bin" &
 pid=$!
-for _ in $(seq 100); do
-  main=$(xdotool search --onlyvisible --name "^Zanfo - tarvi.example\$" 2>/dev/null | tail -1) && [ -n "$main" ] && break
-  sleep 0.1
-done
+main=$(window "Zanfo - tarvi.example")
 xdotool windowfocus --sync "$main"
 # The listener starts first; it types through xdotool once it listens.
 /usr/bin/python3 "$here/password_field_test.py" "$main"

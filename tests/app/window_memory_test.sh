@@ -12,31 +12,21 @@ if [ -z "${ZANFO_IN_SESSION:-}" ]; then
   export ZANFO_IN_SESSION=1
   exec dbus-run-session -- xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
 fi
-for tool in gdb xdotool python3; do
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/waits.sh"
+for tool in gdb xdotool python3 xwininfo; do
   command -v $tool >/dev/null || { echo "$tool is missing"; exit 1; }
 done
 dir=$(mktemp -d)
 pid=""
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$dir"' EXIT
-/usr/libexec/at-spi-bus-launcher --launch-immediately &
-sleep 1
+wait_for_display
+start_accessibility_bus
 password='Ventana-Señal-4827'
 head -c 200000 /dev/urandom >"$dir/plain"
 export HOME=$dir/home XDG_CONFIG_HOME=$dir/home/.config XDG_DATA_HOME=$dir/home/.local/share
 mkdir -p "$HOME"
 
-# Waits up to ten seconds for a window with this title.
-window() {
-  for _ in $(seq 100); do
-    if id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -1) && [ -n "$id" ]; then
-      echo "$id"
-      return 0
-    fi
-    sleep 0.1
-  done
-  echo "no window '$1' showed" >&2
-  return 1
-}
 keys() { xdotool key --clearmodifiers --delay 40 "$@"; }
 typed() { xdotool type --clearmodifiers --delay 40 "$1"; }
 
@@ -47,19 +37,22 @@ start() {
   xdotool windowfocus --sync "$main"
 }
 
-# Presses KEY (Ctrl+E or Ctrl+D), types the password, accepts the success box,
-# and takes the memory image NAME of the window that waits for more.
+# Presses KEY (Ctrl+E or Ctrl+D), types the password, waits for the file MADE
+# and the success box, accepts it, and takes the memory image NAME of the
+# window that waits for more.
 operate() {
-  local key=$1 name=$2
+  local key=$1 name=$2 made=$3
   xdotool windowfocus --sync "$main"  # no window manager gives it back after a dialog
   keys "$key"
   box=$(window Zanfo)
   xdotool windowfocus --sync "$box" 2>/dev/null || true
   typed "$password"
   keys Return
-  sleep 1.5
+  file_made "$made"
+  done_box=$(window Zanfo "$box")
+  xdotool windowfocus --sync "$done_box" 2>/dev/null || true
   keys Return  # the success box
-  sleep 0.5
+  gone "$done_box"
   gdb -q -batch -nx -p "$pid" -ex "gcore $dir/$name" >"$dir/gdb.log" 2>&1 || true
   [ -s "$dir/$name" ] || { cat "$dir/gdb.log"; echo "no memory image was written"; exit 1; }
   kill "$pid"
@@ -76,12 +69,11 @@ for i in $(seq "$runs"); do
   xdotool windowfocus --sync "$picker"
   typed "$dir/plain"
   keys Return
-  sleep 0.5
-  operate ctrl+e "codify$i.core"
-  [ -s "$proposed/plain.xxx" ] || { echo "Codify wrote nothing"; exit 1; }
+  gone "$picker"
+  operate ctrl+e "codify$i.core" "$proposed/plain.xxx"
   # Decodify: the protected file from the command line, as a file manager starts it.
   start "$proposed/plain.xxx"
-  operate ctrl+d "decodify$i.core"
+  operate ctrl+d "decodify$i.core" "$proposed/plain"
   cmp "$dir/plain" "$proposed/plain"
 done
 

@@ -2,6 +2,7 @@
 // existing files, closed pipes, file-size limits, sudden death, and a failure
 // at every file system call.
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -142,7 +143,12 @@ TEST(CliSafety, AFileSizeLimitOrAClosedPipeEndsTheRunWithAnError)
     const int writer = ::open((dir / "slow").c_str(), O_WRONLY);
     const std::string some = Pattern(20000);
     ASSERT_EQ(::write(writer, some.data(), some.size()), ssize_t(some.size()));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Interrupted mid-run: once it has read what was written (the open above
+    // returned once it opened its input, its handlers long in place).
+    int unread = 1;
+    for (int i = 0; i < 60000 && ::ioctl(writer, FIONREAD, &unread) == 0 && unread > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(unread, 0);
     ::kill(pid, SIGINT);
     int raw = 0;
     ::waitpid(pid, &raw, 0);
