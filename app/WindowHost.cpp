@@ -65,6 +65,8 @@ bool WindowHost::ReplaceForGood(const std::string& fullPath)
     return AskYesNo(parent_, Note(AskReplaceForGood).arg(QString::fromStdString(QuotedName(fullPath))));
 }
 
+bool WindowHost::ProtectWithEmptyPassword() { return AskYesNo(parent_, Note(AskEmptyPassword)); }
+
 std::optional<std::string> WindowHost::AskPassword(const std::string& prompt, bool rateStrength)
 {
     std::optional<QString> typed = PasswordBox::Ask(parent_, QString::fromStdString(prompt), rateStrength);

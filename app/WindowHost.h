@@ -33,6 +33,7 @@ public:
     // it, the user is asked (No by default) before it is replaced for good.
     bool TrashReplaced() override { return true; }
     bool ReplaceForGood(const std::string& fullPath) override;
+    bool ProtectWithEmptyPassword() override;
     void RunStarted(const std::string& title, std::uint64_t total) override;
     void Progress(std::uint64_t done) override { progress_.Update(done); }
     void RunEnded() override { progress_.Finish(); }

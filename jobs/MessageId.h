@@ -24,6 +24,7 @@ enum NoteId : int {
     NoteOtherLinks,
     NoteOwnerNotKept,
     AskReplaceForGood,
+    AskEmptyPassword,
     NoteOneFileAtATime,
     // A run that must not write after all: the output name was taken, or the
     // file there changed, after the check; the input changed while read.

@@ -126,6 +126,10 @@ void RunOperation(OperationKind operation, OperationHost& host)
     const bool usable = Utf8ToPassword(*typed, host.PasswordCodePage(), password);
     SecureZero(typed->data(), typed->size());
     if (!usable) throw Error("The password holds a character that Zanfo passwords cannot carry");
+    // An empty line is still a password, but never one taken for a new file
+    // unasked: every refused keystroke can leave the box empty. Decodify
+    // takes it at once, as it takes any other.
+    if (operation == OperationKind::Codify && password.Empty() && !host.ProtectWithEmptyPassword()) return;
 
     const RunKey key(host.Cipher(), password.View());
     const jobs::Outcome outcome = jobs::Run(what, checked, key, host.Cipher(), job);

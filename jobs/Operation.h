@@ -33,6 +33,9 @@ public:
     // `rateStrength`: the password is for a file about to be protected, and the
     // box shows how strong it is.
     virtual std::optional<std::string> AskPassword(const std::string& prompt, bool rateStrength) = 0;
+    // Asked when Codify's password is empty: true protects the file all the
+    // same (anyone can open it), false ends the run as Cancel does.
+    virtual bool ProtectWithEmptyPassword() { return false; }
     // The code page the typed password becomes bytes in (Windows-1252 unless
     // the system's is another single-byte one, as on a Windows set to Cyrillic).
     virtual const CodePage& PasswordCodePage() { return CodePage::Windows1252(); }

@@ -819,6 +819,8 @@ bool TFP::ReplaceForGood(const std::string& fullPath)
     return AskYesNo(window_, question);
 }
 
+bool TFP::ProtectWithEmptyPassword() { return AskYesNo(window_, NoteTexts[AskEmptyPassword]); }
+
 void TFP::RunStarted(const std::string& title, std::uint64_t total) { progress_.Start(title, total); }
 
 }  // namespace zanfo::win

@@ -99,6 +99,7 @@ private:
     unsigned Threads() override;
     bool TrashReplaced() override { return true; }
     bool ReplaceForGood(const std::string& fullPath) override;
+    bool ProtectWithEmptyPassword() override;
     void RunStarted(const std::string& title, std::uint64_t total) override;
     void Progress(std::uint64_t done) override { progress_.Update(done); }
     void RunEnded() override { progress_.Finish(); }

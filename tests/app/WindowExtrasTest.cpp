@@ -225,6 +225,39 @@ TEST(Replace, WhenTheTrashCannotTakeItTheUserDecides)
     }
 }
 
+// OK on Codify with nothing in the box (every typed character refused, say)
+// asks before a file is protected that anyone can open; No is the default
+// and writes nothing.
+TEST(EmptyPassword, CodifyAsksBeforeProtectingWithIt)
+{
+    Window w;
+    TempDir dir;
+    WriteFile(dir / "notes", "plain");
+    for (const auto button : {QMessageBox::No, QMessageBox::Yes}) {
+        w.fp.InFileBox->setText(QString::fromStdString(dir / "notes"));
+        w.fp.OutFileBox->setText(QString::fromStdString(dir / "notes.xxx"));
+        std::string question;
+        ModalAnswers answers{Type(QString::fromUtf8("\xD0\xB6\xD0\xB8")),  // Cyrillic: refused, the box stays empty
+                             [&](QWidget* d) {
+                                 auto* box = qobject_cast<QMessageBox*>(d);
+                                 ASSERT_NE(box, nullptr);
+                                 EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+                                 Press(button, &question)(d);
+                             },
+                             Press(QMessageBox::Ok)};
+        w.fp.B_C->click();
+        EXPECT_EQ(question, "The password is empty: anyone can open the file. Protect it anyway?|");
+        if (button == QMessageBox::No) {
+            EXPECT_EQ(answers.Left(), 1u) << "No ends the run as Cancel does: no message";
+            EXPECT_FALSE(std::filesystem::exists(dir / "notes.xxx"));
+            EXPECT_FALSE(w.fp.InFileBox->text().isEmpty());
+        } else {
+            EXPECT_EQ(answers.Left(), 0u);
+            EXPECT_EQ(ReadFile(dir / "notes.xxx"), Protect("", "plain"));
+        }
+    }
+}
+
 // SIGTERM, SIGHUP or Ctrl-C: the run in progress ends as Cancel ends it, then
 // the window's event loops return.
 TEST(Signals, ASignalEndsTheRunAsCancelAndClosesTheWindow)

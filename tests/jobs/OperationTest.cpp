@@ -58,6 +58,11 @@ public:
         log.push_back("replace for good? " + path);
         return replaceForGood;
     }
+    bool ProtectWithEmptyPassword() override
+    {
+        log.push_back("question: " + Text(AskEmptyPassword));
+        return protectWithEmptyPassword;
+    }
     std::optional<std::string> AskPassword(const std::string& prompt, bool rateStrength) override
     {
         log.push_back("password box: " + prompt);
@@ -94,6 +99,7 @@ public:
     std::function<void()> whileAsked;  // what happens to the files while the password is typed
     bool trash = false;
     bool replaceForGood = true;
+    bool protectWithEmptyPassword = false;
     std::vector<std::uint64_t> progress;
     std::uint64_t cancelAt = 0;  // Cancel once this many bytes are through
     unsigned threads = 1;
@@ -248,11 +254,28 @@ TEST(Operation, CancelEndsTheRunAndWritesNothing)
     EXPECT_EQ(ReadFile(dir / "in.xxx"), "precious");
     EXPECT_EQ(dir.Listing(), "in in.xxx ");
 
-    // OK on an empty line is the empty password, not a cancel.
-    ScriptedHost empty(dir / "in", dir / "in.xxx");
-    empty.passwords = {""};
-    RunOperation(OperationKind::Codify, empty);
-    EXPECT_EQ(ReadFile(dir / "in.xxx"), Protect("", "data"));
+    // OK on an empty line is the empty password, not a cancel; but a file is
+    // protected with it only when the user says so again (No by default ends
+    // the run as Cancel does). Decodify takes it at once.
+    for (const bool yes : {false, true}) {
+        ScriptedHost empty(dir / "in", dir / "in.xxx");
+        empty.texts = &LanguageTable[yes ? 0 : 2];
+        empty.passwords = {""};
+        empty.protectWithEmptyPassword = yes;
+        RunOperation(OperationKind::Codify, empty);
+        EXPECT_EQ(empty.log.at(1), yes ? "question: The password is empty: anyone can open the file. Protect it anyway?"
+                                       : "question: A senha está vazia: qualquer um pode abrir o arquivo. "
+                                         "Protegê-lo mesmo assim?");
+        EXPECT_EQ(ReadFile(dir / "in.xxx"), yes ? Protect("", "data") : "precious");
+        EXPECT_EQ(empty.BoxesCleared(), yes);
+        EXPECT_EQ(empty.log.size(), yes ? 5u : 2u) << "No: no run, no message";
+    }
+    ScriptedHost open(dir / "in.xxx", dir / "out");
+    open.passwords = {""};
+    RunOperation(OperationKind::Decodify, open);
+    EXPECT_EQ(ReadFile(dir / "out"), "data");
+    EXPECT_EQ(open.log.front(), "password box: Type the Password");
+    EXPECT_EQ(open.log.at(1).find("question"), std::string::npos);
 }
 
 TEST(Operation, IoErrorsLeaveTheExistingOutputAndNoTemporaryFile)
