@@ -84,7 +84,9 @@ int FindOutputPlace(const std::string& path, OutputPlace& place)
     const std::wstring name = full.substr(slash + 1);
     if (name.empty() || name == L"." || name == L"..") return EISDIR;
     if (name.size() > 255) return ENAMETOOLONG;
-    if (DeviceName(name)) {
+    // A colon in the last name names a stream of a file (a.txt:hidden,
+    // keep.txt::$DATA): data no listing shows, or the file itself by another name.
+    if (DeviceName(name) || name.find(L':') != std::wstring::npos) {
         place.refusal = kDevice;
         return EINVAL;
     }

@@ -156,7 +156,10 @@ OutputCheck CheckOutput(const std::string& path)
     check.existing = place.old;
     const files::Handle folder = Look(files::Narrow(place.folder));
     const std::size_t slash = place.full.find_last_of(L"\\/");
-    check.key = {folder.Valid() ? files::IdOf(folder.Get()) : FileId{}, files::Narrow(place.full.substr(slash + 1))};
+    // Names differ by case only are one name to the file system.
+    std::wstring name = place.full.substr(slash + 1);
+    ::CharUpperBuffW(name.data(), DWORD(name.size()));
+    check.key = {folder.Valid() ? files::IdOf(folder.Get()) : FileId{}, files::Narrow(name)};
     return check;
 }
 

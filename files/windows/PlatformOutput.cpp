@@ -44,9 +44,17 @@ int PlatformOutput::Open(const std::string& path, Access access)
             if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
             return ErrnoOf(error);
         }
-        // Gone when its handle closes, however the process ends.
-        if (!sys::Dispose(file.Get(), true)) {
-            const DWORD error = ::GetLastError();
+        // Gone when its handle closes, however the process ends; a plain one
+        // the user's alone, set again by its handle where the creation did
+        // not take the list (as under Wine): nothing is written into a file
+        // that others may read.
+        DWORD error = sys::Dispose(file.Get(), true) ? ERROR_SUCCESS : ::GetLastError();
+        if (error == ERROR_SUCCESS && security) {
+            error = ownerOnly.Apply(file.Get());
+            if (error == ERROR_NOT_SUPPORTED) error = ERROR_SUCCESS;  // a volume without access lists (FAT)
+            if (error != ERROR_SUCCESS) sys::Dispose(file.Get(), true);
+        }
+        if (error != ERROR_SUCCESS) {
             file.Close();
             ::DeleteFileW(name.c_str());
             return ErrnoOf(error);

@@ -57,6 +57,18 @@ OwnerOnly::OwnerOnly()
     attributes_.bInheritHandle = FALSE;
 }
 
+DWORD OwnerOnly::Apply(HANDLE file) const
+{
+    if (!descriptor_) return ERROR_INVALID_SECURITY_DESCR;
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    if (!::GetSecurityDescriptorDacl(descriptor_, &present, &dacl, &defaulted) || !present || !dacl)
+        return ERROR_INVALID_SECURITY_DESCR;
+    if (sys::Inject(sys::Call::SetSecurity) > 0) return Win32Of(errno);
+    return ::SetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                             nullptr, nullptr, dacl, nullptr);
+}
+
 OwnerOnly::~OwnerOnly()
 {
     if (descriptor_) ::LocalFree(descriptor_);

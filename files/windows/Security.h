@@ -16,6 +16,10 @@ public:
     OwnerOnly(const OwnerOnly&) = delete;
     OwnerOnly& operator=(const OwnerOnly&) = delete;
     SECURITY_ATTRIBUTES* Get() { return descriptor_ ? &attributes_ : nullptr; }
+    // Sets the list on an open file (WRITE_DAC) as well: a file system or a
+    // system that took no list at the creation gets it now. Returns 0 or the
+    // Win32 error; ERROR_NOT_SUPPORTED where the volume keeps no lists at all.
+    DWORD Apply(HANDLE file) const;
 
 private:
     PSECURITY_DESCRIPTOR descriptor_ = nullptr;

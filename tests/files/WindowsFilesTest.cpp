@@ -3,6 +3,8 @@
 // device names refused, and the link rule, which Wine cannot show (it makes
 // no symbolic links or junctions), decided through the seam.
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include "base/IoError.h"
 #include "files/Input.h"
 #include "files/SafeOutput.h"
+#include "files/windows/Security.h"
 #include "support/Faults.h"
 #include "support/Hex.h"
 #include "support/TempDir.h"
@@ -126,6 +129,86 @@ TEST(WindowsFiles, DeviceNamesAndFoldersAreNeverOutputs)
     EXPECT_EQ(out.Open(dir / "folder", SafeOutput::Access::Default), EISDIR);
     EXPECT_EQ(out.Open(dir / "missing\\out", SafeOutput::Access::Default), ENOENT);
     EXPECT_EQ(dir.Listing(), "folder ");
+}
+
+// Streams of a file are no outputs; and two names that differ by case only
+// are one output, told before anything is written.
+TEST(WindowsFiles, StreamsAreNoOutputsAndCaseMakesNoOtherName)
+{
+    TempDir dir;
+    WriteFile(dir / "keep.txt", "kept");
+    for (const std::string& name : {dir / "a.txt:hidden", dir / "keep.txt::$DATA", dir / "keep.txt:x:$DATA"}) {
+        SafeOutput out;
+        EXPECT_EQ(out.Open(name, SafeOutput::Access::Default), EINVAL) << name;
+        EXPECT_STREQ(out.Refusal(), "it names a stream or a device, not a file") << name;
+    }
+    EXPECT_EQ(ReadFile(dir / "keep.txt"), "kept");
+    EXPECT_EQ(dir.Listing(), "keep.txt ");
+    const zanfo::OutputCheck lower = zanfo::CheckOutput(dir / "c1.txt"), upper = zanfo::CheckOutput(dir / "C1.TXT");
+    EXPECT_TRUE(lower.key == upper.key) << lower.key.name << " " << upper.key.name;
+    EXPECT_FALSE(lower.key == zanfo::CheckOutput(dir / "c2.txt").key);
+}
+
+// A restored file and its hidden new file are the user's alone: the list Zanfo
+// sets (protected, one entry: the user's), set by the file's handle as well as
+// at its creation, or the run writes nothing. Read back from the system on
+// Windows; Wine keeps no access lists (it maps them onto Unix permission
+// bits, and shows others an entry there), so under Wine what Zanfo sets is
+// what is checked.
+TEST(WindowsFiles, ARestoredFileIsTheUsersAlone)
+{
+    std::wstring user;
+    {
+        HANDLE token = nullptr;
+        ::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token);
+        char buffer[256];
+        DWORD size = sizeof buffer;
+        ::GetTokenInformation(token, TokenUser, buffer, size, &size);
+        ::CloseHandle(token);
+        wchar_t* text = nullptr;
+        ::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text);
+        user = text;
+        ::LocalFree(text);
+    }
+    const auto listOf = [](PSECURITY_DESCRIPTOR descriptor) {
+        wchar_t* text = nullptr;
+        ::ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                               &text, nullptr);
+        const std::wstring list = text ? text : L"none";
+        ::LocalFree(text);
+        return list;
+    };
+    const std::wstring wanted = L"D:P(A;;FA;;;" + user + L")";
+    zanfo::files::OwnerOnly ownerOnly;
+    ASSERT_NE(ownerOnly.Get(), nullptr);
+    EXPECT_TRUE(listOf(ownerOnly.Get()->lpSecurityDescriptor) == wanted) << "the list Zanfo sets";
+
+    TempDir dir;
+    {
+        FailCall refused(zanfo::sys::Call::SetSecurity, EACCES);
+        const FaultScope scope(refused);
+        SafeOutput out;
+        EXPECT_EQ(out.Open(dir / "plain", SafeOutput::Access::OwnerOnly), EACCES) << "no list, no plain file";
+        EXPECT_EQ(dir.Listing(), "");
+    }
+    SafeOutput out;
+    ASSERT_EQ(out.Open(dir / "plain", SafeOutput::Access::OwnerOnly), 0);
+    Put(out, "plain text");
+    const std::string hidden = dir.Listing().substr(0, dir.Listing().find(' '));
+    ASSERT_EQ(hidden.rfind(".zanfo-", 0), 0u) << dir.Listing();
+    const auto readBack = [&](const std::string& path) {
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        if (::GetNamedSecurityInfoW(PathOf(path).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+            return std::wstring(L"unreadable");
+        const std::wstring list = listOf(descriptor);
+        ::LocalFree(descriptor);
+        return list;
+    };
+    const bool wine = ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    if (!wine) EXPECT_TRUE(readBack(dir / hidden) == wanted) << "the hidden new file";
+    ASSERT_TRUE(out.Commit().committed);
+    if (!wine) EXPECT_TRUE(readBack(dir / "plain") == wanted) << "the restored file";
 }
 
 // A link on the way is followed only where no other user may write the folder
@@ -255,7 +338,23 @@ TEST(WindowsFiles, AnInputIsReadOnlyAndToldApartFromFoldersAndDevices)
     EXPECT_EQ(input.Source().Read(bytes, sizeof bytes), 4u);
     EXPECT_FALSE(input.Changed());
     EXPECT_EQ(input.Size(), 4u);
+    // While it is read, no one may write it (others may read it); and a file
+    // someone holds open for writing is not read meanwhile.
+    const auto openFor = [&](DWORD access) {
+        return ::CreateFileW(PathOf(dir / "in").c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, 0, nullptr);
+    };
+    const HANDLE writer = openFor(GENERIC_WRITE);
+    EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(::GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
+    const HANDLE reader = openFor(GENERIC_READ);
+    EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+    ::CloseHandle(reader);
     input.Close();
+    const HANDLE writing = openFor(GENERIC_WRITE);
+    ASSERT_NE(writing, INVALID_HANDLE_VALUE);
+    EXPECT_NE(input.Open(dir / "in", zanfo::InputKind::RegularOnly), 0);
+    ::CloseHandle(writing);
     EXPECT_TRUE(zanfo::SameFile(dir / "in", dir.Path() + "/./in"));
     EXPECT_FALSE(zanfo::SameFile(dir / "in", dir / "folder"));
 }
