@@ -324,19 +324,40 @@ TEST(SameFile, RecognisesOneFileUnderAnyName)
 // that file; on a file system with unnamed files and on one without.
 TEST(SafeOutput, ConsentHoldsUntilTheCommit)
 {
-    FailCall noUnnamedFiles(zanfo::sys::Call::TmpFile, EOPNOTSUPP);
-    for (const bool unnamed : {true, false}) {
+    // The file systems a commit meets: with unnamed files or not, and with the
+    // one-step renames (RENAME_EXCHANGE, RENAME_NOREPLACE) or without, where
+    // the check and the move are two steps.
+    struct System {
+        const char* how;
+        bool unnamed, exchange, noReplace;
+    };
+    const System systems[] = {{"unnamed new file", true, true, true},
+                              {"hidden named new file", false, true, true},
+                              {"unnamed new file, no exchange", true, false, true},
+                              {"hidden named new file, no one-step renames", false, false, false}};
+    for (const System& system : systems) {
+        FailCall noReplace(zanfo::sys::Call::NoReplace, EINVAL);
+        FailCall noExchange(zanfo::sys::Call::Exchange, EINVAL, system.noReplace ? nullptr : &noReplace);
+        FailCall noUnnamedFiles(zanfo::sys::Call::TmpFile, EOPNOTSUPP, system.exchange ? nullptr : &noExchange);
+        zanfo::sys::Faults* faults = !system.unnamed ? static_cast<zanfo::sys::Faults*>(&noUnnamedFiles)
+                                     : !system.exchange ? &noExchange
+                                                         : nullptr;
         std::optional<FaultScope> scope;
-        if (!unnamed) scope.emplace(noUnnamedFiles);
-        const std::string how = unnamed ? "unnamed new file" : "hidden named new file";
-        // A file that appears at a free name, and one put in place of the file agreed to.
+        if (faults) scope.emplace(*faults);
+        const std::string how = system.how;
+        const bool unnamed = system.unnamed;
+        // A file that appears at a free name, one put in place of the file
+        // agreed to, and that file changed in place.
         struct Refused {
             const char* earlier;  // what stood at the name when it was checked, if anything
             const char* meanwhile;
             zanfo::IoError::Why reason;
+            bool inPlace = false;
         };
         const Refused refused[] = {{nullptr, "appeared meanwhile", zanfo::IoError::Why::NameTaken},
-                                   {"the file agreed to", "put in its place", zanfo::IoError::Why::NotTheFileChecked}};
+                                   {"the file agreed to", "put in its place", zanfo::IoError::Why::NotTheFileChecked},
+                                   {"the file agreed to", "the file agreed to", zanfo::IoError::Why::NotTheFileChecked,
+                                    true}};
         for (const Refused& c : refused) {
             TempDir dir;
             if (c.earlier) WriteFile(dir / "out", c.earlier);
@@ -344,8 +365,12 @@ TEST(SafeOutput, ConsentHoldsUntilTheCommit)
             ASSERT_EQ(out.Open(dir / "out", SafeOutput::Access::Default), 0);
             if (!c.earlier) EXPECT_EQ(dir.Listing().starts_with(".zanfo-"), !unnamed) << how << ": " << dir.Listing();
             Put(out, "new");
-            WriteFile(dir / "swap", c.meanwhile);
-            std::filesystem::rename(dir / "swap", dir / "out");
+            if (c.inPlace) {
+                ::chmod((dir / "out").c_str(), 0640);  // its change time moves, nothing else
+            } else {
+                WriteFile(dir / "swap", c.meanwhile);
+                std::filesystem::rename(dir / "swap", dir / "out");
+            }
             try {
                 out.Commit();
                 ADD_FAILURE() << how << ": " << c.meanwhile << " was replaced";
