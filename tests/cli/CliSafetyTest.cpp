@@ -421,6 +421,24 @@ TEST(CliSafety, AnInputThatChangesWhileItIsReadGivesNoOutput)
 // Names with escape sequences, newlines or bytes that are no UTF-8 are printed
 // quoted, so that no name can set the terminal's title, clear it, colour it
 // or forge a line of zanfo-cli's own.
+// An output that cannot be made when the run comes to it (its folder closed
+// meanwhile, here the new file refused through the seam) is named as the
+// output, with the system's reason; the input is not blamed.
+TEST(CliSafety, AnOutputThatCannotBeMadeIsNamedAsTheOutput)
+{
+    TempDir dir;
+    WriteFile(dir / "in", "data");
+    WriteFile(dir / "pw", "pw\n");
+    FailCall refused(zanfo::sys::Call::TmpFile, EACCES);
+    const int raw = MainInChild({"codify", dir / "in", "--password-stdin"}, &refused, [&] {
+        Redirect(0, dir / "pw", O_RDONLY);
+        Redirect(2, dir / "err", O_WRONLY | O_CREAT | O_TRUNC);
+    });
+    EXPECT_EQ(ExitStatus(raw), 2);
+    EXPECT_EQ(ReadFile(dir / "err"), "zanfo-cli: cannot write " + dir / "in.xxx" + ": Permission denied\n");
+    EXPECT_EQ(dir.Listing(), "err in pw ");
+}
+
 TEST(CliSafety, NamesThatWouldSpeakToTheTerminalAreQuoted)
 {
     TempDir dir;
@@ -433,6 +451,9 @@ TEST(CliSafety, NamesThatWouldSpeakToTheTerminalAreQuoted)
         {"x.xxx: the password opens it\nforged.xxx", "x.xxx: the password opens it'$'\\012''forged.xxx'"},
         {"caf\xe9.xxx", "caf'$'\\351''.xxx'"},
         {"gpj.\xe2\x80\xae" "exe.xxx", "gpj.'$'\\342\\200\\256''exe.xxx'"},
+        {"del\x7f.xxx", "del'$'\\177''.xxx'"},
+        {"isolate\xe2\x81\xa6" "fdp.xxx", "isolate'$'\\342\\201\\246''fdp.xxx'"},  // U+2066
+        {"pop\xe2\x81\xa9" "fdp.xxx", "pop'$'\\342\\201\\251''fdp.xxx'"},          // U+2069
     };
     // One line, with nothing in it that a terminal would act on.
     const auto oneQuietLine = [](const std::string& text) {

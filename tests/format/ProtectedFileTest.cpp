@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "base/IoError.h"
@@ -261,5 +263,24 @@ TEST(ProtectedFile, ARunKeyServesManyFilesAsThePasswordDoes)
             }
         }
     }
+    EXPECT_FALSE(keyed.Initialized());
+}
+
+// A run's key leaves nothing of itself where it lay: neither the key block
+// nor the key check stays in its memory once it is gone.
+TEST(ProtectedFile, ARunKeyIsWipedWhenItGoes)
+{
+    const KeyBlock block = DeriveKeyBlock("pw");
+    TDCP_blowfish keyed;
+    alignas(RunKey) unsigned char storage[sizeof(RunKey)];
+    const auto* key = new (storage) RunKey(keyed, "pw");
+    const KeyCheck check = key->Check();
+    const auto holds = [&](const auto& secret) {
+        return std::search(storage, storage + sizeof storage, secret.begin(), secret.end()) != storage + sizeof storage;
+    };
+    ASSERT_TRUE(holds(block) && holds(check)) << "the key lies where the test looks";
+    key->~RunKey();
+    EXPECT_FALSE(holds(block)) << "the key block";
+    EXPECT_FALSE(holds(check)) << "the key check";
     EXPECT_FALSE(keyed.Initialized());
 }

@@ -65,6 +65,19 @@ TEST(Strength, LevelsOfKnownPasswordsInThreeLanguages)
     }
 }
 
+// Exact guesses, each pinning one part of the method: a word's rank in its
+// list, capitals (first or last letter: the common habits, twice the word),
+// a reversed word, l33t, the brute-force alphabet of a stretch (26 letters to
+// the power of its length, or lower, upper, digits and signs together).
+TEST(Strength, GuessesOfAFewPasswordsExactly)
+{
+    const std::pair<const char*, double> cases[] = {
+        {"password", 3},      {"passworD", 5}, {"Password", 5}, {"esopiram", 1501880}, {"P@ssw0rd", 17},
+        {"qmvkzxtr", 208827064576.0 /* 26^8 */}, {"x7#Kp2!q", 224461008507873.0},
+    };
+    for (const auto& [password, guesses] : cases) EXPECT_NEAR(Rate(password).guesses, guesses, guesses * 1e-9) << password;
+}
+
 // A password of n characters is never more than a search over n characters:
 // each of the 218 that a Windows-1252 password may hold, at most.
 TEST(Strength, NeverMoreThanABruteForceSearchOfItsLength)
