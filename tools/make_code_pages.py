@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """Makes format/CodePageTables.cpp: the upper halves (bytes 0x80 to 0xFF) of the
 single-byte Windows code pages a password may be typed in (874, 1250 to 1258),
-from Python's own codecs. The lower half of each is ASCII.
+from Python's own codecs, with what Windows's own tables add to them (WINDOWS_ADDS).
+The lower half of each is ASCII.
 
 Usage: tools/make_code_pages.py   (from the top of the tree)
 """
 PAGES = [874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258]
+# Bytes that Windows maps and Python's codecs leave unused: a password typed
+# with such a character on Windows was hashed as this byte.
+WINDOWS_ADDS = {(1255, 0xCA): 0x05BA}  # HEBREW POINT HOLAM HASER FOR VAV
 
 
 def upper_half(page):
@@ -14,7 +18,7 @@ def upper_half(page):
         try:
             out.append(ord(bytes([byte]).decode(f"cp{page}")))
         except UnicodeDecodeError:
-            out.append(0)  # a byte the code page leaves unused
+            out.append(WINDOWS_ADDS.get((page, byte), 0))  # 0: a byte the code page leaves unused
     return out
 
 

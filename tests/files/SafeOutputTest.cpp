@@ -1,6 +1,7 @@
 #include "files/SafeOutput.h"
 
 #include <acl/libacl.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/acl.h>
 #include <sys/xattr.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 
 #include "files/Input.h"
+#include "files/posix/FileIo.h"
 #include "base/IoError.h"
 #include "support/Faults.h"
 #include "support/Hex.h"
@@ -430,4 +432,29 @@ TEST(SafeOutput, ALargeExtendedAttributeIsKeptWhole)
     ASSERT_GT(n, 0);
     kept.resize(std::size_t(n));
     EXPECT_TRUE(kept == value) << "kept " << n << " bytes of " << value.size();
+}
+
+// What tells an input's change, field by field: a state that differs from
+// the file's now in any one of them (the nanoseconds of a time too, set
+// here rather than waited for) is a change; the same state is none.
+TEST(InputState, EveryFieldTellsAChange)
+{
+    TempDir dir;
+    WriteFile(dir / "in", "data");
+    const int fd = ::open((dir / "in").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    const zanfo::InputState now = zanfo::files::StateOf(fd);
+    EXPECT_FALSE(zanfo::files::ChangedSince(now, fd, 4));
+    EXPECT_TRUE(zanfo::files::ChangedSince(now, fd, 3)) << "fewer bytes read than its size";
+    using Field = std::int64_t zanfo::InputState::*;
+    for (const Field field : {&zanfo::InputState::modifiedSeconds, &zanfo::InputState::modifiedNanoseconds,
+                              &zanfo::InputState::changedSeconds, &zanfo::InputState::changedNanoseconds}) {
+        zanfo::InputState before = now;
+        before.*field += 1;
+        EXPECT_TRUE(zanfo::files::ChangedSince(before, fd, 4));
+    }
+    zanfo::InputState smaller = now;
+    smaller.size = 3;
+    EXPECT_TRUE(zanfo::files::ChangedSince(smaller, fd, 3));
+    ::close(fd);
 }

@@ -1,3 +1,10 @@
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <iconv.h>
+#endif
+#include <cstring>
+#include <optional>
 #include "format/Windows1252.h"
 
 #include "crypto/Blowfish.h"
@@ -97,4 +104,56 @@ TEST(CodePage, PasswordsInOtherCodePagesMakeTheFilesTheirSystemsMade)
     EXPECT_EQ(zanfo::CodePage::Find(1252), &zanfo::CodePage::Windows1252());
     EXPECT_EQ(zanfo::CodePage::Find(65001), nullptr) << "UTF-8 is no single-byte page";
     EXPECT_EQ(zanfo::CodePage::Find(932), nullptr) << "nor is Japanese";
+}
+
+namespace {
+
+// The character the system's own converter gives byte `b` of code page
+// `number` (glibc's iconv; Windows's MultiByteToWideChar), or nothing where it
+// gives none (an unused byte: a control character of the C1 range on Windows).
+std::optional<char32_t> SystemDecode(int number, unsigned char b)
+{
+#ifdef _WIN32
+    wchar_t wide[2] = {};
+    const char byte = char(b);
+    if (::MultiByteToWideChar(UINT(number), MB_ERR_INVALID_CHARS, &byte, 1, wide, 2) != 1) return std::nullopt;
+    if (wide[0] >= 0x80 && wide[0] <= 0x9F) return std::nullopt;
+    return char32_t(wide[0]);
+#else
+    const iconv_t convert = ::iconv_open("UTF-32LE", ("CP" + std::to_string(number)).c_str());
+    if (convert == iconv_t(-1)) return std::nullopt;
+    char in[1] = {char(b)};
+    char out[16] = {};
+    char* from = in;
+    char* to = out;
+    std::size_t inLeft = 1, outLeft = sizeof out;
+    const bool converted = ::iconv(convert, &from, &inLeft, &to, &outLeft) != std::size_t(-1) &&
+                           ::iconv(convert, nullptr, nullptr, &to, &outLeft) != std::size_t(-1);  // 1255, 1258 hold a letter back
+    ::iconv_close(convert);
+    if (!converted || sizeof out - outLeft != 4) return std::nullopt;
+    char32_t c;
+    std::memcpy(&c, out, 4);
+    return c;
+#endif
+}
+
+}  // namespace
+
+// Every upper byte of every code page a password may be typed in, against
+// the system's own converter: a table made apart from ours.
+TEST(CodePage, EveryUpperByteIsTheCharacterTheSystemSays)
+{
+    for (const int number : {874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258}) {
+        const zanfo::CodePage* page = zanfo::CodePage::Find(number);
+        ASSERT_NE(page, nullptr) << number;
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            std::optional<char32_t> system = SystemDecode(number, static_cast<unsigned char>(b));
+#ifndef _WIN32
+            // What Windows's table has beyond glibc's (and Python's).
+            if (number == 1255 && b == 0xCA) system = U'\u05BA';
+#endif
+            EXPECT_EQ(page->Decode(static_cast<unsigned char>(b)), system.value_or(U'\uFFFD'))
+                << "code page " << number << ", byte 0x" << std::hex << b;
+        }
+    }
 }
