@@ -48,15 +48,19 @@ for _ in $(seq 150); do
 done
 expect "a .xxx file opens in the installed window" test -n "$window"
 if [ -n "$window" ]; then
-  sleep 0.5
-  xdotool windowfocus --sync "$window" key ctrl+d
+  focus() {  # gives window $1 the keyboard, and waits until it has it
+    xdotool windowfocus --sync "$1" 2>/dev/null || true
+    for _ in $(seq 100); do [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && break; sleep 0.1; done
+  }
+  focus "$window"
+  xdotool key ctrl+d
   for _ in $(seq 150); do
     box=$(xdotool search --onlyvisible --name '^Zanfo$' 2>/dev/null | tail -1 || true)
     [ -n "$box" ] && break
     sleep 0.2
   done
-  sleep 0.5
-  xdotool windowfocus --sync "$box" type --delay 40 abc
+  focus "$box"
+  xdotool type --delay 40 abc
   xdotool key Return
   for _ in $(seq 150); do [ -e "$dir/example" ] && break; sleep 0.2; done
   expect "ready for Decodify File: the plain file comes back" test "$(cat "$dir/example" 2>/dev/null)" = Blowfish

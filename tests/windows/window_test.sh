@@ -60,12 +60,18 @@ wait_file() {
   for _ in $(seq 150); do [ -e "$1" ] && return 0; sleep 0.2; done
   return 1
 }
-# Keys typed into a window, as a keyboard types them.
+# The keyboard's focus is in window $1 (or in a control of it).
+focused_in() {
+  local focus
+  focus=$(xdotool getwindowfocus 2>/dev/null) || return 1
+  [ "$focus" = "$1" ] || xwininfo -tree -id "$1" 2>/dev/null | grep -q "^ *$focus "
+}
+# Keys typed into a window, as a keyboard types them, once it has the focus.
 keys() {
   local window=$1
   shift
   xdotool windowfocus --sync "$window" 2>/dev/null || true
-  sleep 0.3
+  for _ in $(seq 100); do focused_in "$window" && break; sleep 0.1; done
   xdotool "$@"
 }
 start() {
@@ -73,7 +79,6 @@ start() {
   app=$!
   # A fresh Wine prefix takes its time over its first window.
   main=$(wait_for "Zanfo - tarvi.example" 120) || main=""
-  sleep 0.5
 }
 stop() {
   keys "$main" key alt+F4
