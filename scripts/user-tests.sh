@@ -33,5 +33,7 @@ for program in files_tests jobs_tests cli_tests; do
   echo "$program as $user: $ran tests"
   # Each skipped test, with the reason it gave (the line before).
   awk '/^\[  SKIPPED \] [^ ]+ \([0-9]+ ms\)$/ { print "  skipped: " $4 ": " last } { last = $0 }' "$out"
+  # And the cases of a table that a test passed over, each with its reason.
+  grep '^skipped: ' "$out" | sort -u | sed 's/^/  case /' || true
 done
 echo "100% tests passed, 0 tests failed out of $total" >>"$log"
