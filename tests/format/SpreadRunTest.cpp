@@ -105,6 +105,7 @@ TEST(SpreadRun, AnErrorOrACancelStopsEveryThreadAndBurnsEveryKey)
         const char* raised;
     } cases[] = {{ReadFails, "Input/output error"}, {DiskFull, "Disk full"}, {CancelPressed, "Cancelled"},
                  {CancelFlag, "Cancelled"}};
+    const int threadsBefore = RunningThreads();  // once: a count that settles takes a while
     for (const auto& c : cases)
         for (const bool decode : {false, true})
             for (const int at : {1, 2, 4})
@@ -113,7 +114,6 @@ TEST(SpreadRun, AnErrorOrACancelStopsEveryThreadAndBurnsEveryKey)
                                              " at buffer " + std::to_string(at) + ", " + std::to_string(threads) +
                                              " threads";
                     CountedCipher::made = CountedCipher::unburned = 0;
-                    const int threadsBefore = RunningThreads();
                     RunOptions options = Spread(threads);
                     options.progress = [&](std::uint64_t done) {
                         if (done < std::uint64_t(at) * BufferSize) return;
