@@ -42,11 +42,11 @@ void KeepOwner(const struct stat& old, int fresh)
     Check(sys::Fchown(fresh, uid_t(-1), old.st_gid));
 }
 
-// The ACL of the old file, or, for a plain file, the one that grants its owner
-// alone: this also drops entries a folder's default ACL may have handed down.
 // Whether an open file has ACL entries beyond its permission bits.
 bool HasAcl(int fd) { return sys::HasAcl(fd) == 1; }
 
+// The ACL of the old file, or, for a plain file, the one that grants its owner
+// alone: this also drops entries a folder's default ACL may have handed down.
 void KeepAcl(int old, int fresh, bool ownerOnly)
 {
     Acl acl(ownerOnly ? ::acl_from_mode(0600) : sys::GetAcl(old));

@@ -17,9 +17,9 @@
 namespace zanfo::files {
 namespace {
 
-// What a Trash folder must not allow: in a Trash at a file system's top, any
-// access by others; in the home Trash (where a user may have opened it to
-// reading), writing by others.
+// What a Trash folder must not allow others: any access at all. A folder
+// they may write is refused even where it could be closed: they may have
+// been in it already.
 constexpr mode_t kNoAccess = S_IRWXG | S_IRWXO;
 constexpr mode_t kNoWriting = S_IWGRP | S_IWOTH;
 
@@ -28,11 +28,10 @@ bool Same(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_
 // The longest name a file in the Trash may have: its info file adds ".trashinfo".
 constexpr std::size_t kLongestName = NAME_MAX - std::string_view(".trashinfo").size();
 
-// Opens `name` in `at` as a folder of this user's that allows nothing of
-// `forbidden` to others, never through a link; makes it (0700) when missing.
-// `closable`: one of the user's own that others may only read or enter is
-// closed to them (0700) and taken.
-UniqueFd OwnFolder(int at, const char* name, mode_t forbidden, bool closable)
+// Opens `name` in `at` as a folder of this user's that allows others nothing,
+// never through a link; makes it (0700) when missing. `closable`: one of the
+// user's own that others may only read or enter is closed to them and taken.
+UniqueFd OwnFolder(int at, const char* name, bool closable)
 {
     const int flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     UniqueFd folder(sys::OpenAt(at, name, flags));
@@ -43,11 +42,11 @@ UniqueFd OwnFolder(int at, const char* name, mode_t forbidden, bool closable)
     struct stat st;
     if (!folder.Valid() || sys::Fstat(folder.Get(), &st) != 0) return {};
     const bool own = st.st_uid == ::geteuid();
-    if (own && (st.st_mode & forbidden) && closable && !(st.st_mode & kNoWriting)) {
+    if (own && (st.st_mode & kNoAccess) && closable && !(st.st_mode & kNoWriting)) {
         const UniqueFd open(sys::OpenAt(folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (open.Valid() && sys::Fchmod(open.Get(), 0700) == 0) st.st_mode &= ~forbidden;
+        if (open.Valid() && sys::Fchmod(open.Get(), 0700) == 0) st.st_mode &= ~kNoAccess;
     }
-    if (!own || (st.st_mode & forbidden)) {
+    if (!own || (st.st_mode & kNoAccess)) {
         errno = EXDEV;
         return {};
     }
@@ -57,10 +56,10 @@ UniqueFd OwnFolder(int at, const char* name, mode_t forbidden, bool closable)
 // A Trash folder with its files/ and info/, all of them this user's alone.
 bool OpenTrash(int at, const char* name, bool closable, TrashedFile& trashed)
 {
-    const UniqueFd trash = OwnFolder(at, name, kNoAccess, closable);
+    const UniqueFd trash = OwnFolder(at, name, closable);
     if (!trash.Valid()) return false;
-    trashed.files = OwnFolder(trash.Get(), "files", kNoAccess, closable);
-    trashed.info = OwnFolder(trash.Get(), "info", kNoAccess, closable);
+    trashed.files = OwnFolder(trash.Get(), "files", closable);
+    trashed.info = OwnFolder(trash.Get(), "info", closable);
     return trashed.files.Valid() && trashed.info.Valid();
 }
 
