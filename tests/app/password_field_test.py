@@ -61,11 +61,18 @@ def drive(main):
 
     until(box)
     keys("windowfocus", "--sync", box())
-    # Each key in turn, once the bus has told the one before.
+    # Each key in turn, once the bus has told the one before. xdotool types ñ
+    # on a key it lends the letter for a moment, and on a busy machine the
+    # window may read the key after it was given back: a key the line never
+    # took is typed again.
+    def inserted():
+        return sum(e[0].startswith("object:text-changed:insert") and e[1] == "password text" for e in events)
+
     for typed, c in enumerate(PASSWORD, 1):
-        keys("type", "--delay", "60", c)
-        until(lambda: sum(e[0].startswith("object:text-changed:insert") and e[1] == "password text"
-                          for e in events) >= typed, 20)
+        for _ in range(6):
+            keys("type", "--delay", "60", c)
+            if until(lambda: inserted() >= typed, 10):
+                break
     keys("type", "--delay", "60", REFUSED)
     until(lambda: any(REFUSED in e[2] or REFUSED in e[3] for e in events), 20)
     pyatspi.Registry.stop()

@@ -27,8 +27,8 @@ head -c 200000 /dev/urandom >"$dir/plain"
 export HOME=$dir/home XDG_CONFIG_HOME=$dir/home/.config XDG_DATA_HOME=$dir/home/.local/share
 mkdir -p "$HOME"
 
-keys() { xdotool key --clearmodifiers --delay 40 "$@"; }
-typed() { xdotool type --clearmodifiers --delay 40 "$1"; }
+keys() { xdotool key --delay 40 "$@"; }
+typed() { xdotool type --delay 40 "$1"; }
 
 start() {
   QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 QT_QPA_PLATFORM=xcb "$zanfo" "$@" &
@@ -46,7 +46,18 @@ operate() {
   keys "$key"
   box=$(window Zanfo)
   xdotool windowfocus --sync "$box" 2>/dev/null || true
-  typed "$password"
+  # Keys go in once the password line takes them, and Enter once all are in.
+  # xdotool types ñ on a key it lends the letter for a moment; on a busy
+  # machine the window may read the key after it was given back, and the
+  # letter is lost: then the line is emptied and the password typed again.
+  /usr/bin/python3 "$here/atspi_wait.py" focus || { echo "the password line never had the focus"; exit 1; }
+  for attempt in 1 2 3 4 5 6; do
+    typed "$password"
+    /usr/bin/python3 "$here/atspi_wait.py" holds "${#password}" 10 && break
+    [ "$attempt" -lt 6 ] || { echo "the password line missed keys six times"; exit 1; }
+    keys ctrl+a BackSpace
+    /usr/bin/python3 "$here/atspi_wait.py" holds 0 || { echo "the password line would not empty"; exit 1; }
+  done
   keys Return
   file_made "$made"
   done_box=$(window Zanfo "$box")
