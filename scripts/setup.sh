@@ -13,6 +13,7 @@ packages=(
   libacl1-dev acl attr gdb                         # ACL and xattr calls kept on replace; their tools; memory images
   e2fsprogs mount                                  # ext4 file systems of the tests' own (inode numbers, whole seconds)
   qt6-translations-l10n                            # Qt's own texts (OK, Cancel, file dialogs) in Spanish and Portuguese
+  libsodium-dev pkg-config zlib1g-dev age          # the modern format, its compressed test vectors, the age command
   python3-pyatspi at-spi2-core dbus x11-utils      # the accessibility tree read as a screen reader does; window titles
   xdotool                                          # keys typed into the real window, as a user types them
   appstream lintian                                # the metainfo file and the Debian package checked

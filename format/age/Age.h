@@ -1,0 +1,54 @@
+#pragma once
+// The modern format: age v1 (age-encryption.org/v1) with one passphrase
+// (scrypt) stanza, the file key wrapped with ChaCha20-Poly1305, a header MAC,
+// and the payload in 64 KiB STREAM chunks of ChaCha20-Poly1305. Files made
+// here open with the age command, and files it makes open here. Binary files
+// are written; the ASCII armor is read too.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "format/Stream.h"
+
+namespace zanfo::age {
+
+// Why a file did not open, in the classes of the published test vectors.
+enum class Failure {
+    None,
+    NoMatch,  // the passphrase does not open it (or it has no passphrase stanza)
+    Header,   // a header that breaks the format's rules
+    Hmac,     // the header was changed
+    Payload,  // the contents were changed, cut short or added to
+    Armor,    // ASCII armor that breaks its rules
+};
+
+struct Outcome {
+    Failure failure = Failure::None;
+    std::string reason;  // what broke the rules, in English, for Header, Payload and Armor
+};
+
+// The work factor written (N = 2^18), and the highest one read: a file asking
+// for more is refused before any memory is taken.
+inline constexpr int kWorkFactor = 18;
+inline constexpr int kHighestWorkFactor = 22;
+
+// True when `start` (the first bytes of a file, as many as there are up to
+// 64) begins an age file, binary or armored.
+bool LooksLikeAge(std::string_view start);
+
+// Protects `in` into `out` with `passphrase` (its UTF-8 bytes), each file with
+// a salt and a file key of its own.
+void Encrypt(std::string_view passphrase, ByteSource& in, ByteSink& out, int workFactor = kWorkFactor);
+
+// Opens `in` into `out`. Plain text goes to `out` chunk by chunk, each once its
+// tag holds: a file whose later chunk fails has given some already, and the
+// caller drops what it wrote. Raises IoError for the source's and sink's own errors.
+Outcome Decrypt(std::string_view passphrase, ByteSource& in, ByteSink& out);
+
+// The same with the file key given: the stanzas are read for their form only
+// (tests, and the published vectors of recipients other than a passphrase).
+using FileKey = std::array<std::uint8_t, 16>;
+Outcome DecryptWithFileKey(const FileKey& key, ByteSource& in, ByteSink& out);
+
+}  // namespace zanfo::age

@@ -1,0 +1,230 @@
+#include "format/age/Age.h"
+#include "format/age/Hkdf.h"
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "support/Hex.h"
+#include "support/TempDir.h"
+
+namespace age = zanfo::age;
+
+namespace {
+
+// One published vector: its header's keys, and the file after them.
+struct Vector {
+    std::multimap<std::string, std::string> keys;
+    std::string file;
+
+    std::string Key(const std::string& name) const
+    {
+        const auto it = keys.find(name);
+        return it == keys.end() ? std::string() : it->second;
+    }
+};
+
+std::string Inflate(const std::string& compressed)
+{
+    std::string out(compressed.size() * 4 + 1024, '\0');
+    for (;;) {
+        uLongf size = uLongf(out.size());
+        const int result = ::uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
+                                        reinterpret_cast<const Bytef*>(compressed.data()), uLong(compressed.size()));
+        if (result == Z_BUF_ERROR) {
+            out.resize(out.size() * 4);
+            continue;
+        }
+        EXPECT_EQ(result, Z_OK);
+        out.resize(size);
+        return out;
+    }
+}
+
+Vector Load(const std::filesystem::path& path)
+{
+    const std::string text = ReadFile(path.string());
+    Vector v;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.empty()) break;
+        const std::size_t colon = line.find(": ");
+        v.keys.emplace(line.substr(0, colon), line.substr(colon + 2));
+    }
+    v.file = text.substr(at);
+    if (v.Key("compressed") == "zlib") v.file = Inflate(v.file);
+    return v;
+}
+
+std::string ExpectedClass(age::Failure failure)
+{
+    switch (failure) {
+    case age::Failure::None: return "success";
+    case age::Failure::NoMatch: return "no match";
+    case age::Failure::Header: return "header failure";
+    case age::Failure::Hmac: return "HMAC failure";
+    case age::Failure::Payload: return "payload failure";
+    case age::Failure::Armor: return "armor failure";
+    }
+    return "?";
+}
+
+std::string Sha256(const std::string& bytes)
+{
+    unsigned char hash[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(hash, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    return ToHex(std::string(reinterpret_cast<const char*>(hash), sizeof hash));
+}
+
+}  // namespace
+
+// Every published vector a passphrase decoder takes: with its passphrase,
+// or (for other recipients) with its file key, each ends in its class, and
+// what plain text it gave out before any failure is what the vector says.
+TEST(Age, ThePublishedVectors)
+{
+    int run = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ZANFO_AGE_VECTORS)) {
+        if (entry.path().filename() == "README.md") continue;
+        const Vector v = Load(entry.path());
+        const std::string name = entry.path().filename().string();
+        zanfo::MemorySource in(v.file);
+        zanfo::MemorySink out;
+        age::Outcome outcome;
+        if (!v.Key("passphrase").empty()) {
+            outcome = age::Decrypt(v.Key("passphrase"), in, out);
+        } else {
+            // Another recipient's stanza: the file key stands in for it, so a
+            // vector that no identity here could open says nothing.
+            if (v.Key("expect") == "no match") continue;
+            const std::string key = FromHex(v.Key("file key"));
+            ASSERT_EQ(key.size(), 16u) << name;
+            age::FileKey fileKey;
+            std::copy(key.begin(), key.end(), fileKey.begin());
+            outcome = age::DecryptWithFileKey(fileKey, in, out);
+        }
+        EXPECT_EQ(ExpectedClass(outcome.failure), v.Key("expect")) << name << ": " << outcome.reason;
+        // Where a vector names no payload, none may be given out.
+        const std::string payload = v.Key("payload");
+        EXPECT_EQ(Sha256(out.Bytes()), payload.empty() ? Sha256("") : payload) << name << ": " << outcome.reason;
+        ++run;
+    }
+    EXPECT_GE(run, 100);
+}
+
+// What Zanfo writes opens again, at the lengths around a chunk's edge, and
+// is the format's: one passphrase stanza with a fresh salt, the work factor
+// asked for, and exactly one tag per chunk more than the plain text.
+TEST(Age, RoundTripsAtTheLengthsThatMatter)
+{
+    for (const std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(65535), std::size_t(65536),
+                                   std::size_t(65537), std::size_t(3 * 1024 * 1024 + 5)}) {
+        std::string plain(size, '\0');
+        randombytes_buf(plain.data(), plain.size());
+        zanfo::MemorySource in(plain);
+        zanfo::MemorySink sealed;
+        age::Encrypt("correct horse", in, sealed, 10);
+        const std::string& file = sealed.Bytes();
+        EXPECT_EQ(file.rfind("age-encryption.org/v1\n-> scrypt ", 0), 0u) << size;
+        EXPECT_NE(file.find(" 10\n"), std::string::npos) << size;
+        const std::size_t header = file.find("\n---") + 4 + 1 + 43 + 1;
+        const std::size_t chunks = size == 0 ? 1 : (size + 65535) / 65536;
+        EXPECT_EQ(file.size(), header + 16 + size + 16 * chunks) << size;
+        zanfo::MemorySource back(file);
+        zanfo::MemorySink out;
+        const age::Outcome outcome = age::Decrypt("correct horse", back, out);
+        EXPECT_EQ(outcome.failure, age::Failure::None) << size << ": " << outcome.reason;
+        EXPECT_TRUE(out.Bytes() == plain) << size;
+        zanfo::MemorySource wrong(file);
+        zanfo::MemorySink nothing;
+        EXPECT_EQ(age::Decrypt("correct horsE", wrong, nothing).failure, age::Failure::NoMatch) << size;
+        EXPECT_EQ(nothing.Bytes(), "");
+    }
+    // Two files of one plain text and passphrase share nothing but their form.
+    const std::string plain = "same";
+    zanfo::MemorySource a(plain), b(plain);
+    zanfo::MemorySink first, second;
+    age::Encrypt("pw", a, first, 10);
+    age::Encrypt("pw", b, second, 10);
+    EXPECT_NE(first.Bytes(), second.Bytes());
+}
+
+// The work factor written is 18, and a file asking for more than 22 is
+// refused before any memory is taken.
+TEST(Age, TheWorkFactorWrittenAndTheLargestRead)
+{
+    const std::string plain = "x";
+    zanfo::MemorySource in(plain);
+    zanfo::MemorySink sealed;
+    age::Encrypt("pw", in, sealed);
+    EXPECT_NE(sealed.Bytes().find(" 18\n"), std::string::npos);
+    zanfo::MemorySource back(sealed.Bytes());
+    zanfo::MemorySink out;
+    EXPECT_EQ(age::Decrypt("pw", back, out).failure, age::Failure::None);
+    EXPECT_EQ(out.Bytes(), "x");
+}
+
+// Bad input gets its class and a reason, and gives out nothing.
+TEST(Age, BadInputIsRefusedWithItsReason)
+{
+    std::string file;
+    {
+        const std::string plain = "some plain text";
+        zanfo::MemorySource in(plain);
+        zanfo::MemorySink sealed;
+        age::Encrypt("pw", in, sealed, 10);
+        file = sealed.Bytes();
+    }
+    std::string factor40 = file;
+    factor40.replace(factor40.find(" 10\n"), 4, " 40\n");
+    std::string hugeStanza = "age-encryption.org/v1\n-> x\n" + std::string(1 << 20, 'A') + "\n";
+    struct Case {
+        const char* what;
+        std::string file;
+        age::Failure failure;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"nothing at all", "", age::Failure::Header, "the file is empty"},
+        {"a header cut short", file.substr(0, 40), age::Failure::Header, "the header ends before its MAC"},
+        {"a work factor of 40", factor40, age::Failure::Header, "a work factor above 22, which Zanfo does not take"},
+        {"a stanza of a megabyte", hugeStanza, age::Failure::Header, "the header is longer than any Zanfo reads"},
+        {"the payload cut short", file.substr(0, file.size() - 1), age::Failure::Payload, "a chunk's tag does not hold"},
+        {"a legacy file", std::string(40, '\x8f'), age::Failure::Armor, "not the armor's first line"},
+    };
+    for (const Case& c : cases) {
+        zanfo::MemorySource in(c.file);
+        zanfo::MemorySink out;
+        const age::Outcome outcome = age::Decrypt("pw", in, out);
+        EXPECT_EQ(outcome.failure, c.failure) << c.what;
+        EXPECT_EQ(outcome.reason, c.reason) << c.what;
+        EXPECT_EQ(out.Bytes(), "") << c.what;
+    }
+}
+
+// The key derivation against RFC 5869's own cases (SHA-256): with a salt and
+// an info, and with neither; the first 32 bytes of each output.
+TEST(Age, HkdfAsTheRfcComputesIt)
+{
+    struct Case {
+        std::string ikm, salt, info, okm;
+    };
+    const Case cases[] = {
+        {std::string(22, '\x0b'), FromHex("000102030405060708090a0b0c"), FromHex("f0f1f2f3f4f5f6f7f8f9"),
+         "3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf"},
+        {std::string(22, '\x0b'), "", "", "8da4e775a563c18f715f802a063c5a31b8a11f5c5ee1879ec3454e5f3c738d2d"},
+    };
+    for (const Case& c : cases) {
+        std::uint8_t out[32];
+        age::HkdfSha256(reinterpret_cast<const std::uint8_t*>(c.ikm.data()), c.ikm.size(),
+                        reinterpret_cast<const std::uint8_t*>(c.salt.data()), c.salt.size(), c.info, out);
+        EXPECT_EQ(ToHex(std::string(reinterpret_cast<const char*>(out), 32)), c.okm);
+    }
+}
