@@ -34,19 +34,18 @@ struct Broken {
 };
 [[noreturn]] void Break(Failure failure, std::string reason) { throw Broken{failure, std::move(reason)}; }
 
-// Keys and plain text, kept out of swap where the system allows and wiped
-// when they go.
+// Keys and plain text, wiped when they go.
 template <std::size_t N>
-struct Locked {
+struct Wiped {
     std::array<std::uint8_t, N> bytes{};
-    Locked() { sodium_mlock(bytes.data(), N); }
-    ~Locked() { sodium_munlock(bytes.data(), N); }  // wipes as it unlocks
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
+    Wiped() = default;
+    ~Wiped() { sodium_memzero(bytes.data(), N); }
+    Wiped(const Wiped&) = delete;
+    Wiped& operator=(const Wiped&) = delete;
     std::uint8_t* data() { return bytes.data(); }
     const std::uint8_t* data() const { return bytes.data(); }
 };
-using Key32 = Locked<32>;
+using Key32 = Wiped<32>;
 
 void Initialize()
 {
@@ -350,7 +349,7 @@ void OpenPayload(const FileKey& fileKey, Input& in, ByteSink& out)
     Key32 key;
     Hkdf(fileKey.data(), fileKey.size(), nonce, kNonce, "payload", key);
     std::vector<std::uint8_t> sealed(kChunk + kTag);
-    const auto plain = std::make_unique<Locked<kChunk>>();
+    const auto plain = std::make_unique<Wiped<kChunk>>();
     // A full chunk is the last only if it says so: one that does not open as
     // a middle chunk is tried as the last.
     const auto open = [&](std::uint64_t counter, bool last, std::size_t n, unsigned long long& size) {
@@ -488,7 +487,7 @@ void Encrypt(std::string_view passphrase, ByteSource& source, ByteSink& out, int
     Hkdf(fileKey.data(), fileKey.size(), nonce, kNonce, "payload", key);
     sodium_memzero(fileKey.data(), fileKey.size());
     Input in(source);
-    const auto plain = std::make_unique<Locked<kChunk>>();
+    const auto plain = std::make_unique<Wiped<kChunk>>();
     std::vector<std::uint8_t> sealed(kChunk + kTag);
     for (std::uint64_t counter = 0;; ++counter) {
         const std::size_t n = in.Read(plain->data(), kChunk);
