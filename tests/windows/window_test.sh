@@ -167,6 +167,21 @@ expect "the protected file is where New File proposed it" wait_file "$made"
 expect "with the bytes of the worked example" cmp -s "$made" example.xxx
 stop
 
+echo "== Codify File with an empty password asks first, and No (the default) writes nothing"
+rm -f "$made"
+start
+keys "$main" key ctrl+n
+pick=$(wait_for "Select File")
+keys "$pick" type --delay 20 "$(windows_path "$dir/plain")"
+keys "$pick" key Return
+wait_gone "$pick"
+keys "$main" key ctrl+e
+password ""
+expect "the question is asked" shows Zanfo
+close_answer Zanfo
+expect "and nothing is protected" test ! -e "$made"
+stop
+
 echo "== Tab goes in the window's order, Enter presses the focused button"
 cp example.xxx again.xxx
 start "$(windows_path "$dir/again.xxx")"
