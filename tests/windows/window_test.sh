@@ -96,6 +96,14 @@ password() {
   keys "$box" key Return
   wait_gone "$box"
 }
+# New File, and the file $1 picked in its dialog by keys.
+new_file() {
+  keys "$main" key ctrl+n
+  pick=$(wait_for "Select File")
+  keys "$pick" type --delay 20 "$(windows_path "$1")"
+  keys "$pick" key Return
+  wait_gone "$pick"
+}
 close_answer() {
   local answer
   answer=$(wait_for "$1")
@@ -154,11 +162,7 @@ stop
 echo "== New File and Codify File by keys"
 printf 'Blowfish' >plain
 start
-keys "$main" key ctrl+n
-pick=$(wait_for "Select File")
-keys "$pick" type --delay 20 "$(windows_path "$dir/plain")"
-keys "$pick" key Return
-wait_gone "$pick"
+new_file "$dir/plain"
 keys "$main" key ctrl+e
 password abc
 close_answer Zanfo
@@ -170,11 +174,7 @@ stop
 echo "== Codify File with an empty password asks first, and No (the default) writes nothing"
 rm -f "$made"
 start
-keys "$main" key ctrl+n
-pick=$(wait_for "Select File")
-keys "$pick" type --delay 20 "$(windows_path "$dir/plain")"
-keys "$pick" key Return
-wait_gone "$pick"
+new_file "$dir/plain"
 keys "$main" key ctrl+e
 password ""
 expect "the question is asked" shows Zanfo
