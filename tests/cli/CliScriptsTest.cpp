@@ -329,21 +329,25 @@ TEST(CliScripts, StrengthReadsLongLinesInBlocks)
     TempDir dir;
     const std::string twoMegabytes(2'000'000, 'a');
     WriteFile(dir / "in", "password\n" + twoMegabytes + "\nk9#Vq2!mZ\n" + std::string(30'000'000, 'b'));
+    // The run, in a child that tells the reads it made from its own record
+    // as it ends (another's record is not every user's to read).
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
         Redirect(0, dir / "in", O_RDONLY);
         Redirect(1, dir / "out", O_WRONLY | O_CREAT | O_TRUNC);
         Redirect(2, dir / "err", O_WRONLY | O_CREAT | O_TRUNC);
-        ::execl(CliPath(), "zanfo-cli", "strength", nullptr);
-        ::_exit(127);
+        std::string a0 = "zanfo-cli", a1 = "strength";
+        char* argv[] = {a0.data(), a1.data(), nullptr};
+        const int status = zanfo::cli::Main(2, argv);
+        std::fflush(nullptr);
+        WriteFile(dir / "io", ReadFile("/proc/self/io"));
+        ::_exit(status);
     }
-    // The reads it made, from its record while it is not yet reaped.
-    siginfo_t info{};
-    ASSERT_EQ(::waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT), 0);
-    const std::string io = ReadFile("/proc/" + std::to_string(pid) + "/io");
-    ::waitpid(pid, nullptr, 0);
-    EXPECT_EQ(info.si_status, 2);
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    const std::string io = ReadFile(dir / "io");
+    EXPECT_EQ(ExitStatus(raw), 2);
     EXPECT_EQ(ReadFile(dir / "out"), "0\t3\tVery weak\n2\t8.715e+15\tFair\n");
     const std::string tooLong = "zanfo-cli: the password is longer than 255 characters, which Zanfo does not take\n";
     EXPECT_EQ(ReadFile(dir / "err"), tooLong + tooLong);
