@@ -17,19 +17,28 @@
 #include "support/Faults.h"
 #include "support/TempDir.h"
 
+// ThreadSanitizer keeps new[] and delete[] to itself: there the test is left
+// to the other builds.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZANFO_OWN_ALLOCATOR 1
+#endif
+#endif
+
 namespace {
 
 std::atomic<bool> watching{false};
 const char kSecret[] = "the plain text of a secret file";
 std::atomic<int> freedWithSecret{0};
 
-void Look(void* block)
+}  // namespace
+
+#ifndef ZANFO_OWN_ALLOCATOR
+static void Look(void* block)
 {
     if (block && watching && ::memmem(block, ::malloc_usable_size(block), kSecret, sizeof kSecret - 1))
         ++freedWithSecret;
 }
-
-}  // namespace
 
 void* operator new[](std::size_t n)
 {
@@ -46,6 +55,7 @@ void operator delete[](void* block, std::size_t) noexcept
     Look(block);
     std::free(block);
 }
+#endif
 
 // A read that fails half-way through filling the buffer (the first call
 // brings half, the second fails) may have left file contents anywhere in it:
@@ -63,6 +73,9 @@ TEST(FreedBuffers, AReadThatFailsLeavesNothingInTheBuffer)
     private:
         int reads_ = 0;
     };
+#ifdef ZANFO_OWN_ALLOCATOR
+    GTEST_SKIP() << "ThreadSanitizer's allocator cannot be looked into";
+#endif
     TempDir dir;
     std::string contents;
     while (contents.size() < 2 * zanfo::files::FileBufferSize) contents += kSecret;
