@@ -412,15 +412,23 @@ TEST(Trash, PuttingBackNeverReplacesAFileAtTheName)
 // of the user's stays in the Trash; with an unnamed new file and a named one.
 TEST(Trash, ACommitThatFailsPutsTheTrashedFileBack)
 {
-    // Fails the `nth` call of one kind.
+    // Fails the `nth` call of one kind. The count is FailNth's, which the
+    // commit's helper process shares (where vfork is a fork, as under
+    // ThreadSanitizer, a count of this process's own would not see its calls).
     class FailNthOf final : public zanfo::sys::Faults {
     public:
         FailNthOf(zanfo::sys::Call call, int nth) : call_(call), nth_(nth) {}
-        int Next(zanfo::sys::Call call) override { return call == call_ && ++seen_ == nth_ ? EIO : 0; }
+        int Next(zanfo::sys::Call call) override
+        {
+            if (call != call_) return 0;
+            seen_.Next(call);
+            return int(seen_.Count()) == nth_ ? EIO : 0;
+        }
 
     private:
         zanfo::sys::Call call_;
-        int nth_, seen_ = 0;
+        int nth_;
+        FailNth seen_;
     };
     for (const bool unnamed : {true, false}) {
         TempDir work, home;
