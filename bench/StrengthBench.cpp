@@ -1,5 +1,6 @@
 // What rating a password costs the password box on each keystroke: the estimate over
-// the whole line typed so far, up to the longest password.
+// the whole line typed so far, up to the longest password, for lines of every shape
+// a matcher might stumble on (a pasted line is rated whole, whatever it holds).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -8,16 +9,44 @@
 
 namespace {
 
+// Windows-1252 bytes, as the password box hands them over.
+struct Shape {
+    const char* name;
+    const char* unit;  // repeated to the length asked for
+};
+const Shape kShapes[] = {
+    {"mixed", "correct horse battery staple Q7$Lr9!vT2#mZx4& A\xf1o 2024 qwertyuiop "},
+    {"zig-zag 12", "12"},
+    {"zig-zag 10", "10"},
+    {"zig-zag a1", "a1"},
+    {"zig-zag xy", "xy"},
+    {"one key", "a"},
+    {"l33t ones", "1"},
+    {"l33t signs", "1!|7"},
+    {"keyboard row", "qwertyuiop"},
+    {"sequence", "abcdefghijklmnopqrstuvwxyz"},
+    {"digits", "19071985"},
+    {"dates", "07/19/1985-"},
+    {"words", "amorcasaperro"},
+    {"random", "k9#Vq2!mZx4&Wv8@qL2!zR5"},
+};
+
 void EstimateStrength(benchmark::State& state)
 {
+    const Shape& shape = kShapes[state.range(0)];
+    const std::string unit = shape.unit;
     std::string password;
-    // Windows-1252 bytes, as the password box hands them over.
-    const char sample[] = "correct horse battery staple Q7$Lr9!vT2#mZx4& A\xf1o 2024 qwertyuiop ";
-    while (password.size() < std::size_t(state.range(0))) password += sample[password.size() % (sizeof sample - 1)];
+    while (password.size() < std::size_t(state.range(1))) password += unit[password.size() % unit.size()];
     for (auto _ : state) benchmark::DoNotOptimize(zanfo::EstimateStrength(password));
-    state.SetLabel(std::to_string(password.size()) + " characters");
+    state.SetLabel(std::string(shape.name) + ", " + std::to_string(password.size()) + " characters");
+}
+
+void Shapes(benchmark::internal::Benchmark* b)
+{
+    for (long length : {8, 32, 64, 128, 255}) b->Args({0, length});
+    for (long shape = 1; shape < long(std::size(kShapes)); ++shape) b->Args({shape, 255});
 }
 
 }  // namespace
 
-BENCHMARK(EstimateStrength)->Arg(8)->Arg(32)->Arg(64)->Arg(128)->Arg(255)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EstimateStrength)->Apply(Shapes)->Unit(benchmark::kMicrosecond);

@@ -144,7 +144,7 @@ double WordGuesses(std::string_view token, std::uint32_t rank, const std::string
 
 // Every word of the lists in `text`, read from each byte on, each byte as
 // itself (folded) or as a letter it stands for in l33t.
-void WordMatches(std::string_view text, bool reversed, std::vector<Match>& out)
+void WordMatches(std::string_view text, bool reversed, std::vector<Match>& out, Work& work)
 {
     const Words& words = Words::Get();
     const std::size_t n = text.size();
@@ -156,6 +156,7 @@ void WordMatches(std::string_view text, bool reversed, std::vector<Match>& out)
         std::vector<Match>& out;
         std::string& subs;
         std::size_t start;
+        Work& work;
 
         void From(std::size_t at, std::uint32_t lo, std::uint32_t hi)
         {
@@ -167,6 +168,7 @@ void WordMatches(std::string_view text, bool reversed, std::vector<Match>& out)
         void Step(std::size_t at, std::uint32_t lo, std::uint32_t hi, unsigned char c, unsigned char subbed)
         {
             const std::size_t depth = at - start;
+            ++work.words;
             words.Narrow(lo, hi, depth, c);
             if (lo == hi) return;
             if (subbed) {
@@ -188,7 +190,7 @@ void WordMatches(std::string_view text, bool reversed, std::vector<Match>& out)
         }
     };
     for (std::size_t start = 0; start < n; ++start) {
-        Walker walker{words, text, reversed, out, subs, start};
+        Walker walker{words, text, reversed, out, subs, start, work};
         walker.From(start, 0, words.Count());
     }
     SecureZero(subs.data(), subs.size());
@@ -235,12 +237,19 @@ const std::vector<Layout>& Layouts()
     return layouts;
 }
 
+// The walks of `length` keys with at most `turns` turns: a start key, then for
+// each run of one direction a neighbour slot. The paper sums over the walks
+// of each length i up to `length` with j turns, C(i - 1, j - 1) starts x
+// degree^j; summed over i first (C(j, j-1) + ... + C(length - 1, j - 1) is
+// C(length, j) - 1) that is one term for each j: linear in the length.
 double WalkGuesses(const Layout& layout, int length, int turns, int shiftedKeys)
 {
     double sum = -INFINITY;
-    for (int i = 2; i <= length; ++i)
-        for (int j = 1; j <= std::min(turns, i - 1); ++j)
-            sum = LogAdd(sum, Log10Choose(i - 1, j - 1) + std::log10(layout.starts) + j * std::log10(layout.degree));
+    for (int j = 1; j <= std::min(turns, length - 1); ++j) {
+        const double choose = Log10Choose(length, j);  // >= log10(length) > 0.47
+        sum = LogAdd(sum, choose + std::log10(1 - std::pow(10.0, -choose)) + j * std::log10(layout.degree));
+    }
+    sum += std::log10(layout.starts);
     if (shiftedKeys > 0) {
         const int plain = length - shiftedKeys;
         sum += plain == 0 ? std::log10(2.0) : Log10Variations(shiftedKeys, plain);
@@ -248,10 +257,12 @@ double WalkGuesses(const Layout& layout, int length, int turns, int shiftedKeys)
     return sum;
 }
 
-void WalkMatches(std::string_view p, std::vector<Match>& out)
+// The longest walks on each keyboard: each key is looked at once per keyboard,
+// a walk going on from where the one before it broke off.
+void WalkMatches(std::string_view p, std::vector<Match>& out, Work& work)
 {
     for (const Layout& layout : Layouts())
-        for (std::size_t i = 0; i + 2 < p.size(); ++i) {
+        for (std::size_t i = 0; i + 2 < p.size();) {
             int turns = 0, shiftedKeys = layout.shifted[static_cast<unsigned char>(p[i])];
             int direction = -1;
             std::size_t j = i + 1;
@@ -260,6 +271,7 @@ void WalkMatches(std::string_view p, std::vector<Match>& out)
                 int found = -1;
                 bool shifted = false;
                 for (int s = 0; s < layout.slots && layout.key[previous]; ++s) {
+                    ++work.walks;
                     const auto& cell = layout.next[previous][std::size_t(s)];
                     if (cell[0] == current || (cell[1] == current && current != ' ')) {
                         found = s;
@@ -275,20 +287,31 @@ void WalkMatches(std::string_view p, std::vector<Match>& out)
                 }
             }
             if (j - i >= 3) out.push_back({i, j - 1, WalkGuesses(layout, int(j - i), turns, shiftedKeys)});
+            // p[j - 1] and p[j] are no neighbours: no walk holds both.
+            i = j;
         }
 }
 
 // ---- Repeats, sequences, years, dates --------------------------------------
 
-void RepeatMatches(std::string_view p, std::vector<Match>& out)
+// How many bytes two strings of one length share from their start.
+std::size_t Same(std::string_view a, std::string_view b)
+{
+    return std::size_t(std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin());
+}
+
+void RepeatMatches(std::string_view p, std::vector<Match>& out, Work& work)
 {
     for (std::size_t i = 0; i + 1 < p.size();) {
         std::size_t bestBase = 0, bestCount = 0;
         for (std::size_t base = 1; i + 2 * base <= p.size(); ++base) {
             std::size_t count = 1;
-            while (i + (count + 1) * base <= p.size() &&
-                   p.compare(i + count * base, base, p, i, base) == 0)
+            while (i + (count + 1) * base <= p.size()) {
+                const std::size_t same = Same(p.substr(i, base), p.substr(i + count * base, base));
+                work.repeats += same + 1;
+                if (same < base) break;
                 ++count;
+            }
             if (count >= 2 && count * base > bestCount * bestBase) {
                 bestBase = base;
                 bestCount = count;
@@ -298,13 +321,13 @@ void RepeatMatches(std::string_view p, std::vector<Match>& out)
             ++i;
             continue;
         }
-        const double base = MostLikelyLog10(p.substr(i, bestBase));
+        const double base = MostLikelyLog10(p.substr(i, bestBase), work);
         out.push_back({i, i + bestBase * bestCount - 1, base + std::log10(double(bestCount))});
         i += bestBase * bestCount;
     }
 }
 
-void SequenceMatches(std::string_view p, std::vector<Match>& out)
+void SequenceMatches(std::string_view p, std::vector<Match>& out, Work& work)
 {
     const auto emit = [&](std::size_t i, std::size_t j, int delta) {
         if (!(j - i > 1 || std::abs(delta) == 1) || delta == 0 || std::abs(delta) > 5) return;
@@ -319,6 +342,7 @@ void SequenceMatches(std::string_view p, std::vector<Match>& out)
     std::size_t i = 0;
     int last = int(static_cast<unsigned char>(p[1])) - int(static_cast<unsigned char>(p[0]));
     for (std::size_t k = 2; k < p.size(); ++k) {
+        ++work.others;
         const int delta = int(static_cast<unsigned char>(p[k])) - int(static_cast<unsigned char>(p[k - 1]));
         if (delta == last) continue;
         emit(i, k - 1, last);
@@ -337,9 +361,10 @@ int Number(std::string_view digits)
     return n;
 }
 
-void YearMatches(std::string_view p, std::vector<Match>& out)
+void YearMatches(std::string_view p, std::vector<Match>& out, Work& work)
 {
     for (std::size_t i = 0; i + 4 <= p.size(); ++i) {
+        ++work.others;
         const std::string_view s = p.substr(i, 4);
         if (!std::all_of(s.begin(), s.end(), [](char c) { return Digit(static_cast<unsigned char>(c)); })) continue;
         const int year = Number(s);
@@ -371,9 +396,10 @@ int DateYear(std::string_view a, std::string_view b, std::string_view c)
     return best;
 }
 
-void DateMatches(std::string_view p, std::vector<Match>& out)
+void DateMatches(std::string_view p, std::vector<Match>& out, Work& work)
 {
     const auto digits = [&](std::size_t i, std::size_t j) {
+        work.others += j - i;
         for (std::size_t k = i; k < j; ++k)
             if (!Digit(static_cast<unsigned char>(p[k]))) return false;
         return j > i;
@@ -414,12 +440,13 @@ void DateMatches(std::string_view p, std::vector<Match>& out)
 
 // A space, dash, dot or the like between two words: one of a few a person
 // would choose. It joins the words rather than being a part of its own.
-void SeparatorMatches(std::string_view p, std::vector<Match>& out)
+void SeparatorMatches(std::string_view p, std::vector<Match>& out, Work& work)
 {
     const std::string_view separators = " -_.,;:/|+";
     const auto word = [](char c) {
         return std::string_view("ulULd").find(kKind[static_cast<unsigned char>(c)]) != std::string_view::npos;
     };
+    work.others += p.size();
     for (std::size_t i = 1; i + 1 < p.size(); ++i)
         if (separators.find(p[i]) != std::string_view::npos && word(p[i - 1]) && word(p[i + 1]))
             out.push_back({i, i, std::log10(double(separators.size())), true});
@@ -473,20 +500,20 @@ double Cardinality(std::string_view text)
     return std::pow(10.0, Log10Cardinality(kinds));
 }
 
-std::vector<Match> Matches(std::string_view password)
+std::vector<Match> Matches(std::string_view password, Work& work)
 {
     std::vector<Match> out;
     Scratch<256> reversed;
     const std::size_t n = std::min<std::size_t>(password.size(), reversed.bytes.size());
     for (std::size_t k = 0; k < n; ++k) reversed.bytes[k] = static_cast<unsigned char>(password[n - 1 - k]);
-    WordMatches(password.substr(0, n), false, out);
-    WordMatches(std::string_view(reinterpret_cast<const char*>(reversed.bytes.data()), n), true, out);
-    WalkMatches(password, out);
-    RepeatMatches(password, out);
-    SequenceMatches(password, out);
-    YearMatches(password, out);
-    DateMatches(password, out);
-    SeparatorMatches(password, out);
+    WordMatches(password.substr(0, n), false, out, work);
+    WordMatches(std::string_view(reinterpret_cast<const char*>(reversed.bytes.data()), n), true, out, work);
+    WalkMatches(password, out, work);
+    RepeatMatches(password, out, work);
+    SequenceMatches(password, out, work);
+    YearMatches(password, out, work);
+    DateMatches(password, out, work);
+    SeparatorMatches(password, out, work);
     return out;
 }
 

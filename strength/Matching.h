@@ -17,10 +17,21 @@ struct Match {
     bool joins = false;
 };
 
+// The steps each part of the estimate took on one password: every loop of a
+// matcher counts here, so that a test can hold each to its bound whatever the
+// line (a password of 255 bytes is rated at every keystroke).
+struct Work {
+    std::size_t words = 0;    // steps down the word tables
+    std::size_t walks = 0;    // keys followed, over all keyboards
+    std::size_t repeats = 0;  // bytes compared looking for a repeat
+    std::size_t others = 0;   // sequences, years, dates, separators, letter models
+    std::size_t search = 0;   // guesses put together by the search
+};
+
 // Every way the estimate knows to guess a stretch of `password` (Windows-1252
 // bytes) other than brute force: ranked words (folded, reversed, in l33t, with
 // capitals), keyboard walks, repeats, sequences, years, dates and separators.
-std::vector<Match> Matches(std::string_view password);
+std::vector<Match> Matches(std::string_view password, Work& work);
 
 // Brute force over `text`: how many characters each of its bytes may be, from
 // the kinds it holds (ASCII lower case, upper case, digits and signs; other
@@ -35,7 +46,7 @@ double Log10Cardinality(unsigned kinds);
 // the paper's search finds it: the sequence of matches and brute-force
 // stretches covering it with the fewest guesses, counting l! orderings of l
 // parts and 10^4 guesses more for each part past the first.
-double MostLikelyLog10(std::string_view password);
+double MostLikelyLog10(std::string_view password, Work& work);
 
 // log10(10^a + 10^b), without leaving the logarithms.
 double LogAdd(double a, double b);

@@ -33,11 +33,11 @@ double Log10Factorial(int n)
 
 }  // namespace
 
-double MostLikelyLog10(std::string_view password)
+double MostLikelyLog10(std::string_view password, Work& work)
 {
     const std::size_t n = password.size();
     if (n == 0) return 0;
-    std::vector<Match> matches = Matches(password);
+    std::vector<Match> matches = Matches(password, work);
     std::sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) { return a.j < b.j; });
     std::vector<std::vector<Best>> best(n);
     // No guess can need more than brute force over the whole password, or a
@@ -54,6 +54,7 @@ double MostLikelyLog10(std::string_view password)
     // parts is no worse there. Each position keeps only guesses that no
     // other beats with as few parts: ordered by parts, their totals fall.
     const auto update = [&](std::size_t end, int parts, double log10Product, bool bruteForce) {
+        ++work.search;
         const double total = LogAdd(Log10Factorial(parts) + log10Product, (parts - 1) * kLog10PerPart);
         if (total > ceiling) return;
         std::vector<Best>& here = best[end];

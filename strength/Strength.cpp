@@ -41,7 +41,8 @@ Strength EstimateStrength(std::string_view password, GuessCost cost)
     password = password.substr(0, 255);
     // Never more than brute force over the password's own length and characters.
     const double bruteForce = double(password.size()) * std::log10(strength::Cardinality(password));
-    const double log10Guesses = std::min(strength::MostLikelyLog10(password), bruteForce);
+    strength::Work work;
+    const double log10Guesses = std::min(strength::MostLikelyLog10(password, work), bruteForce);
     // Beyond 10^300 a double holds no more; nothing is that close to it anyway.
     const double guesses = std::pow(10.0, std::min(log10Guesses, 300.0));
     const double seconds = guesses / (cost == GuessCost::Modern ? ModernGuessesPerSecond : GuessesPerSecond);

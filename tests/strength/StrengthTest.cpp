@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "format/Windows1252.h"
+#include "strength/Matching.h"
 
 using zanfo::EstimateStrength;
 using zanfo::StrengthLevel;
@@ -126,4 +128,32 @@ TEST(Strength, TheModernFormatPricesEachGuess)
         EXPECT_DOUBLE_EQ(modern.secondsToGuess, modern.guesses / zanfo::ModernGuessesPerSecond) << password;
         EXPECT_EQ(modern.level, level) << password << ": " << modern.secondsToGuess << " s";
     }
+}
+
+// The password box rates the whole line at every keystroke, so no line of up
+// to 255 characters may take long, whatever its shape. The work of each part
+// is counted (timings have no place in a test): walks and the small matchers
+// look at each byte a bounded number of times; the word tables go at most
+// one longest word deep from each byte, each way; the repeats and the search
+// are quadratic at worst (every start against every length).
+TEST(Strength, NoShapeOfLineMakesAnyMatcherWorkHarder)
+{
+    const char* shapes[] = {
+        "12", "10", "a1", "xy",  // two keys in a zig-zag: one walk turning at every key
+        "a", "1", "1!|7", "4@4@", "3e3e", "qwertyuiop", "abcdefghijklmnopqrstuvwxyz", "19071985", "07/19/1985-",
+        "abcab", "amorcasaperro", "k9#Vq2!mZx4&Wv8@qL2!zR5", "correct horse battery staple Q7$Lr9!vT2#mZx4& A\xf1o ",
+    };
+    for (const char* shape : shapes)
+        for (const std::size_t n : {64u, 255u}) {
+            std::string line;
+            while (line.size() < n) line += shape[line.size() % std::strlen(shape)];
+            zanfo::strength::Work work;
+            zanfo::strength::MostLikelyLog10(line, work);
+            const std::string what = std::string(shape) + " to " + std::to_string(n);
+            EXPECT_LE(work.walks, 6 * 9 * n) << what << ": six keyboards, at most nine neighbours a key";
+            EXPECT_LE(work.others, 64 * n) << what;
+            EXPECT_LE(work.words, 2 * 24 * 16 * n) << what;
+            EXPECT_LE(work.repeats, n * n) << what;
+            EXPECT_LE(work.search, 12 * n * n) << what;
+        }
 }
