@@ -21,6 +21,8 @@ packages=(
   autoconf automake libtool dpkg-dev               # libsodium built for Windows from its Debian source
   libz-mingw-w64-dev                               # the compressed age test vectors in the Windows build
   x11-apps netpbm                                  # screenshots of the Windows window under Wine (xwd, to PNG)
+  wamerican wbritish wspanish wportuguese          # the dictionaries tools/make_word_table.py makes the strength tables of
+  wamerican-huge wbrazilian                        # words of no compiled list, for bench/strength_corpus.py
 )
 
 missing=()

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Version.h"
+#include "LetterModel.h"
 #include "WordTable.h"
 #include "crypto/Wipe.h"
 
@@ -110,24 +111,27 @@ std::string_view L33t(unsigned char b)
     }
 }
 
-// The guesses of a word found in `token` (the password's own bytes): its
-// rank, its capitals, its l33t, and reversal.
-double WordGuesses(std::string_view token, std::uint32_t rank, const std::string& subs, bool reversed)
+// The guesses (log10) the capitals of a word add: none; all of them, or one
+// at the start or the end (the common habits: twice the guesses); or any
+// other choice of that many capitals among its letters.
+double CapitalsLog10(std::string_view token)
 {
-    double log = std::log10(double(rank));
     int upper = 0, lower = 0;
     for (const char c : token) {
         upper += Upper(static_cast<unsigned char>(c));
         lower += Lower(static_cast<unsigned char>(c));
     }
     const auto first = static_cast<unsigned char>(token.front()), last = static_cast<unsigned char>(token.back());
-    if (upper > 0) {
-        // All capitals, or one at the start or the end: a common habit, twice the guesses.
-        if (lower == 0 || (upper == 1 && (Upper(first) || Upper(last))))
-            log += std::log10(2.0);
-        else
-            log += Log10Variations(upper, lower);
-    }
+    if (upper == 0) return 0;
+    if (lower == 0 || (upper == 1 && (Upper(first) || Upper(last)))) return std::log10(2.0);
+    return Log10Variations(upper, lower);
+}
+
+// The guesses of a word found in `token` (the password's own bytes): its
+// rank, its capitals, its l33t, and reversal.
+double WordGuesses(std::string_view token, std::uint32_t rank, const std::string& subs, bool reversed)
+{
+    double log = std::log10(double(rank)) + CapitalsLog10(token);
     // Each l33t substitution, by how many of its letter were changed and how many not.
     for (std::size_t s = 0; s < subs.size(); s += 2) {
         if (subs.find(subs.substr(s, 2)) < s) continue;  // counted already
@@ -175,15 +179,19 @@ void WordMatches(std::string_view text, bool reversed, std::vector<Match>& out, 
                 subs += char(subbed);
                 subs += char(c);
             }
-            // A l33t word of one character says nothing.
-            if (words.Whole(lo, depth + 1) && !(subbed && depth == 0)) {
+            // l33t in a word of one or two characters, or l33t and capitals
+            // together in one of five or fewer, is what a random string holds
+            // by chance ("Pe13a"), not what a person writes.
+            const std::string_view token = text.substr(start, depth + 1);
+            const bool chance = !subs.empty() && (token.size() <= 2 || (token.size() <= 5 && CapitalsLog10(token) > 0));
+            if (words.Whole(lo, depth + 1) && !chance) {
                 std::size_t i = start, j = at;
                 if (reversed) {
                     i = text.size() - 1 - at;
                     j = text.size() - 1 - start;
                 }
                 // The token's capitals are the same read either way.
-                out.push_back({i, j, WordGuesses(text.substr(start, depth + 1), words.Rank(lo), subs, reversed)});
+                out.push_back({i, j, WordGuesses(token, words.Rank(lo), subs, reversed)});
             }
             if (at + 1 < text.size() && depth + 1 < kLongestWord) From(at + 1, lo, hi);
             if (subbed) subs.resize(subs.size() - 2);
@@ -194,6 +202,97 @@ void WordMatches(std::string_view text, bool reversed, std::vector<Match>& out, 
         walker.From(start, 0, words.Count());
     }
     SecureZero(subs.data(), subs.size());
+}
+
+// ---- Letters that read as words -------------------------------------------
+
+// Shorter stretches are words of the lists, or chance.
+constexpr std::size_t kShortestModelled = 5;
+constexpr double kLog10Letters = 1.414973347970818;  // log10(26)
+
+bool Letter(unsigned char b) { return Upper(b) || Lower(b); }
+
+int LetterSymbol(unsigned char folded) { return folded >= 'a' && folded <= 'z' ? folded - 'a' + 1 : 27; }
+
+// log10 of the strings an attacker enumerating `model` in order of chance
+// tries before one whose chance is 10^-cost.
+double ModelRank(const LetterModel& model, double cost)
+{
+    const double at = std::max(cost, 0.0) * kRankSteps;
+    if (at >= kRankCount - 1) return cost + model.rankLessCost[kRankCount - 1];
+    const auto k = std::size_t(at);
+    const double f = at - double(k);
+    return cost + (1 - f) * model.rankLessCost[k] + f * model.rankLessCost[k + 1];
+}
+
+// What a byte reads as in a word: its folded letter, the letter it stands
+// for in l33t (the first, where it may be several), or 0.
+unsigned char AsLetter(unsigned char b)
+{
+    if (Letter(b)) return kFold[b];
+    const std::string_view letters = L33t(b);
+    return letters.empty() ? 0 : static_cast<unsigned char>(letters[0]);
+}
+
+// The guesses (log10) l33t adds to a stretch read as letters: for each l33t
+// byte, the choice of which of its letter's places it took (as for a word).
+double StretchL33tLog10(std::string_view token, Work& work)
+{
+    double log = 0;
+    std::array<bool, 256> seen{};
+    for (const char c : token) {
+        const auto b = static_cast<unsigned char>(c);
+        if (Letter(b) || seen[b]) continue;
+        seen[b] = true;
+        work.letters += token.size();
+        int changed = 0, kept = 0;
+        for (const char d : token) {
+            changed += d == c;
+            kept += kFold[static_cast<unsigned char>(d)] == AsLetter(b);
+        }
+        log += kept == 0 ? std::log10(2.0) : Log10Variations(changed, kept);
+    }
+    return log;
+}
+
+// Every stretch of five to 24 letters (l33t read as the letters it stands
+// for), priced as a word of the language whose letters it reads most like:
+// how soon an attacker enumerating that language's letter model (its
+// dictionary's 4-grams) would reach it, three times over for the choice of
+// language, with its capitals and l33t as a word's. A word in no list (an
+// inflection, a rare word, a name) costs what its letters say; a random one
+// costs more than brute force, and brute force prices it.
+void LetterMatches(std::string_view p, std::vector<Match>& out, Work& work)
+{
+    constexpr std::size_t kModels = std::size(kLetterModels);
+    const double bitsToLog10 = std::log10(2.0) / kCostQuantum;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        if (!AsLetter(static_cast<unsigned char>(p[i]))) continue;
+        std::array<unsigned, kModels> cost{};  // eighths of a bit
+        std::size_t row = 0;                   // the last three letters, edges before the first
+        bool l33t = false;
+        for (std::size_t j = i; j < p.size() && j - i < kLongestWord; ++j) {
+            ++work.letters;
+            const auto b = static_cast<unsigned char>(p[j]);
+            const unsigned char folded = AsLetter(b);
+            if (!folded) break;
+            l33t = l33t || !Letter(b);
+            const int letter = LetterSymbol(folded);
+            for (std::size_t m = 0; m < kModels; ++m) cost[m] += kLetterModels[m].costs[row * kLetterSymbols + std::size_t(letter)];
+            row = (row * kLetterSymbols + std::size_t(letter)) % kLetterRows;
+            if (j - i + 1 < kShortestModelled || !Letter(b)) continue;  // a word ends in a letter
+            double least = INFINITY;
+            for (std::size_t m = 0; m < kModels; ++m) {
+                const unsigned end = kLetterModels[m].costs[row * kLetterSymbols];  // the word ends here
+                least = std::min(least, ModelRank(kLetterModels[m], (cost[m] + end) * bitsToLog10));
+            }
+            const std::string_view token = p.substr(i, j - i + 1);
+            least += std::log10(double(kModels)) + CapitalsLog10(token);
+            if (l33t) least += StretchL33tLog10(token, work);
+            // Where its letters cost no less than any 26 would, brute force prices it.
+            if (least < double(token.size()) * kLog10Letters) out.push_back({i, j, least});
+        }
+    }
 }
 
 // ---- Keyboard walks ------------------------------------------------------
@@ -508,6 +607,7 @@ std::vector<Match> Matches(std::string_view password, Work& work)
     for (std::size_t k = 0; k < n; ++k) reversed.bytes[k] = static_cast<unsigned char>(password[n - 1 - k]);
     WordMatches(password.substr(0, n), false, out, work);
     WordMatches(std::string_view(reinterpret_cast<const char*>(reversed.bytes.data()), n), true, out, work);
+    LetterMatches(password, out, work);
     WalkMatches(password, out, work);
     RepeatMatches(password, out, work);
     SequenceMatches(password, out, work);

@@ -24,13 +24,15 @@ struct Work {
     std::size_t words = 0;    // steps down the word tables
     std::size_t walks = 0;    // keys followed, over all keyboards
     std::size_t repeats = 0;  // bytes compared looking for a repeat
-    std::size_t others = 0;   // sequences, years, dates, separators, letter models
+    std::size_t letters = 0;  // letters read through the letter models, l33t priced
+    std::size_t others = 0;   // sequences, years, dates, separators
     std::size_t search = 0;   // guesses put together by the search
 };
 
 // Every way the estimate knows to guess a stretch of `password` (Windows-1252
 // bytes) other than brute force: ranked words (folded, reversed, in l33t, with
-// capitals), keyboard walks, repeats, sequences, years, dates and separators.
+// capitals), stretches of letters that read as a word of no list, keyboard
+// walks, repeats, sequences, years, dates and separators.
 std::vector<Match> Matches(std::string_view password, Work& work);
 
 // Brute force over `text`: how many characters each of its bytes may be, from

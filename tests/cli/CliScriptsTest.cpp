@@ -306,9 +306,9 @@ TEST(CliScripts, StrengthRatesEachLine)
 {
     const Result r = RunCli({"strength"}, "password\nq7$Lr9!vT2#mZx4&\ncaf\xc3\xa9\n\xd0\xb6\nk9#Vq2!mZ\n");
     EXPECT_EQ(r.status, 2) << "one line was no password";
-    EXPECT_EQ(r.out, "0\t3\tVery weak\n4\t7.435e+29\tVery strong\n0\t514\tVery weak\n"
+    EXPECT_EQ(r.out, "0\t3\tVery weak\n4\t1.712e+30\tVery strong\n0\t514\tVery weak\n"
                      "-\t-\tthe password holds a character that Zanfo passwords cannot carry (only Windows-1252 "
-                     "letters and signs are allowed)\n2\t8.715e+15\tFair\n");
+                     "letters and signs are allowed)\n2\t1.917e+16\tFair\n");
     EXPECT_NE(r.err.find("cannot carry"), std::string::npos) << r.err;
     EXPECT_EQ(RunCli({"strength"}, "").out, "");
     EXPECT_EQ(RunCli({"strength", "extra"}).status, 2);
@@ -352,7 +352,7 @@ TEST(CliScripts, StrengthReadsLongLinesInBlocks)
     const std::string io = ReadFile(dir / "io");
     EXPECT_EQ(ExitStatus(raw), 2);
     const std::string why = "the password is longer than 255 characters, which Zanfo does not take";
-    EXPECT_EQ(ReadFile(dir / "out"), "0\t3\tVery weak\n-\t-\t" + why + "\n2\t8.715e+15\tFair\n-\t-\t" + why + "\n");
+    EXPECT_EQ(ReadFile(dir / "out"), "0\t3\tVery weak\n-\t-\t" + why + "\n2\t1.917e+16\tFair\n-\t-\t" + why + "\n");
     const std::string tooLong = "zanfo-cli: " + why + "\n";
     EXPECT_EQ(ReadFile(dir / "err"), tooLong + tooLong);
     const std::size_t at = io.find("syscr: ");

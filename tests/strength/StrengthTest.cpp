@@ -67,6 +67,39 @@ TEST(Strength, LevelsOfKnownPasswordsInThreeLanguages)
     }
 }
 
+// Words the ranked lists lack are still words: those of the languages'
+// dictionaries are priced as words, and those of no list at all (an
+// inflection, a rare word) by how much their letters read like one of the
+// three languages. A random string is not made cheap by a short word it holds
+// by chance, nor by l33t and capitals that happen to spell one.
+TEST(Strength, WordsOfNoRankedListAndWordsThatCameByChance)
+{
+    struct Case {
+        const char* password;
+        StrengthLevel atMost, atLeast;
+    };
+    const Case cases[] = {
+        // In a dictionary, with the suffixes every cracking rule set tries.
+        {"Circumspection1993", VeryWeak, VeryWeak}, {"bronquiectasia50!", VeryWeak, VeryWeak},
+        {"Paralelepípedo2024", VeryWeak, VeryWeak}, {"Ornamentarmos7", VeryWeak, VeryWeak},
+        // In no list at all: Brazilian inflections, priced by their letters.
+        {"trefilaras1999", VeryWeak, VeryWeak}, {"exsudaria2020", VeryWeak, VeryWeak},
+        {"biquinhos2000", VeryWeak, VeryWeak}, {"superfluidades!", VeryWeak, VeryWeak},
+        {"unreconcilably88", Weak, VeryWeak},
+        // Random, with chance words in them: no cheaper than brute force with
+        // the word as one character ("siga" here; "Pe13a" is no word).
+        {"Pe13aS1GafqU", VeryStrong, Fair}, {"J9sl+1EM", VeryStrong, Weak}, {"xQ7#lovek2Zp", VeryStrong, Fair},
+        {"W9d#Kp2casaq", VeryStrong, Fair},
+        // Random letters read as no word of any language: their alphabet prices them.
+        {"qmvkzxtr", VeryWeak, VeryWeak}, {"qmvkzxtrbwjd", VeryStrong, Fair},
+    };
+    for (const Case& c : cases) {
+        const zanfo::Strength s = Rate(c.password);
+        EXPECT_LE(s.level, c.atMost) << c.password << ": " << s.guesses << " guesses";
+        EXPECT_GE(s.level, c.atLeast) << c.password << ": " << s.guesses << " guesses";
+    }
+}
+
 // Exact guesses, each pinning one part of the method: a word's rank in its
 // list, capitals (first or last letter: the common habits, twice the word),
 // a reversed word, l33t, the brute-force alphabet of a stretch (26 letters to
@@ -74,10 +107,13 @@ TEST(Strength, LevelsOfKnownPasswordsInThreeLanguages)
 TEST(Strength, GuessesOfAFewPasswordsExactly)
 {
     const std::pair<const char*, double> cases[] = {
-        {"password", 3},      {"passworD", 5}, {"Password", 5}, {"esopiram", 1501880}, {"P@ssw0rd", 17},
+        {"password", 3},      {"passworD", 5}, {"Password", 5}, {"P@ssw0rd", 17},
         {"qmvkzxtr", 208827064576.0 /* 26^8 */}, {"x7#Kp2!q", 224461008507873.0},
     };
     for (const auto& [password, guesses] : cases) EXPECT_NEAR(Rate(password).guesses, guesses, guesses * 1e-9) << password;
+    // A word read backwards: twice the word (each total is one more than its
+    // part's guesses: the search's own first guess).
+    EXPECT_NEAR(Rate("asopiram").guesses - 1, 2 * (Rate("mariposa").guesses - 1), 1e-6);
 }
 
 // A password of n characters is never more than a search over n characters:
@@ -133,9 +169,10 @@ TEST(Strength, TheModernFormatPricesEachGuess)
 // The password box rates the whole line at every keystroke, so no line of up
 // to 255 characters may take long, whatever its shape. The work of each part
 // is counted (timings have no place in a test): walks and the small matchers
-// look at each byte a bounded number of times; the word tables go at most
-// one longest word deep from each byte, each way; the repeats and the search
-// are quadratic at worst (every start against every length).
+// look at each byte a bounded number of times; the word tables and the
+// letter models go at most one longest word on from each byte; the repeats
+// and the search are quadratic at worst (every start against every length,
+// for each of the three kinds of guess the search keeps apart).
 TEST(Strength, NoShapeOfLineMakesAnyMatcherWorkHarder)
 {
     const char* shapes[] = {
@@ -152,8 +189,9 @@ TEST(Strength, NoShapeOfLineMakesAnyMatcherWorkHarder)
             const std::string what = std::string(shape) + " to " + std::to_string(n);
             EXPECT_LE(work.walks, 6 * 9 * n) << what << ": six keyboards, at most nine neighbours a key";
             EXPECT_LE(work.others, 64 * n) << what;
+            EXPECT_LE(work.letters, 24 * 25 * n) << what << ": a longest word from each byte, its l33t priced";
             EXPECT_LE(work.words, 2 * 24 * 16 * n) << what;
             EXPECT_LE(work.repeats, n * n) << what;
-            EXPECT_LE(work.search, 12 * n * n) << what;
+            EXPECT_LE(work.search, 3 * 8 * n * n) << what;
         }
 }
