@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "PasswordField.h"
+#include "StrengthRater.h"
 #include "form/Form.h"
 #include "ToolkitTexts.h"
 #include "format/Windows1252.h"
@@ -154,6 +155,9 @@ PasswordBox::PasswordBox(QWidget* parent, const QString& prompt, bool rateStreng
         layout->addWidget(strengthBar_);
         layout->addWidget(verdict_);
         layout->addWidget(time_);
+        rater_ = new StrengthRater(this);
+        rater_->setObjectName(QStringLiteral("StrengthRater"));
+        connect(rater_, &StrengthRater::Rated, this, &PasswordBox::ShowStrength);
         connect(edit_, &QLineEdit::textChanged, this, &PasswordBox::RateStrength);
     }
     if (format) {
@@ -214,18 +218,24 @@ void PasswordBox::RateStrength(const QString& typed)
     const std::string_view text(utf8.constData(), std::size_t(utf8.size()));
     const bool inCodePage = Utf8ToWindows1252(text, bytes);
     const bool modern = Chosen() == jobs::Format::Age;
-    const Strength strength =
-        EstimateStrength(inCodePage ? bytes.View() : text, modern ? GuessCost::Modern : GuessCost::Classic);
+    // Rated on the rater's thread: the meter follows when it is done.
+    rater_->Rate(inCodePage ? bytes.View() : text, modern ? GuessCost::Modern : GuessCost::Classic);
     SecureZero(utf8.data(), std::size_t(utf8.size()));
+}
+
+void PasswordBox::ShowStrength(const Strength& strength)
+{
+    // The strength is of the line as it stands: later lines are still to come.
+    const bool empty = edit_->text().isEmpty();
     const int level = static_cast<int>(strength.level);
     // The bar shows a sliver for any password, and nothing for none.
-    strengthBar_->setValue(typed.isEmpty() ? 0 : level + 1);
-    strengthBar_->setProperty("level", typed.isEmpty() ? -1 : level);
+    strengthBar_->setValue(empty ? 0 : level + 1);
+    strengthBar_->setProperty("level", empty ? -1 : level);
     strengthBar_->style()->unpolish(strengthBar_);
     strengthBar_->style()->polish(strengthBar_);
-    const QString verdict = typed.isEmpty() ? Note(VerdictEmpty) : Note(VerdictVeryWeak + level);
+    const QString verdict = empty ? Note(VerdictEmpty) : Note(VerdictVeryWeak + level);
     const QString time =
-        typed.isEmpty() ? QString() : Note(TimeToGuess).arg(QString::fromStdString(form::GuessTimeText(RoundedTime(strength.secondsToGuess))));
+        empty ? QString() : Note(TimeToGuess).arg(QString::fromStdString(form::GuessTimeText(RoundedTime(strength.secondsToGuess))));
     verdict_->setText(verdict);
     time_->setText(time);
     strengthBar_->setAccessibleName(verdict);

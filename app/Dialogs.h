@@ -13,6 +13,9 @@ class QProgressBar;
 
 namespace zanfo {
 
+class StrengthRater;
+struct Strength;
+
 // The information box: the information icon, the platform's caption for it, OK.
 void ShowInformationBox(QWidget* parent, const QString& text);
 
@@ -46,6 +49,7 @@ public:
 
 private:
     void RateStrength(const QString& typed);
+    void ShowStrength(const Strength& strength);
     // The format chosen changed: what the line may hold, and what it costs to guess.
     void FormatChosen();
     jobs::Format Chosen() const;
@@ -59,6 +63,7 @@ private:
     QProgressBar* strengthBar_ = nullptr;
     QLabel* verdict_ = nullptr;
     QLabel* time_ = nullptr;
+    StrengthRater* rater_ = nullptr;
 };
 
 }  // namespace zanfo

@@ -9,7 +9,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
 
+#include "app/StrengthRater.h"
 #include "app/WindowHost.h"
 #include "form/Form.h"
 #include "format/ProtectedFile.h"
@@ -95,6 +101,7 @@ TEST(Dialogs, PasswordBoxFormatChoice)
         auto* verdict = dialog->findChild<QLabel*>("StrengthVerdict");
         TypeText(edit, QString::fromUtf8("qmvkzxtr日"));
         EXPECT_EQ(edit->text(), QString::fromUtf8("qmvkzxtr日"));
+        WaitForStrength(dialog);
         const QString modernVerdict = verdict->text();
         classic->click();
         EXPECT_FALSE(ok->isEnabled());
@@ -104,8 +111,10 @@ TEST(Dialogs, PasswordBoxFormatChoice)
         QTest::keyClick(edit, Qt::Key_Backspace);
         EXPECT_TRUE(ok->isEnabled());
         EXPECT_FALSE(refused->isVisible());
+        WaitForStrength(dialog);
         EXPECT_EQ(verdict->text().toStdString(), NoteTexts[VerdictVeryWeak]);
         modern->click();
+        WaitForStrength(dialog);
         EXPECT_EQ(verdict->text().toStdString(), NoteTexts[VerdictFair]) << "the same letters, a scrypt a guess";
         EXPECT_NE(modernVerdict, QString());
         ok->click();
@@ -171,4 +180,41 @@ TEST(Dialogs, OperationsRunThroughTheRealDialogs)
         EXPECT_EQ(answers.Left(), 0u);
     }
     EXPECT_EQ(out.selectedText(), out.text());
+}
+
+// The meter rates on a thread of its own: while a line is being rated (here
+// held until the test lets it go) the window's thread goes on taking keys,
+// and of the lines typed meanwhile only the last is rated and shown.
+TEST(Dialogs, StrengthIsRatedOffTheWindowsThreadTheLatestLineWinning)
+{
+    std::mutex mutex;
+    std::condition_variable released;
+    bool go = false;
+    std::atomic<int> started{0};
+    std::vector<std::string> rated;  // the lines the estimate saw, in order
+    StrengthRater rater(nullptr, [&](std::string_view line, GuessCost) {
+        std::unique_lock lock(mutex);
+        rated.emplace_back(line);
+        ++started;
+        released.wait(lock, [&] { return go; });
+        return Strength{StrengthLevel::Fair, double(line.size()), 0};
+    });
+    std::vector<double> shown;
+    QObject::connect(&rater, &StrengthRater::Rated, [&](const Strength& s) { shown.push_back(s.guesses); });
+
+    rater.Rate("a", GuessCost::Classic);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started == 1; }));
+    for (const char* line : {"ab", "abc", "abcd"}) {
+        rater.Rate(line, GuessCost::Classic);  // returns at once: the first is still being rated
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(rater.Idle());
+    {
+        std::lock_guard lock(mutex);
+        go = true;
+    }
+    released.notify_all();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rater.Idle(); }));
+    EXPECT_EQ(rated, (std::vector<std::string>{"a", "abcd"})) << "the lines between were passed over";
+    EXPECT_EQ(shown, std::vector<double>{4}) << "the first line's strength came too late to be shown";
 }

@@ -11,6 +11,8 @@
 #include <deque>
 #include <functional>
 
+#include "app/StrengthRater.h"
+
 #include "support/QtPrint.h"
 
 // Answers modal dialogs as a user would: each answer is handed the next modal
@@ -53,6 +55,15 @@ inline void TypeText(QWidget* widget, const QString& text)
         QApplication::sendEvent(widget, &press);
         QApplication::sendEvent(widget, &release);
     }
+}
+
+// Waits until the password box's meter shows the line as it stands (it is
+// rated on a thread of its own).
+inline void WaitForStrength(QWidget* dialog)
+{
+    auto* rater = dialog->findChild<zanfo::StrengthRater*>("StrengthRater");
+    ASSERT_NE(rater, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([rater] { return rater->Idle(); }, 30000)) << "the strength never came";
 }
 
 // An answer for the password box: types the text, then presses the key (Enter is OK).

@@ -468,6 +468,7 @@ TEST(WindowUsability, CodifysPasswordBoxShowsTheStrengthAsItIsTyped)
             auto* refused = dialog->findChild<QLabel*>("RefusedCharacter");
             ASSERT_TRUE(edit && verdict && time && strength && refused);
             const auto record = [&] {
+                WaitForStrength(dialog);
                 verdicts.push_back(verdict->text());
                 times.push_back(time->text());
                 bar.push_back(strength->value());
