@@ -29,14 +29,31 @@ const Shape kShapes[] = {
     {"dates", "07/19/1985-"},
     {"words", "amorcasaperro"},
     {"random", "k9#Vq2!mZx4&Wv8@qL2!zR5"},
+    {"l33t noise", nullptr},  // drawn from "1!|7ilAaEeBb" (below): the search's hardest line found
 };
+
+// A line of `length` characters drawn from `alphabet` by a fixed sequence.
+std::string Noise(const std::string& alphabet, std::size_t length)
+{
+    std::string line;
+    unsigned state = 12345;
+    while (line.size() < length) {
+        state = state * 1103515245 + 12345;
+        line += alphabet[(state >> 16) % alphabet.size()];
+    }
+    return line;
+}
 
 void EstimateStrength(benchmark::State& state)
 {
     const Shape& shape = kShapes[state.range(0)];
-    const std::string unit = shape.unit;
     std::string password;
-    while (password.size() < std::size_t(state.range(1))) password += unit[password.size() % unit.size()];
+    if (shape.unit) {
+        const std::string unit = shape.unit;
+        while (password.size() < std::size_t(state.range(1))) password += unit[password.size() % unit.size()];
+    } else {
+        password = Noise("1!|7ilAaEeBb", std::size_t(state.range(1)));
+    }
     for (auto _ : state) benchmark::DoNotOptimize(zanfo::EstimateStrength(password));
     state.SetLabel(std::string(shape.name) + ", " + std::to_string(password.size()) + " characters");
 }

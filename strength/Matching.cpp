@@ -557,7 +557,7 @@ double LogAdd(double a, double b)
 {
     if (a < b) std::swap(a, b);
     if (b == -INFINITY || a - b > 17) return a;  // beyond a double's precision
-    return a + std::log10(1 + std::pow(10.0, b - a));
+    return a + std::log1p(std::exp((b - a) * kLn10)) / kLn10;
 }
 
 unsigned KindBit(unsigned char byte)

@@ -47,7 +47,7 @@ double Log10Cardinality(unsigned kinds);
 // The guesses (log10) of the most likely way to guess all of `password`, as
 // the paper's search finds it: the sequence of matches and brute-force
 // stretches covering it with the fewest guesses, counting l! orderings of l
-// parts and 10^4 guesses more for each part past the first.
+// parts and 10^4 guesses more for each part past the first; at most 10^50.
 double MostLikelyLog10(std::string_view password, Work& work);
 
 // log10(10^a + 10^b), without leaving the logarithms.

@@ -12,6 +12,10 @@ namespace {
 // Guesses added for each part of a guess past the first (the paper's D):
 // an attacker tries short sequences of parts before long ones.
 constexpr double kLog10PerPart = 4;
+// Past this many guesses (10^26 years at the classic rate) a password is as
+// good as unguessable, and the search looks no further: it says this many.
+// It keeps the search short on long random lines, whose guesses run to 10^500.
+constexpr double kLog10Enough = 50;
 // The least a part shorter than the password counts: one byte, or more.
 constexpr double kLog10LeastOneByte = 1, kLog10LeastLonger = 1.6989700043360187;  // log10(50)
 
@@ -63,6 +67,29 @@ double CoverBound(std::string_view password, const std::vector<Match>& matches, 
     return std::min(cover[n][1], std::max(cover[n][0], randomFloor)) + std::log10(2.0);
 }
 
+// For each k, the least the product of a guess's parts can grow by to cover
+// bytes k on (the cheapest cover of them by matches and brute force, the
+// terms of the total left out): a partial guess that would pass the ceiling
+// even so is dropped at once.
+std::vector<double> LeastToFinish(std::string_view password, const std::vector<Match>& matches, Work& work)
+{
+    const std::size_t n = password.size();
+    std::vector<double> rest(n + 1, INFINITY);
+    rest[n] = 0;
+    std::vector<std::vector<const Match*>> starting(n);
+    for (const Match& m : matches) starting[m.i].push_back(&m);
+    for (std::size_t k = n; k-- > 0;) {
+        for (const Match* m : starting[k]) rest[k] = std::min(rest[k], m->log10Guesses + rest[m->j + 1]);
+        unsigned kinds = 0;
+        for (std::size_t j = k; j < n; ++j) {
+            ++work.search;
+            kinds |= KindBit(static_cast<unsigned char>(password[j]));
+            rest[k] = std::min(rest[k], double(j - k + 1) * Log10Cardinality(kinds) + rest[j + 1]);
+        }
+    }
+    return rest;
+}
+
 double Log10Factorial(int n)
 {
     static const std::vector<double> table = [] {
@@ -108,16 +135,30 @@ double MostLikelyLog10(std::string_view password, Work& work)
     for (const Match& m : matches)
         if (ByChance(m) && !m.joins) longest = std::max(longest, m.j - m.i + 1);
     const double randomFloor = double(n - longest + 1) * Log10Cardinality(kinds);
-    ceiling = std::min(ceiling, CoverBound(password, matches, randomFloor, work));
+    ceiling = std::min({ceiling, CoverBound(password, matches, randomFloor, work), kLog10Enough});
     ceiling += 1;  // the l! and 10^4 terms of a one-part guess, with room to spare
+    const std::vector<double> rest = LeastToFinish(password, matches, work);
 
     // Puts a guess of `parts` parts ending at `end` in, unless one of no more
     // parts is no worse there. Each position keeps only guesses that no
     // other beats with as few parts: ordered by parts, their totals fall.
     const auto update = [&](std::size_t end, Kind kind, int parts, double log10Product, bool bruteForce) {
         ++work.search;
+        // A random string's guess will cost its floor at least.
+        if (kind == Random && randomFloor > ceiling) return;
         const double total = LogAdd(Log10Factorial(parts) + log10Product, (parts - 1) * kLog10PerPart);
         if (total > ceiling) return;
+        // A guess of a kind no later part can leave worse off (one that
+        // holds a meant match is never floored; one with no brute force yet
+        // is floored only if brute force comes) beats this one if it is no
+        // worse with no more parts.
+        for (const Kind better : {Meant, Chance}) {
+            if (better == kind) break;
+            const std::vector<Best>& there = best[end][better];
+            const auto after = std::upper_bound(there.begin(), there.end(), parts,
+                                                [](int p, const Best& b) { return p < b.parts; });
+            if (after != there.begin() && std::prev(after)->log10Total <= total) return;
+        }
         std::vector<Best>& here = best[end][kind];
         auto at = std::lower_bound(here.begin(), here.end(), parts, [](const Best& b, int p) { return b.parts < p; });
         // The best with fewer parts is the one just before; with as many, the one here.
@@ -140,7 +181,8 @@ double MostLikelyLog10(std::string_view password, Work& work)
             for (const Best& b : best[i - 1][before]) {
                 const int parts = b.parts + (joins ? 0 : 1);
                 // Past the ceiling already, whatever the terms of the sum add: dropped unpriced.
-                if (b.log10Product + guesses > ceiling || (parts - 1) * kLog10PerPart > ceiling) continue;
+                // (with the least the bytes after it can cost)
+                if (b.log10Product + guesses + rest[j + 1] > ceiling || (parts - 1) * kLog10PerPart > ceiling) continue;
                 if (!(bruteForce && b.bruteForce))  // two brute-force parts in a row are one
                     update(j, joined(before, kind), parts, b.log10Product + guesses, bruteForce);
             }
@@ -156,7 +198,7 @@ double MostLikelyLog10(std::string_view password, Work& work)
         for (std::size_t i = k + 1; i-- > 0;) {
             stretchKinds |= KindBit(static_cast<unsigned char>(password[i]));
             const double guesses = double(k - i + 1) * Log10Cardinality(stretchKinds);
-            if (guesses > ceiling) break;  // and so is every longer stretch
+            if (guesses + rest[k + 1] > ceiling) break;  // and so is every longer stretch
             extend(i, k, guesses, true, false, Random);
         }
     }
@@ -168,7 +210,7 @@ double MostLikelyLog10(std::string_view password, Work& work)
     // with words in it by chance: it costs no less than a search over the
     // password's characters with the longest such match as one of them.
     random = std::max(random, randomFloor);
-    return std::min(least, random);
+    return std::min({least, random, kLog10Enough});
 }
 
 }  // namespace zanfo::strength

@@ -42,9 +42,9 @@ Strength EstimateStrength(std::string_view password, GuessCost cost)
     // Never more than brute force over the password's own length and characters.
     const double bruteForce = double(password.size()) * std::log10(strength::Cardinality(password));
     strength::Work work;
+    // (The search says at most 10^50: as good as unguessable, at any rate.)
     const double log10Guesses = std::min(strength::MostLikelyLog10(password, work), bruteForce);
-    // Beyond 10^300 a double holds no more; nothing is that close to it anyway.
-    const double guesses = std::pow(10.0, std::min(log10Guesses, 300.0));
+    const double guesses = std::pow(10.0, log10Guesses);
     const double seconds = guesses / (cost == GuessCost::Modern ? ModernGuessesPerSecond : GuessesPerSecond);
     return {LevelOf(seconds), guesses, seconds};
 }

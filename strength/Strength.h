@@ -10,7 +10,7 @@ enum class StrengthLevel { VeryWeak, Weak, Fair, Strong, VeryStrong };
 
 struct Strength {
     StrengthLevel level;
-    double guesses;          // how many guesses an attacker is expected to need
+    double guesses;          // how many guesses an attacker is expected to need, up to 10^50
     double secondsToGuess;   // at the format's rate
 };
 
