@@ -39,12 +39,12 @@ cmake --build build-asan
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j2 | tee -a "$log"
 
-# The runs that spread over threads live in the codec and in zanfo-cli; their
-# tests carry the label "threads".
-echo "== The format's, the file layer's, the jobs' and zanfo-cli's tests under TSan"
+# The runs that spread over threads live in the codec, in zanfo-cli and in the
+# windows' strength meter; their tests carry the label "threads".
+echo "== The format's, the file layer's, the jobs', zanfo-cli's and the strength tests under TSan"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DZANFO_SANITIZE=thread >/dev/null
-cmake --build build-tsan --target format_tests age_tests files_tests jobs_tests cli_tests zanfo-cli
+cmake --build build-tsan --target format_tests age_tests files_tests jobs_tests cli_tests strength_tests zanfo-cli
 # Ctrl-C typed at the terminal prompt involves no thread, and ThreadSanitizer's
 # deferred signal delivery loses about one such Ctrl-C in thirty (the process
 # then waits at the prompt, with the signal gone): that test stays out of this run.

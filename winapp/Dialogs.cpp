@@ -4,6 +4,8 @@
 #include <oleacc.h>
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 
 #include "Accessibility.h"
 #include "Win32.h"
@@ -11,11 +13,14 @@
 #include "crypto/Wipe.h"
 #include "form/Form.h"
 #include "lang/MessageTexts.h"
+#include "strength/BackgroundRater.h"
 #include "strength/Strength.h"
 
 namespace zanfo::win {
 namespace {
 
+// Posted by the rater's thread: the strength of line number WPARAM is ready.
+constexpr UINT kRated = WM_APP + 1;
 constexpr int kEdit = 100, kRefused = 101, kBar = 102, kVerdict = 103, kTime = 104, kPrompt = 105, kModern = 106,
               kClassic = 107;
 // The bar's colours, from very weak to very strong, as the Linux window's skin has them.
@@ -42,6 +47,13 @@ struct PasswordState {
     int level = 0;
     WNDPROC editProc = nullptr;
     std::string lastVerdict;
+    // Lines are rated on a thread of their own; the latest line asked for is
+    // the one shown. The rater's thread leaves its strength here.
+    std::unique_ptr<BackgroundRater> rater;
+    unsigned long asked = 0;
+    std::mutex resultMutex;
+    Strength result{};
+    unsigned long resultNumber = 0;
 };
 
 PasswordState* StateOf(HWND window) { return reinterpret_cast<PasswordState*>(::GetWindowLongPtrW(window, GWLP_USERDATA)); }
@@ -89,6 +101,7 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM w, LPARAM l)
 
 void RateStrength(PasswordState& state)
 {
+    if (!state.rater) return;  // a box with no meter
     wchar_t typed[MaxPasswordLength + 1] = {};
     const int n = ::GetWindowTextW(state.edit, typed, int(std::size(typed)));
     // The classic format's bytes in the code page; the modern one's UTF-8
@@ -102,9 +115,15 @@ void RateStrength(PasswordState& state)
             inPage = false;
     std::string utf8 = inPage ? std::string() : Narrow(std::wstring(typed, std::size_t(n)));
     SecureZero(typed, sizeof typed);
-    const Strength strength = EstimateStrength(inPage ? bytes.View() : std::string_view(utf8),
-                                               state.any ? GuessCost::Modern : GuessCost::Classic);
+    state.asked = state.rater->Rate(inPage ? bytes.View() : std::string_view(utf8),
+                                    state.any ? GuessCost::Modern : GuessCost::Classic);
     SecureZero(utf8.data(), utf8.size());
+}
+
+// The strength of the line as it stands, come back from the rater's thread.
+void ShowStrength(PasswordState& state, const Strength& strength)
+{
+    const int n = ::GetWindowTextLengthW(state.edit);
     const int level = static_cast<int>(strength.level);
     state.filled = n == 0 ? 0 : level + 1;
     state.level = level;
@@ -183,6 +202,17 @@ LRESULT CALLBACK PasswordProc(HWND box, UINT message, WPARAM w, LPARAM l)
         return 0;
     case WM_CLOSE:
         if (state) state->done = true;
+        return 0;
+    case kRated:
+        if (state && w == state->asked) {
+            Strength strength;
+            {
+                std::lock_guard lock(state->resultMutex);
+                if (state->resultNumber != state->asked) return 0;  // a later line is on its way
+                strength = state->result;
+            }
+            ShowStrength(*state, strength);
+        }
         return 0;
     case WM_DRAWITEM:
         if (state && LOWORD(w) == kBar) {
@@ -310,7 +340,17 @@ bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const
                              top + 38, width - 24, 20);
         ::SendMessageW(*format == jobs::Format::Age ? state.modern : state.classic, BM_SETCHECK, BST_CHECKED, 0);
     }
-    if (rateStrength) RateStrength(state);
+    if (rateStrength) {
+        state.rater = std::make_unique<BackgroundRater>([&state](const Strength& strength, unsigned long number) {
+            {
+                std::lock_guard lock(state.resultMutex);
+                state.result = strength;
+                state.resultNumber = number;
+            }
+            ::PostMessageW(state.box, kRated, WPARAM(number), 0);
+        });
+        RateStrength(state);
+    }
     const int buttons = 64 + rowsBelow;
     const ToolkitWords& words = WordsOf(currentLanguage);
     state.ok = make(L"BUTTON", words.ok, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, width - 184, buttons, 80, 26);
@@ -337,6 +377,7 @@ bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const
         SecureZero(text, sizeof text);
         SecureZero(const_cast<char*>(utf8.data()), utf8.size());
     }
+    state.rater.reset();  // its thread done with before the box goes
     WipeLine(state.edit);
     if (owner) ::EnableWindow(owner, TRUE);
     ::DestroyWindow(state.box);

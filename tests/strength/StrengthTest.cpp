@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
 #include <cstring>
 #include <string>
 
 #include "format/Windows1252.h"
+#include "strength/BackgroundRater.h"
 #include "strength/Matching.h"
 
 using zanfo::EstimateStrength;
@@ -194,4 +198,49 @@ TEST(Strength, NoShapeOfLineMakesAnyMatcherWorkHarder)
             EXPECT_LE(work.repeats, n * n) << what;
             EXPECT_LE(work.search, 3 * 8 * n * n) << what;
         }
+}
+
+// The window's rater: lines are rated on a thread of their own, one at a
+// time; of the lines asked for while one is being rated only the last is
+// rated next, and each strength comes with its line's number. Going away
+// with a line pending does not wait for it.
+TEST(Strength, TheBackgroundRaterRatesTheLatestLine)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool go = false;
+    std::vector<std::string> seen;
+    std::vector<unsigned long> done;
+    {
+        zanfo::BackgroundRater rater(
+            [&](const zanfo::Strength& s, unsigned long number) {
+                std::lock_guard lock(mutex);
+                done.push_back(number);
+                EXPECT_EQ(s.guesses, double(seen.back().size()));
+                changed.notify_all();
+            },
+            [&](std::string_view line, zanfo::GuessCost) {
+                std::unique_lock lock(mutex);
+                seen.emplace_back(line);
+                changed.notify_all();
+                changed.wait(lock, [&] { return go; });
+                return zanfo::Strength{StrengthLevel::Fair, double(line.size()), 0};
+            });
+        EXPECT_EQ(rater.Rate("a", zanfo::GuessCost::Classic), 1u);
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return seen.size() == 1; });
+        }
+        EXPECT_EQ(rater.Rate("ab", zanfo::GuessCost::Classic), 2u);
+        EXPECT_EQ(rater.Rate("abc", zanfo::GuessCost::Classic), 3u);
+        {
+            std::unique_lock lock(mutex);
+            go = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return done.size() == 2; });
+        }
+        EXPECT_EQ(seen, (std::vector<std::string>{"a", "abc"}));
+        EXPECT_EQ(done, (std::vector<unsigned long>{1, 3}));
+        rater.Rate("abcd", zanfo::GuessCost::Classic);  // pending or under way as the rater goes
+    }
 }
