@@ -318,6 +318,7 @@ void TFP::FormShow()
 {
     std::vector<std::string> arguments;
     for (const QString& a : arguments_) arguments.push_back(QFile::encodeName(a).toStdString());
+    Form.format = form::StoredFormat(store_);
     Form.FirstArgument(arguments);
 }
 

@@ -12,13 +12,15 @@
 
 namespace {
 
-constexpr const char* kUsage = R"(Usage: zanfo [--] [FILE.xxx]
+constexpr const char* kUsage = R"(Usage: zanfo [--] [FILE]
 
 Protects single files with a password, in a window: New File and Codify File
 write a protected copy (NAME.xxx); Open File and Decodify File restore it. The
 window speaks English, Spanish or Portuguese.
 
-  FILE.xxx     a protected file to put ready for Decodify File
+  FILE         a protected file (.xxx, .age) to put ready for Decodify File;
+               any other file to put ready for Codify File, its protected copy
+               proposed as New File proposes it
   -h, --help   show this help and end
   --version    show the version and end
   --           end of the options: zanfo -- --help opens a file named --help

@@ -81,7 +81,12 @@ void Form::OpenFile()
 void Form::FirstArgument(const std::vector<std::string>& arguments)
 {
     if (arguments.size() < 2 || !IsExistingFile(arguments[1])) return;
-    view_.SetFileBoxes(arguments[1], ProposePlainName(arguments[1]));
+    // A protected file (by its name) is put ready for Decodify; any other
+    // (Open with Zanfo on a document) for Codify, as New File would.
+    if (jobs::EndsAsProtected(arguments[1]))
+        view_.SetFileBoxes(arguments[1], ProposePlainName(arguments[1]));
+    else
+        TakePlainFile(arguments[1]);
 }
 
 bool Form::Droppable(const std::vector<std::string>& paths)

@@ -66,7 +66,9 @@ public:
     // Open File: pick a protected file; propose its plain name beside it.
     void OpenFile();
     // The first command-line argument (after the program's own name), when it
-    // names an existing file: ready for Decodify File.
+    // names an existing file: a protected one (.xxx, .age) ready for Decodify
+    // File, any other for Codify File (the output as New File proposes it, in
+    // `format`).
     void FirstArgument(const std::vector<std::string>& arguments);
     // A drop: one file, taken as Open File (a .xxx or .age) or New File takes it;
     // several are answered with a word; anything else is no drop.

@@ -654,7 +654,11 @@ void TFP::FormCreate()
     Guard([this] { RestoreLanguage(store_, *this); });
 }
 
-void TFP::FormShow() { Form.FirstArgument(arguments_); }
+void TFP::FormShow()
+{
+    Form.format = form::StoredFormat(store_);
+    Form.FirstArgument(arguments_);
+}
 
 void TFP::B_NovoArquivoClick()
 {

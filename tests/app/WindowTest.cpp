@@ -182,7 +182,9 @@ TEST(Window, AStoredValueOfAnotherTypeIsReportedAndTheWindowOpensInEnglish)
     ExpectEnglish(w.fp);
 }
 
-TEST(Window, TheFirstArgumentPreparesDecodify)
+// A protected file is put ready for Decodify, any other for Codify (Open with
+// Zanfo on a document: its protected copy where New File proposes it).
+TEST(Window, TheFirstArgumentPreparesTheRightButton)
 {
     UserFolders folders;
     TempDir dir;
@@ -200,9 +202,9 @@ TEST(Window, TheFirstArgumentPreparesDecodify)
     const Case cases[] = {
         {{"zanfo", QString::fromStdString(dir / "report.doc.xxx")},
          QString::fromStdString(dir / "report.doc.xxx"), QString::fromStdString(dir / "report.doc")},
-        {{"zanfo", "notes.txt"}, "notes.txt", "notes"},  // a relative name stays relative
-        {{"zanfo", "a.xx"}, "a.xx", ""},                 // four characters or fewer: no output name
-        {{"zanfo", "notes.txt", "a.xx"}, "notes.txt", "notes"},  // only the first counts
+        {{"zanfo", "notes.txt"}, "notes.txt", DefaultOutputFolder() + "notes.txt.xxx"},  // stays relative
+        {{"zanfo", "a.xx"}, "a.xx", DefaultOutputFolder() + "a.xx.xxx"},
+        {{"zanfo", "notes.txt", "a.xx"}, "notes.txt", DefaultOutputFolder() + "notes.txt.xxx"},  // the first counts
         {{"zanfo", "folder.xxx"}, "", ""},
         {{"zanfo", "missing.xxx"}, "", ""},
         {{"zanfo"}, "", ""},

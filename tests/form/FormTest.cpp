@@ -144,27 +144,41 @@ TEST(Form, OpenFileProposesThePlainNameBesideIt)
     EXPECT_EQ(s.form.OpenDialog1.FileName, "") << "each dialog keeps its own";
 }
 
-TEST(Form, TheFirstArgumentPresetsAnExistingFileForDecodify)
+// A protected file is put ready for Decodify; any other file (Open with Zanfo
+// on a document) for Codify, its output where New File would propose it.
+TEST(Form, TheFirstArgumentPresetsAnExistingFileForTheRightButton)
 {
     Place s;
     WriteFile(s.dir / "secret.pdf.xxx", "x");
+    WriteFile(s.dir / "letter.age", "x");
+    WriteFile(s.dir / "informe.pdf", "x");
     std::filesystem::create_directory(PathOf(s.dir / "folder.xxx"));
+    const std::string proposals = s.dir / "OutPut" + kSep;
     const struct {
         std::vector<std::string> arguments;
+        jobs::Format format;
         std::string in, out;
+        std::optional<Button> focus;
     } cases[] = {
-        {{"zanfo"}, "", ""},
-        {{"zanfo", s.dir / "missing.xxx"}, "", ""},
-        {{"zanfo", s.dir / "folder.xxx"}, "", ""},
-        {{"zanfo", s.dir / "secret.pdf.xxx", "ignored"}, s.dir / "secret.pdf.xxx", s.dir / "secret.pdf"},
+        {{"zanfo"}, jobs::Format::Classic, "", "", {}},
+        {{"zanfo", s.dir / "missing.xxx"}, jobs::Format::Classic, "", "", {}},
+        {{"zanfo", s.dir / "folder.xxx"}, jobs::Format::Classic, "", "", {}},
+        {{"zanfo", s.dir / "secret.pdf.xxx", "ignored"}, jobs::Format::Classic, s.dir / "secret.pdf.xxx",
+         s.dir / "secret.pdf", {}},
+        {{"zanfo", s.dir / "letter.age"}, jobs::Format::Classic, s.dir / "letter.age", s.dir / "letter", {}},
+        {{"zanfo", s.dir / "informe.pdf"}, jobs::Format::Classic, s.dir / "informe.pdf", proposals + "informe.pdf.xxx",
+         Button::Codify},
+        {{"zanfo", s.dir / "informe.pdf"}, jobs::Format::Age, s.dir / "informe.pdf", proposals + "informe.pdf.age",
+         Button::Codify},
     };
     for (const auto& c : cases) {
         ScriptedView view;
-        Form form(view, {s.dir / "OutPut" + kSep, s.dir.Path()});
+        Form form(view, {proposals, s.dir.Path()});
+        form.format = c.format;
         form.FirstArgument(c.arguments);
         EXPECT_EQ(view.in, c.in) << c.arguments.size();
         EXPECT_EQ(view.out, c.out);
-        EXPECT_FALSE(view.focus) << "the focus stays where the window leaves it";
+        EXPECT_EQ(view.focus, c.focus) << c.out;
     }
 }
 
