@@ -99,7 +99,7 @@ bool AskYesNo(QWidget* parent, const QString& text)
 }
 
 PasswordBox::PasswordBox(QWidget* parent, const QString& prompt, bool rateStrength, jobs::Format* format,
-                         bool anyCharacter)
+                         bool anyCharacter, bool confirm)
     : QDialog(parent), anyCharacter_(anyCharacter)
 {
     setObjectName(QStringLiteral("PasswordBox"));
@@ -160,6 +160,24 @@ PasswordBox::PasswordBox(QWidget* parent, const QString& prompt, bool rateStreng
         connect(rater_, &StrengthRater::Rated, this, &PasswordBox::ShowStrength);
         connect(edit_, &QLineEdit::textChanged, this, &PasswordBox::RateStrength);
     }
+    if (confirm) {
+        // A new password for many files is typed twice: OK waits until the lines agree.
+        auto* again = new QLabel(Note(BatchConfirm), this);
+        confirm_ = new QLineEdit(this);
+        confirm_->setObjectName(QStringLiteral("ConfirmEdit"));
+        MakePasswordField(confirm_);
+        confirm_->setMaxLength(255);
+        confirm_->setValidator(new Windows1252Validator(confirm_));
+        confirm_->setAccessibleName(Note(BatchConfirm));
+        again->setBuddy(confirm_);
+        mismatch_ = new QLabel(Note(BatchMismatch), this);
+        mismatch_->setObjectName(QStringLiteral("PasswordsDiffer"));
+        mismatch_->hide();
+        layout->addWidget(again);
+        layout->addWidget(confirm_);
+        layout->addWidget(mismatch_);
+        connect(confirm_, &QLineEdit::textChanged, this, [this] { FormatChosen(); });
+    }
     if (format) {
         // One choice of two, said whole to a screen reader; the arrows move
         // between them, as in any group of radio buttons.
@@ -195,10 +213,14 @@ void PasswordBox::FormatChosen()
 {
     auto* validator = static_cast<Windows1252Validator*>(const_cast<QValidator*>(edit_->validator()));
     validator->anything = Chosen() == jobs::Format::Age;
+    if (confirm_)
+        static_cast<Windows1252Validator*>(const_cast<QValidator*>(confirm_->validator()))->anything = validator->anything;
     // A character typed for the modern format stays in the line when the
     // classic one is chosen: it is named, and OK waits until it is gone.
     const QString refused = validator->Refused(edit_->text());
-    ok_->setEnabled(refused.isEmpty());
+    const bool agree = !confirm_ || confirm_->text() == edit_->text();
+    if (mismatch_) mismatch_->setVisible(!agree && !confirm_->text().isEmpty());
+    ok_->setEnabled(refused.isEmpty() && agree);
     if (!refused.isEmpty()) {
         refused_->setText(Note(NoteCannotHold).arg(refused));
         refused_->show();
@@ -247,9 +269,9 @@ void PasswordBox::ShowStrength(const Strength& strength)
 }
 
 std::optional<QString> PasswordBox::Ask(QWidget* parent, const QString& prompt, bool rateStrength,
-                                        jobs::Format* format, bool anyCharacter)
+                                        jobs::Format* format, bool anyCharacter, bool confirm)
 {
-    PasswordBox box(parent, prompt, rateStrength, format, anyCharacter);
+    PasswordBox box(parent, prompt, rateStrength, format, anyCharacter, confirm);
     const bool accepted = box.exec() == QDialog::Accepted;
     QString typed = box.edit_->text();
     std::optional<QString> result;
@@ -257,8 +279,15 @@ std::optional<QString> PasswordBox::Ask(QWidget* parent, const QString& prompt, 
     // The line edit's text shares this buffer: wipe it in place, so the typed
     // password does not stay behind in freed memory when the box goes. (Text
     // set from a literal lives in read-only memory and has no buffer of its own.)
-    if (typed.data_ptr().d_ptr())
-        std::fill(const_cast<QChar*>(typed.constData()), const_cast<QChar*>(typed.constData()) + typed.size(), QChar(0));
+    const auto wipe = [](QString& text) {
+        if (text.data_ptr().d_ptr())
+            std::fill(const_cast<QChar*>(text.constData()), const_cast<QChar*>(text.constData()) + text.size(), QChar(0));
+    };
+    wipe(typed);
+    if (box.confirm_) {
+        QString again = box.confirm_->text();
+        wipe(again);
+    }
     return result;
 }
 

@@ -41,11 +41,12 @@ class PasswordBox final : public QDialog {
 public:
     // `anyCharacter`: a box with no choice takes any character (opening a
     // modern file).
+    // `confirm`: a second line that must agree (a new password for many files).
     PasswordBox(QWidget* parent, const QString& prompt, bool rateStrength = false, jobs::Format* format = nullptr,
-                bool anyCharacter = false);
+                bool anyCharacter = false, bool confirm = false);
     // The typed text after OK; nothing after Cancel, Escape or closing.
     static std::optional<QString> Ask(QWidget* parent, const QString& prompt, bool rateStrength = false,
-                                      jobs::Format* format = nullptr, bool anyCharacter = false);
+                                      jobs::Format* format = nullptr, bool anyCharacter = false, bool confirm = false);
 
 private:
     void RateStrength(const QString& typed);
@@ -56,6 +57,8 @@ private:
     bool anyCharacter_ = false;
 
     QLineEdit* edit_;
+    QLineEdit* confirm_ = nullptr;
+    QLabel* mismatch_ = nullptr;
     QLabel* refused_;
     QAbstractButton* modern_ = nullptr;
     QAbstractButton* classic_ = nullptr;

@@ -2,7 +2,10 @@
 #include <QIcon>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "BatchFlow.h"
 #include "ErrorHandler.h"
 #include "Maker.h"
 #include "SettingsStore.h"
@@ -13,6 +16,8 @@
 namespace {
 
 constexpr const char* kUsage = R"(Usage: zanfo [--] [FILE]
+       zanfo --protect FILE|FOLDER...
+       zanfo --unprotect FILE|FOLDER...
 
 Protects single files with a password, in a window: New File and Codify File
 write a protected copy (NAME.xxx); Open File and Decodify File restore it. The
@@ -21,6 +26,11 @@ window speaks English, Spanish or Portuguese.
   FILE         a protected file (.xxx, .age) to put ready for Decodify File;
                any other file to put ready for Codify File, its protected copy
                proposed as New File proposes it
+  --protect    protect each file, and each file below each folder, beside
+               itself (NAME.xxx or NAME.age) with one password typed twice:
+               what a file manager's "Protect with Zanfo" runs
+  --unprotect  restore each protected file (and each below each folder)
+               beside itself; files that another password opens are named
   -h, --help   show this help and end
   --version    show the version and end
   --           end of the options: zanfo -- --help opens a file named --help
@@ -30,8 +40,16 @@ zanfo-cli does the same from a terminal or a script: see zanfo-cli --help.
 
 // --help and --version are answered before Qt starts, so they need no display.
 // Returns the exit status when one of them was given.
+bool Batch(const char* option) { return std::strcmp(option, "--protect") == 0 || std::strcmp(option, "--unprotect") == 0; }
+
 int AnswerWithoutWindow(int argc, char** argv)
 {
+    // What follows --protect or --unprotect is files, whatever their names.
+    if (argc > 1 && Batch(argv[1])) {
+        if (argc > 2 && !(argc == 3 && std::strcmp(argv[2], "--") == 0)) return -1;
+        std::fprintf(stderr, "zanfo: %s takes the files to work on (zanfo --help says more)\n", argv[1]);
+        return 2;
+    }
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--") == 0) break;
         if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
@@ -60,6 +78,16 @@ int main(int argc, char** argv)
     icon.addFile(QStringLiteral(":/pictures/zanfo16.png"), QSize(16, 16));
     icon.addFile(QStringLiteral(":/pictures/zanfo32.png"), QSize(32, 32));
     QApplication::setWindowIcon(icon);
+
+    // zanfo --protect/--unprotect FILE...: the files of a file manager's selection, in dialogs of their own.
+    if (argc > 1 && Batch(argv[1])) {
+        const auto direction =
+            std::strcmp(argv[1], "--protect") == 0 ? zanfo::jobs::Direction::Codify : zanfo::jobs::Direction::Decodify;
+        const int first = argc > 2 && std::strcmp(argv[2], "--") == 0 ? 3 : 2;
+        const std::vector<std::string> files(argv + first, argv + argc);
+        zanfo::SettingsStore store;
+        return zanfo::RunBatchFlow(direction, files, store);
+    }
 
     // "--" ends the options; the window takes the first argument after it.
     QStringList arguments = QApplication::arguments();

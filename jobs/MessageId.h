@@ -64,6 +64,38 @@ enum NoteId : int {
     NoteDamaged,
     FormatModern,
     FormatClassic,
+    // A run over many files (a file manager's "Protect with Zanfo"): what it
+    // will do ("%1": how many files, said by the next four), the files that
+    // stand there already, the second password line, and what came of it.
+    BatchProtect,
+    BatchRestore,
+    BatchOneFile,
+    BatchFiles,
+    BatchInOneFolder,
+    BatchInFolders,
+    BatchMore,
+    BatchConfirm,
+    BatchMismatch,
+    BatchExisting,
+    BatchReplace,
+    BatchSkip,
+    BatchNothing,
+    BatchProtected,
+    BatchRestored,
+    BatchSkipped,
+    BatchCancelled,
+    BatchNumber,
+    // Why a file of such a run came to nothing ("%1": the system's words).
+    WhyNotAFile,
+    WhyNotProtected,
+    WhyFolderUnreadable,
+    WhySameFile,
+    WhySharedOutput,
+    WhyCannotRead,
+    WhyCannotWrite,
+    WhyWrongPassword,
+    WhyDamaged,
+    WhyNotCarried,
     NoteCount
 };
 

@@ -1,0 +1,121 @@
+#include "app/BatchFlow.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <filesystem>
+
+#include "lang/MessageTexts.h"
+#include "support/MemoryStore.h"
+#include "support/Protect.h"
+#include "support/TempDir.h"
+#include "ModalAnswers.h"
+
+using namespace zanfo;
+
+namespace {
+
+// The summary box: its text and detail, then OK.
+ModalAnswers::Answer Summary(std::string& text)
+{
+    return [&text](QWidget* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        ASSERT_NE(box, nullptr);
+        text = (box->text() + "|" + box->informativeText()).toStdString();
+        box->button(QMessageBox::Ok)->click();
+    };
+}
+
+// The question about the outputs that stand there: its text, then a button.
+ModalAnswers::Answer Existing(const char* button, std::string& text)
+{
+    return [button, &text](QWidget* dialog) {
+        ASSERT_EQ(dialog->objectName(), "ExistingOutputs");
+        text = qobject_cast<QMessageBox*>(dialog)->text().toStdString();
+        dialog->findChild<QPushButton*>(button)->click();
+    };
+}
+
+}  // namespace
+
+// zanfo --protect on a selection: the password twice (OK waits until the two
+// agree), each file protected beside itself, byte for byte what the codec
+// writes; a name that is no file named in the summary; an output that stands
+// there skipped when the user says so, or replaced with the earlier file in
+// the Trash.
+TEST(BatchFlow, ProtectsASelectionBesideItselfWithOnePassword)
+{
+    TempDir home;
+    ::setenv("XDG_DATA_HOME", (home / "share").c_str(), 1);
+    std::filesystem::create_directories(home / "share");
+    TempDir dir;
+    std::filesystem::create_directory(dir / "folder");
+    WriteFile(dir / "a.txt", "alpha");
+    WriteFile(dir / "folder/b.txt", "beta");
+    WriteFile(dir / "folder/c.txt", "gamma");
+    WriteFile(dir / "folder/c.txt.xxx", "the earlier file");
+    ::mkfifo((dir / "fifo").c_str(), 0600);
+    MemoryStore store;
+
+    for (const char* choice : {"Skip", "Replace"}) {
+        std::string question, prompt, summary;
+        bool waited = false;
+        ModalAnswers answers{
+            Existing(choice, question),
+            [&](QWidget* dialog) {
+                prompt = dialog->findChild<QLabel*>()->text().toStdString();
+                auto* edit = dialog->findChild<QLineEdit*>("PasswordEdit");
+                auto* again = dialog->findChild<QLineEdit*>("ConfirmEdit");
+                auto* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+                ASSERT_TRUE(edit && again && ok);
+                TypeText(edit, "Lluvia-7-Marzo");
+                TypeText(again, "Lluvia-7-Marz");
+                waited = !ok->isEnabled() && dialog->findChild<QLabel*>("PasswordsDiffer")->isVisible();
+                TypeText(again, "o");
+                EXPECT_TRUE(ok->isEnabled());
+                ok->click();
+            },
+            Summary(summary),
+        };
+        EXPECT_EQ(RunBatchFlow(jobs::Direction::Codify, {dir / "a.txt", dir / "folder", dir / "fifo"}, store), 1);
+        EXPECT_EQ(answers.Left(), 0u);
+        EXPECT_TRUE(waited) << "OK waited while the lines differed";
+        EXPECT_NE(question.find(dir / "folder/c.txt.xxx"), std::string::npos) << question;
+        EXPECT_EQ(prompt.substr(0, prompt.find('\n')), "Protect 3 files in 1 folder") << prompt;
+        EXPECT_EQ(ReadFile(dir / "a.txt.xxx"), Protect("Lluvia-7-Marzo", "alpha"));
+        EXPECT_EQ(ReadFile(dir / "folder/b.txt.xxx"), Protect("Lluvia-7-Marzo", "beta"));
+        EXPECT_NE(summary.find(dir / "fifo" + ": " + NoteTexts[WhyNotAFile]), std::string::npos) << summary;
+        if (std::string(choice) == "Skip") {
+            EXPECT_EQ(summary.substr(0, summary.find('|')), "Files protected: 2 of 3.\nSkipped (kept as they were): 1.");
+            EXPECT_EQ(ReadFile(dir / "folder/c.txt.xxx"), "the earlier file");
+        } else {
+            EXPECT_EQ(summary.substr(0, summary.find('|')), "Files protected: 3 of 3.");
+            EXPECT_EQ(ReadFile(dir / "folder/c.txt.xxx"), Protect("Lluvia-7-Marzo", "gamma"));
+            EXPECT_EQ(ReadFile(home / "share/Trash/files/c.txt.xxx"), "the earlier file");
+        }
+    }
+}
+
+// zanfo --unprotect: the files another password opens are named, the others
+// restored beside themselves; a file that is not protected is named too.
+TEST(BatchFlow, RestoresWhatThePasswordOpensAndNamesTheRest)
+{
+    TempDir dir;
+    WriteFile(dir / "one.xxx", Protect("uno", "first"));
+    WriteFile(dir / "two.xxx", Protect("dos", "second"));
+    WriteFile(dir / "plain.txt", "plain");
+    MemoryStore store;
+    std::string summary;
+    ModalAnswers answers{Type("uno"), Summary(summary)};
+    EXPECT_EQ(RunBatchFlow(jobs::Direction::Decodify, {dir / "one.xxx", dir / "two.xxx", dir / "plain.txt"}, store), 1);
+    EXPECT_EQ(answers.Left(), 0u);
+    EXPECT_EQ(ReadFile(dir / "one"), "first");
+    EXPECT_FALSE(std::filesystem::exists(dir / "two"));
+    EXPECT_EQ(summary, "Files restored: 1 of 2.|" + dir / "plain.txt" + ": " + NoteTexts[WhyNotProtected] + "\n" +
+                           dir / "two.xxx" + ": " + NoteTexts[WhyWrongPassword]);
+}
