@@ -17,9 +17,12 @@ files=("$dest/usr/bin/zanfo-cli" "$share/doc/zanfo/copyright" "$share/doc/zanfo/
 if [ "$kind" = gui ]; then
   pages+=(zanfo)
   files+=("$dest/usr/bin/zanfo" "$share/applications/zanfo.desktop" "$share/mime/packages/zanfo.xml"
-          "$share/metainfo/example.tarvi.Zanfo.metainfo.xml")
+          "$share/metainfo/example.tarvi.Zanfo.metainfo.xml" "$share/nautilus-python/extensions/zanfo.py"
+          "$share/kio/servicemenus/zanfo-protect.desktop" "$share/kio/servicemenus/zanfo-open.desktop"
+          "$share/nemo/actions/zanfo-protect.nemo_action" "$share/nemo/actions/zanfo-open.nemo_action")
 else
-  for f in "$dest/usr/bin/zanfo" "$share/applications" "$share/mime" "$share/icons" "$share/metainfo"; do
+  for f in "$dest/usr/bin/zanfo" "$share/applications" "$share/mime" "$share/icons" "$share/metainfo" \
+           "$share/nautilus-python" "$share/kio" "$share/nemo"; do
     [ ! -e "$f" ] || fail "${f#$dest} is installed without the window"
   done
 fi
@@ -56,7 +59,7 @@ if [ "$kind" = gui ]; then
   desktop="$share/applications/zanfo.desktop"
   desktop-file-validate "$desktop" || fail "desktop entry"
   grep -qx 'Exec=zanfo %f' "$desktop" || fail "Exec line"
-  grep -qx 'MimeType=application/x-zanfo-protected;' "$desktop" || fail "MimeType line"
+  grep -qx 'MimeType=application/x-zanfo-protected;application/x-zanfo-age;' "$desktop" || fail "MimeType line"
   for lang in es pt; do
     for key in Name GenericName Comment; do grep -q "^$key\[$lang\]=" "$desktop" || fail "no $key[$lang]"; done
   done
@@ -64,7 +67,20 @@ if [ "$kind" = gui ]; then
   xmllint --noout "$share/mime/packages/zanfo.xml" || fail "MIME XML"
   update-mime-database "$share/mime" 2>/dev/null
   grep -q 'application/x-zanfo-protected:\*\.xxx' "$share/mime/globs2" || fail "*.xxx not in the MIME database"
-  grep -q 'Zanfo protected file' "$share/mime/application/x-zanfo-protected.xml" || fail "MIME comment"
+  grep -q 'application/x-zanfo-age:\*\.age' "$share/mime/globs2" || fail "*.age not in the MIME database"
+  grep -q 'x-zanfo-age' "$share/mime/magic" || fail "the age header not in the MIME magic"
+  for type in protected age; do
+    for comment in 'Zanfo protected file' 'xml:lang="es">Archivo protegido por Zanfo' 'xml:lang="pt">Arquivo protegido pelo Zanfo'; do
+      grep -q "$comment" "$share/mime/application/x-zanfo-$type.xml" || fail "MIME comment of $type: $comment"
+    done
+  done
+  # The file managers' entries: each runs zanfo on the files chosen, in three languages.
+  for menu in "$share/kio/servicemenus/zanfo-protect.desktop" "$share/kio/servicemenus/zanfo-open.desktop" \
+              "$share/nemo/actions/zanfo-protect.nemo_action" "$share/nemo/actions/zanfo-open.nemo_action"; do
+    grep -qE '^Exec=zanfo --(un)?protect -- %F$' "$menu" || fail "${menu#$share/}: Exec"
+    for lang in es pt; do grep -q "^Name\[$lang\]=" "$menu" || fail "${menu#$share/}: no Name[$lang]"; done
+  done
+  grep -qx 'X-KDE-ServiceTypes=KonqPopupMenu/Plugin' "$share/kio/servicemenus/zanfo-protect.desktop" || fail "service menu type"
   # The metainfo validates, with a screenshot and the description in three languages.
   metainfo="$share/metainfo/example.tarvi.Zanfo.metainfo.xml"
   appstreamcli validate --no-net "$metainfo" >/dev/null || fail "metainfo: $(appstreamcli validate --no-net "$metainfo")"
