@@ -10,6 +10,7 @@
 #include "Maker.h"
 #include "SettingsStore.h"
 #include "SignalQuit.h"
+#include "ThunarActions.h"
 #include "UnitZanfo.h"
 #include "lang/LanguageChoice.h"
 
@@ -18,6 +19,7 @@ namespace {
 constexpr const char* kUsage = R"(Usage: zanfo [--] [FILE]
        zanfo --protect FILE|FOLDER...
        zanfo --unprotect FILE|FOLDER...
+       zanfo --file-manager-actions install|remove
 
 Protects single files with a password, in a window: New File and Codify File
 write a protected copy (NAME.xxx); Open File and Decodify File restore it. The
@@ -31,6 +33,10 @@ window speaks English, Spanish or Portuguese.
                what a file manager's "Protect with Zanfo" runs
   --unprotect  restore each protected file (and each below each folder)
                beside itself; files that another password opens are named
+  --file-manager-actions install|remove
+               add "Protect with Zanfo…" and "Open with Zanfo…" to Xfce
+               Thunar's custom actions (the user's uca.xml), or take them
+               away; GNOME Files, Dolphin and Nemo have them installed
   -h, --help   show this help and end
   --version    show the version and end
   --           end of the options: zanfo -- --help opens a file named --help
@@ -44,6 +50,18 @@ bool Batch(const char* option) { return std::strcmp(option, "--protect") == 0 ||
 
 int AnswerWithoutWindow(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--file-manager-actions") == 0) {
+        const bool install = argc == 3 && std::strcmp(argv[2], "install") == 0;
+        if (!install && !(argc == 3 && std::strcmp(argv[2], "remove") == 0)) {
+            std::fputs("zanfo: --file-manager-actions takes install or remove\n", stderr);
+            return 2;
+        }
+        const QString uca = zanfo::UserThunarActions();
+        const QString error = install ? zanfo::InstallThunarActions(uca) : zanfo::RemoveThunarActions(uca);
+        if (error.isEmpty()) return 0;
+        std::fprintf(stderr, "zanfo: %s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
     // What follows --protect or --unprotect is files, whatever their names.
     if (argc > 1 && Batch(argv[1])) {
         if (argc > 2 && !(argc == 3 && std::strcmp(argv[2], "--") == 0)) return -1;
