@@ -200,6 +200,15 @@ PasswordBox::PasswordBox(QWidget* parent, const QString& prompt, bool rateStreng
     }
     FormatChosen();
     layout->addWidget(buttons);
+    // Tab goes down the box as it reads: the line, the second line, the
+    // choice of format, the buttons (made before the lines below the first).
+    QWidget* previous = edit_;
+    for (QWidget* next : {static_cast<QWidget*>(confirm_), static_cast<QWidget*>(modern_), static_cast<QWidget*>(classic_),
+                          static_cast<QWidget*>(ok_), static_cast<QWidget*>(buttons->button(QDialogButtonBox::Cancel))})
+        if (next) {
+            setTabOrder(previous, next);
+            previous = next;
+        }
     setMinimumWidth(360);
 }
 
