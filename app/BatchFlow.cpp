@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
-#include <cstring>
 #include <optional>
 
 #include "Dialogs.h"
@@ -15,6 +14,7 @@
 #include "crypto/Secret.h"
 #include "crypto/Wipe.h"
 #include "files/Platform.h"
+#include "form/BatchTexts.h"
 #include "form/Form.h"
 #include "format/CodePage.h"
 #include "format/RunKey.h"
@@ -80,54 +80,7 @@ private:
     std::string input_;
 };
 
-// "12 files in 2 folders".
-QString Count(std::size_t files, std::size_t folders)
-{
-    const QString count = files == 1 ? Note(BatchOneFile) : Note(BatchFiles).arg(files);
-    if (folders == 0) return count;
-    return folders == 1 ? Note(BatchInOneFolder).arg(count) : Note(BatchInFolders).arg(count).arg(folders);
-}
-
-// What the run will do, and the first few names.
-QString Prompt(const jobs::BatchPlan& plan)
-{
-    const bool protect = plan.direction == jobs::Direction::Codify;
-    QString prompt = Note(protect ? BatchProtect : BatchRestore).arg(Count(plan.files.size(), plan.folders));
-    constexpr std::size_t kShown = 3;
-    for (std::size_t k = 0; k < plan.files.size() && k < kShown; ++k) prompt += QLatin1Char('\n') + Name(plan.files[k].input);
-    if (plan.files.size() > kShown) prompt += QLatin1Char('\n') + Note(BatchMore).arg(plan.files.size() - kShown);
-    return prompt;
-}
-
-// Why a file came to nothing, in the language's words.
-QString Why(const jobs::BatchFailure& failure)
-{
-    using W = jobs::BatchFailure::Why;
-    const QString system = failure.error ? QString::fromLocal8Bit(std::strerror(failure.error))
-                                         : QString::fromStdString(failure.detail);
-    switch (failure.why) {
-    case W::NotAFile: return Note(WhyNotAFile);
-    case W::NotProtected: return Note(WhyNotProtected);
-    case W::FolderUnreadable: return Note(WhyFolderUnreadable);
-    case W::SameFile: return Note(WhySameFile);
-    case W::SharedOutput: return Note(WhySharedOutput).arg(Name(failure.detail));
-    case W::CannotRead: return Note(WhyCannotRead).arg(system);
-    case W::CannotWrite:
-        return Note(WhyCannotWrite).arg(failure.detail.empty() ? system : QString::fromStdString(failure.detail));
-    case W::WrongPassword: return Note(WhyWrongPassword);
-    case W::Damaged: return Note(WhyDamaged);
-    case W::NotCarried: return Note(WhyNotCarried);
-    case W::Failed: return QString::fromStdString(failure.detail);
-    }
-    return {};
-}
-
-QString Failures(const std::vector<jobs::BatchFailure>& failures)
-{
-    QStringList lines;
-    for (const jobs::BatchFailure& failure : failures) lines << Name(failure.path) + QStringLiteral(": ") + Why(failure);
-    return lines.join(QLatin1Char('\n'));
-}
+QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 // The files that stand at their output names already: replaced (true), kept
 // (each marked to skip), or nothing at all (the run ends).
@@ -177,14 +130,14 @@ int RunBatchFlow(jobs::Direction direction, const std::vector<std::string>& path
     plan.direction = direction;
     if (!Prepare(plan, paths, format, host)) return 1;
     if (plan.files.empty()) {
-        ShowPlainMessageBox(nullptr, Note(BatchNothing), Failures(plan.refused));
+        ShowPlainMessageBox(nullptr, Note(BatchNothing), Text(form::BatchFailures(plan.refused)));
         return 1;
     }
 
     // Opening, the box takes any character: a modern file may need it, and a
     // classic file whose password its code page cannot hold is named at the end.
     const jobs::Format stored = format;
-    std::optional<QString> typed = PasswordBox::Ask(nullptr, Prompt(plan), protect, protect ? &format : nullptr,
+    std::optional<QString> typed = PasswordBox::Ask(nullptr, Text(form::BatchPrompt(plan)), protect, protect ? &format : nullptr,
                                                     !protect || format == jobs::Format::Age, protect);
     if (!typed) return 1;
     QByteArray utf8 = typed->toUtf8();
@@ -211,11 +164,7 @@ int RunBatchFlow(jobs::Direction direction, const std::vector<std::string>& path
     if (usable) key.emplace(cipher, bytes.View());
     const jobs::BatchResult result = jobs::RunBatch(plan, {key ? &*key : nullptr, text.View()}, cipher, host);
 
-    const std::size_t total = plan.files.size();
-    QString summary = Note(protect ? BatchProtected : BatchRestored).arg(result.done).arg(total);
-    if (result.skipped) summary += QLatin1Char('\n') + Note(BatchSkipped).arg(result.skipped);
-    if (result.cancelled) summary += QLatin1Char('\n') + Note(BatchCancelled).arg(result.notStarted);
-    ShowPlainMessageBox(nullptr, summary, Failures(result.failures));
+    ShowPlainMessageBox(nullptr, Text(form::BatchSummary(plan, result)), Text(form::BatchFailures(result.failures)));
     return result.failures.empty() && !result.cancelled ? 0 : 1;
 }
 

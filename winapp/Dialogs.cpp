@@ -22,7 +22,7 @@ namespace {
 // Posted by the rater's thread: the strength of line number WPARAM is ready.
 constexpr UINT kRated = WM_APP + 1;
 constexpr int kEdit = 100, kRefused = 101, kBar = 102, kVerdict = 103, kTime = 104, kPrompt = 105, kModern = 106,
-              kClassic = 107;
+              kClassic = 107, kAgain = 108, kConfirm = 109, kMismatch = 110;
 // The bar's colours, from very weak to very strong, as the Linux window's skin has them.
 constexpr COLORREF kLevelColours[] = {RGB(0xc0, 0x39, 0x2b), RGB(0xe6, 0x7e, 0x22), RGB(0xd4, 0xac, 0x0d),
                                       RGB(0x5d, 0xa0, 0x3c), RGB(0x1e, 0x84, 0x49)};
@@ -43,6 +43,7 @@ struct PasswordState {
     HWND modern = nullptr, classic = nullptr, ok = nullptr;
     bool done = false, accepted = false;
     HWND box = nullptr, edit = nullptr, refused = nullptr, bar = nullptr, verdict = nullptr, time = nullptr;
+    HWND confirm = nullptr, mismatch = nullptr;  // a new password for many files is typed twice
     int filled = 0;  // the bar's fifths in colour: 0 for the empty password
     int level = 0;
     WNDPROC editProc = nullptr;
@@ -167,15 +168,23 @@ void DrawBar(const PasswordState& state, const DRAWITEMSTRUCT& item)
 // waits until it is gone), and what a guess costs.
 void FormatChosen(PasswordState& state)
 {
-    state.any = ::SendMessageW(state.modern, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    if (state.modern) state.any = ::SendMessageW(state.modern, BM_GETCHECK, 0, 0) == BST_CHECKED;
     wchar_t typed[MaxPasswordLength + 1] = {};
     const int n = ::GetWindowTextW(state.edit, typed, int(std::size(typed)));
     int refused = -1;
     for (int i = 0; i < n && refused < 0 && !state.any; ++i)
         if ((typed[i] >= 0xD800 && typed[i] <= 0xDFFF) || !state.page->Encode(char32_t(typed[i]))) refused = i;
     const wchar_t c = refused >= 0 ? typed[refused] : 0;
+    bool agree = true;
+    if (state.confirm) {
+        wchar_t again[MaxPasswordLength + 1] = {};
+        const int m = ::GetWindowTextW(state.confirm, again, int(std::size(again)));
+        agree = m == n && std::equal(typed, typed + n, again);
+        ::ShowWindow(state.mismatch, agree || m == 0 ? SW_HIDE : SW_SHOW);
+        SecureZero(again, sizeof again);
+    }
     SecureZero(typed, sizeof typed);
-    ::EnableWindow(state.ok, refused < 0);
+    ::EnableWindow(state.ok, refused < 0 && agree);
     if (refused >= 0)
         Refuse(state, c);
     else
@@ -195,9 +204,10 @@ LRESULT CALLBACK PasswordProc(HWND box, UINT message, WPARAM w, LPARAM l)
             return 0;
         }
         if (LOWORD(w) == kEdit && HIWORD(w) == EN_CHANGE) {
-            if (state->modern) FormatChosen(*state);
+            if (state->modern || state->confirm) FormatChosen(*state);
             else if (state->rate) RateStrength(*state);
         }
+        if (LOWORD(w) == kConfirm && HIWORD(w) == EN_CHANGE) FormatChosen(*state);
         if ((LOWORD(w) == kModern || LOWORD(w) == kClassic) && HIWORD(w) == BN_CLICKED) FormatChosen(*state);
         return 0;
     case WM_CLOSE:
@@ -266,7 +276,7 @@ void ShowErrorBox(HWND owner, const std::string& text)
 }
 
 bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const CodePage& page, TypedPassword& typed,
-                 jobs::Format* format, bool anyCharacter)
+                 jobs::Format* format, bool anyCharacter, bool confirm)
 {
     static const bool registered = [] {
         WNDCLASSEXW windowClass{};
@@ -286,8 +296,11 @@ bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const
     state.any = format ? *format == jobs::Format::Age : anyCharacter;
     const UINT dpi = owner ? ::GetDpiForWindow(owner) : 96;
     const auto S = [&](int pixels) { return Scale(pixels, dpi); };
-    const int width = 380, rowsBelow = (rateStrength ? 96 : 36) + (format ? 76 : 0);
-    const int height = 64 + rowsBelow + 40;
+    // A prompt of several lines (what a run over many files will do) pushes the rest down.
+    const int promptLines = 1 + int(std::count(prompt.begin(), prompt.end(), '\n'));
+    const int below = 18 * (promptLines - 1);
+    const int width = 380, rowsBelow = (rateStrength ? 96 : 36) + (confirm ? 64 : 0) + (format ? 76 : 0);
+    const int height = 64 + below + rowsBelow + 40;
     RECT frame{0, 0, S(width), S(height)};
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
     ::AdjustWindowRectExForDpi(&frame, style, FALSE, WS_EX_DLGMODALFRAME, dpi);
@@ -309,11 +322,11 @@ bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const
         ::SendMessageW(control, WM_SETFONT, WPARAM(font), TRUE);
         return control;
     };
-    make(L"STATIC", prompt, SS_LEFT, kPrompt, 12, 12, width - 24, 18);
+    make(L"STATIC", prompt, SS_LEFT, kPrompt, 12, 12, width - 24, 18 * promptLines);
     // A password field (ES_PASSWORD, which assistive technology and other
     // processes honour) that shows what is typed, as the box always has.
-    state.edit = make(L"EDIT", "", ES_PASSWORD | ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, kEdit, 12, 34, width - 24, 24,
-                      WS_EX_CLIENTEDGE);
+    state.edit = make(L"EDIT", "", ES_PASSWORD | ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, kEdit, 12, 34 + below,
+                      width - 24, 24, WS_EX_CLIENTEDGE);
     ::SendMessageW(state.edit, EM_SETPASSWORDCHAR, 0, 0);
     ::SetWindowLongPtrW(state.edit, GWL_STYLE, ::GetWindowLongPtrW(state.edit, GWL_STYLE) | ES_PASSWORD);
     ::SendMessageW(state.edit, EM_LIMITTEXT, MaxPasswordLength, 0);
@@ -322,7 +335,7 @@ bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const
     // freeze, focus and all.
     Annotate(state.edit, prompt);
     state.editProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(state.edit, GWLP_WNDPROC, LONG_PTR(EditProc)));
-    int top = 64;
+    int top = 64 + below;
     state.refused = make(L"STATIC", "", SS_LEFT, kRefused, 12, top, width - 24, 30);
     ::ShowWindow(state.refused, SW_HIDE);
     if (rateStrength) {
@@ -331,6 +344,19 @@ bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const
         state.verdict = make(L"STATIC", "", SS_LEFT, kVerdict, 12, top + 12, width - 24, 18);
         state.time = make(L"STATIC", "", SS_LEFT, kTime, 12, top + 32, width - 24, 30);
         top += 66;
+    }
+    if (confirm) {
+        // A new password for many files is typed twice: OK waits until the lines agree.
+        make(L"STATIC", NoteTexts[BatchConfirm], SS_LEFT, kAgain, 12, top, width - 24, 18);
+        state.confirm = make(L"EDIT", "", ES_PASSWORD | ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, kConfirm, 12, top + 20,
+                             width - 24, 24, WS_EX_CLIENTEDGE);
+        ::SendMessageW(state.confirm, EM_SETPASSWORDCHAR, 0, 0);
+        ::SendMessageW(state.confirm, EM_LIMITTEXT, MaxPasswordLength, 0);
+        Annotate(state.confirm, NoteTexts[BatchConfirm]);
+        ::SetWindowLongPtrW(state.confirm, GWLP_WNDPROC, LONG_PTR(EditProc));  // the same characters refused
+        state.mismatch = make(L"STATIC", NoteTexts[BatchMismatch], SS_LEFT, kMismatch, 12, top + 46, width - 24, 18);
+        ::ShowWindow(state.mismatch, SW_HIDE);
+        top += 64;
     }
     if (format) {
         // One choice of two: the arrows move between them, Tab past them.
@@ -351,7 +377,7 @@ bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const
         });
         RateStrength(state);
     }
-    const int buttons = 64 + rowsBelow;
+    const int buttons = 64 + below + rowsBelow;
     const ToolkitWords& words = WordsOf(currentLanguage);
     state.ok = make(L"BUTTON", words.ok, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, width - 184, buttons, 80, 26);
     make(L"BUTTON", words.cancel, BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, width - 96, buttons, 80, 26);
@@ -379,6 +405,7 @@ bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const
     }
     state.rater.reset();  // its thread done with before the box goes
     WipeLine(state.edit);
+    if (state.confirm) WipeLine(state.confirm);
     if (owner) ::EnableWindow(owner, TRUE);
     ::DestroyWindow(state.box);
     ::DeleteObject(font);

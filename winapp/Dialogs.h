@@ -32,11 +32,13 @@ void ShowErrorBox(HWND owner, const std::string& text);
 // at first and the user's choice after OK; the modern format takes any
 // character, and the strength is priced by the format. A box with no choice
 // takes any character with `anyCharacter` (opening a modern file).
+// With `confirm`, a second line under the first that must agree with it
+// before OK takes it (a new password for many files).
 // The typed text in UTF-8, in storage that wipes itself; nothing after
 // Cancel, Escape or closing.
 using TypedPassword = Secret<MaxPasswordLength * 4>;
 bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const CodePage& page, TypedPassword& typed,
-                 jobs::Format* format = nullptr, bool anyCharacter = false);
+                 jobs::Format* format = nullptr, bool anyCharacter = false, bool confirm = false);
 
 // A progress window for a long run: it shows after half a second, with the
 // file's name, a bar and Cancel, and keeps the window answering in between.

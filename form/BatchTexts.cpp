@@ -1,0 +1,79 @@
+#include "BatchTexts.h"
+
+#include <cstring>
+
+#include "base/Quote.h"
+#include "lang/MessageTexts.h"
+
+namespace zanfo::form {
+namespace {
+
+// The note with %1, %2, %3 put in.
+std::string Said(NoteId note, const std::string& a, const std::string& b = {}, const std::string& c = {})
+{
+    std::string text = NoteTexts[note];
+    for (const auto& [mark, value] : {std::pair{"%1", &a}, {"%2", &b}, {"%3", &c}})
+        if (const auto at = text.find(mark); at != std::string::npos) text.replace(at, 2, *value);
+    return text;
+}
+
+std::string Count(std::size_t files, std::size_t folders)
+{
+    const std::string count = files == 1 ? NoteTexts[BatchOneFile] : Said(BatchFiles, std::to_string(files));
+    if (folders == 0) return count;
+    return folders == 1 ? Said(BatchInOneFolder, count) : Said(BatchInFolders, count, std::to_string(folders));
+}
+
+std::string Why(const jobs::BatchFailure& failure)
+{
+    using W = jobs::BatchFailure::Why;
+    const std::string system = failure.error ? std::strerror(failure.error) : failure.detail;
+    switch (failure.why) {
+    case W::NotAFile: return NoteTexts[WhyNotAFile];
+    case W::NotProtected: return NoteTexts[WhyNotProtected];
+    case W::FolderUnreadable: return NoteTexts[WhyFolderUnreadable];
+    case W::SameFile: return NoteTexts[WhySameFile];
+    case W::SharedOutput: return Said(WhySharedOutput, QuotedName(failure.detail));
+    case W::CannotRead: return Said(WhyCannotRead, system);
+    case W::CannotWrite: return Said(WhyCannotWrite, failure.detail.empty() ? system : failure.detail);
+    case W::WrongPassword: return NoteTexts[WhyWrongPassword];
+    case W::Damaged: return NoteTexts[WhyDamaged];
+    case W::NotCarried: return NoteTexts[WhyNotCarried];
+    case W::Failed: return failure.detail;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string BatchPrompt(const jobs::BatchPlan& plan)
+{
+    const bool protect = plan.direction == jobs::Direction::Codify;
+    std::string prompt = Said(protect ? BatchProtect : BatchRestore, Count(plan.files.size(), plan.folders));
+    constexpr std::size_t kShown = 3;
+    for (std::size_t k = 0; k < plan.files.size() && k < kShown; ++k) prompt += '\n' + QuotedName(plan.files[k].input);
+    if (plan.files.size() > kShown) prompt += '\n' + Said(BatchMore, std::to_string(plan.files.size() - kShown));
+    return prompt;
+}
+
+std::string BatchFailures(const std::vector<jobs::BatchFailure>& failures)
+{
+    std::string lines;
+    for (const jobs::BatchFailure& failure : failures) {
+        if (!lines.empty()) lines += '\n';
+        lines += QuotedName(failure.path) + ": " + Why(failure);
+    }
+    return lines;
+}
+
+std::string BatchSummary(const jobs::BatchPlan& plan, const jobs::BatchResult& result)
+{
+    const bool protect = plan.direction == jobs::Direction::Codify;
+    std::string summary =
+        Said(protect ? BatchProtected : BatchRestored, std::to_string(result.done), std::to_string(plan.files.size()));
+    if (result.skipped) summary += '\n' + Said(BatchSkipped, std::to_string(result.skipped));
+    if (result.cancelled) summary += '\n' + Said(BatchCancelled, std::to_string(result.notStarted));
+    return summary;
+}
+
+}  // namespace zanfo::form
