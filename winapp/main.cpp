@@ -4,6 +4,7 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include "BatchFlow.h"
 #include "MainWindow.h"
 #include "Registry.h"
 #include "Win32.h"
@@ -24,6 +25,22 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show)
     if (wchar_t** words = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
         for (int i = 0; i < count; ++i) arguments.push_back(zanfo::win::Narrow(words[i]));
         ::LocalFree(words);
+    }
+
+    // zanfo.exe --protect/--unprotect FILE...: Explorer's "Protect with Zanfo" on a selection.
+    if (arguments.size() > 1 && (arguments[1] == "--protect" || arguments[1] == "--unprotect")) {
+        const auto direction = arguments[1] == "--protect" ? zanfo::jobs::Direction::Codify
+                                                           : zanfo::jobs::Direction::Decodify;
+        const std::size_t first = arguments.size() > 2 && arguments[2] == "--" ? 3 : 2;
+        std::optional<std::vector<std::string>> files = zanfo::win::GatherSelection(
+            direction, std::vector<std::string>(arguments.begin() + std::ptrdiff_t(first), arguments.end()));
+        int status = 0;  // handed to the run that gathers them
+        if (files) {
+            zanfo::win::RegistryStore store;
+            status = zanfo::win::RunBatchFlow(direction, *files, store);
+        }
+        if (SUCCEEDED(com)) ::CoUninitialize();
+        return status;
     }
 
     int status = 1;

@@ -1,5 +1,6 @@
 ; The Windows installer: Zanfo under Program Files, a Start-menu folder, an
-; uninstaller in Apps & Features, and .xxx files opening in the window.
+; uninstaller in Apps & Features, .xxx files opening in the window, and (a
+; choice, checked by default) "Protect with Zanfo" on a right click.
 ; makensis -DVERSION=... -DCLI=... [-DWINDOW=...] -DOUTFILE=... zanfo.nsi
 ; Installs and removes silently with /S.
 Unicode true
@@ -24,6 +25,7 @@ VIAddVersionKey "ProductVersion" "${VERSION}"
 VIAddVersionKey "CompanyName" "tarvi.example"
 VIAddVersionKey "LegalCopyright" "Zanfo developers"
 
+Page components
 Page directory
 Page instfiles
 UninstPage uninstConfirm
@@ -65,6 +67,26 @@ Section "Zanfo"
   WriteRegDWORD HKLM "${UNINSTALL}" "NoRepair" 1
 SectionEnd
 
+!ifdef WINDOW
+!macro Verb KEY NAME OPTION
+  WriteRegStr HKLM "Software\Classes\${KEY}" "MUIVerb" "${NAME}"
+  WriteRegStr HKLM "Software\Classes\${KEY}" "Icon" "$INSTDIR\zanfo.exe,0"
+  ; Explorer starts one zanfo.exe a file, however many are chosen; the first gathers them all.
+  WriteRegStr HKLM "Software\Classes\${KEY}" "MultiSelectModel" "Player"
+  WriteRegStr HKLM "Software\Classes\${KEY}\command" "" '"$INSTDIR\zanfo.exe" ${OPTION} -- "%1"'
+!macroend
+
+; Classic shell verbs (Windows 11 lists them under "Show more options": its
+; top-level menu takes only signed packaged extensions).
+Section "Add Protect with Zanfo to the right-click menu" Verbs
+  SetRegView 64
+  !insertmacro Verb "*\shell\ZanfoProtect" "Protect with Zanfo…" "--protect"
+  !insertmacro Verb "Directory\shell\ZanfoProtect" "Protect with Zanfo…" "--protect"
+  !insertmacro Verb "SystemFileAssociations\.xxx\shell\ZanfoOpen" "Open with Zanfo…" "--unprotect"
+  !insertmacro Verb "SystemFileAssociations\.age\shell\ZanfoOpen" "Open with Zanfo…" "--unprotect"
+SectionEnd
+!endif
+
 Section "Uninstall"
   SetRegView 64
   SetShellVarContext all
@@ -83,5 +105,9 @@ Section "Uninstall"
     DeleteRegKey HKLM "Software\Classes\.xxx"
   ${EndIf}
   DeleteRegKey HKLM "Software\Classes\Zanfo.ProtectedFile"
+  DeleteRegKey HKLM "Software\Classes\*\shell\ZanfoProtect"
+  DeleteRegKey HKLM "Software\Classes\Directory\shell\ZanfoProtect"
+  DeleteRegKey HKLM "Software\Classes\SystemFileAssociations\.xxx\shell\ZanfoOpen"
+  DeleteRegKey HKLM "Software\Classes\SystemFileAssociations\.age\shell\ZanfoOpen"
   DeleteRegKey HKLM "${UNINSTALL}"
 SectionEnd

@@ -32,6 +32,11 @@ expect "the uninstaller is registered" registered
 version=$(cd "$folder" && win ./zanfo-cli.exe --version | tr -d '\r')
 expect "the installed zanfo-cli runs: $version" test -n "$version"
 expect "zanfo.exe is under Program Files" test -s "$folder/zanfo.exe"
+verb() { win reg query "HKLM\\Software\\Classes\\$1\\command" /ve 2>/dev/null | tr -d '\r' | grep -qF -- "$2"; }
+expect "Protect with Zanfo on every file" verb '*\shell\ZanfoProtect' 'zanfo.exe" --protect -- "%1"'
+expect "and on folders" verb 'Directory\shell\ZanfoProtect' 'zanfo.exe" --protect -- "%1"'
+expect "Open with Zanfo on .xxx and .age" verb 'SystemFileAssociations\.age\shell\ZanfoOpen' 'zanfo.exe" --unprotect -- "%1"'
+
 
 # Opened as Explorer opens it: the association starts the window with the
 # file, and Ctrl+D with its password restores it.
@@ -77,5 +82,6 @@ expect "the uninstaller takes the folder away" test ! -e "$folder"
 expect "and the Start-menu folder" test ! -e "$menu"
 expect "and its registration" not registered
 expect "and the association" not win reg query 'HKLM\Software\Classes\Zanfo.ProtectedFile'
+expect "and the right-click verbs" not win reg query 'HKLM\Software\Classes\*\shell\ZanfoProtect'
 echo "$failures failed"
 exit $((failures > 0))

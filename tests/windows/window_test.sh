@@ -34,6 +34,7 @@ bytes() { python3 -c 'import sys; sys.stdout.buffer.write(bytes.fromhex(sys.argv
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 language() { wine reg add 'HKCU\Tarvi\Zanfo\Languages' /v Languages /t REG_SZ /d "$1" /f >/dev/null 2>&1; }
 stored_language() { wine reg query 'HKCU\Tarvi\Zanfo\Languages' /v Languages 2>/dev/null | tr -d '\r' | awk '/Languages/ && NF == 3 {print $3}'; }
+not() { ! "$@"; }
 forget_format() { wine reg delete 'HKCU\Tarvi\Zanfo\Languages' /v Format /f >/dev/null 2>&1 || true; }
 stored_format() { wine reg query 'HKCU\Tarvi\Zanfo\Languages' /v Format 2>/dev/null | tr -d '\r' | awk '/Format/ && NF == 3 {print $3}'; }
 
@@ -218,6 +219,28 @@ password abc
 close_answer Zanfo
 expect "Shift+Tab back round to Decodify File, Enter presses it" test "$(cat again 2>/dev/null)" = Blowfish
 stop
+
+echo "== Protect with Zanfo on three files: Explorer starts three zanfo.exe, and one password box takes them"
+mkdir selection
+for n in 1 2 3; do printf 'file %s' "$n" >"selection/$n.txt"; done
+runs=()
+for n in 1 2 3; do
+  wine "$exe" --protect -- "$(windows_path "$dir/selection/$n.txt")" &
+  runs+=($!)
+done
+box=$(wait_for Zanfo 120)
+keys "$box" type --delay 40 "Lluvia-47"
+keys "$box" key Tab
+keys "$box" type --delay 40 "Lluvia-47"
+keys "$box" key Return
+wait_gone "$box"
+close_answer Zanfo  # the summary
+for run in "${runs[@]}"; do wait "$run" 2>/dev/null || true; done
+for n in 1 2 3; do
+  printf 'Lluvia-47\n' | "$linux" codify "selection/$n.txt" -o "selection/$n.reference" --password-stdin
+  expect "$n.txt protected beside itself, the bytes of the Linux build" cmp -s "selection/$n.txt.xxx" "selection/$n.reference"
+done
+expect "by one run: no other password box is left" not shows Zanfo 2
 
 echo "== The language stored in the registry is the one at start"
 language 2

@@ -1,0 +1,250 @@
+#include "BatchFlow.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <chrono>
+
+#include "Dialogs.h"
+#include "Win32.h"
+#include "base/Quote.h"
+#include "crypto/Blowfish.h"
+#include "files/Platform.h"
+#include "form/BatchTexts.h"
+#include "form/Form.h"
+#include "format/CodePage.h"
+#include "format/RunKey.h"
+#include "jobs/Batch.h"
+#include "lang/LanguageChoice.h"
+#include "lang/MessageTexts.h"
+
+namespace zanfo::win {
+namespace {
+
+// The stored language, for the texts and the dialogs' own words.
+class StoredLanguage final : public LanguageTarget {
+public:
+    void SetCaption(LanguageItem, const std::string&) override {}
+    void SetLeft(LanguageItem, int) override {}
+    void SetWidth(LanguageItem, int) override {}
+    void LanguageApplied(Language language) override { currentLanguage = language; }
+};
+
+std::string Said(NoteId note, const std::string& value)
+{
+    std::string text = NoteTexts[note];
+    if (const auto at = text.find("%1"); at != std::string::npos) text.replace(at, 2, value);
+    return text;
+}
+
+std::string FileName(const std::string& path)
+{
+    const auto slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The dialogs as the batch's host: the Recycle Bin for an earlier file, the
+// question when it cannot go there, a progress window for each file.
+class Host final : public jobs::BatchHost {
+public:
+    explicit Host(bool protect) : protect_(protect), progress_(nullptr) {}
+    ReplaceRule Replacing() override
+    {
+        ReplaceRule rule;
+        rule.toTrash = true;
+        rule.forGood = [](const std::string& path) {
+            return AskYesNo(nullptr, Said(AskReplaceForGood, QuotedName(path)));
+        };
+        return rule;
+    }
+    unsigned Threads() override { return AvailableThreads(); }
+    std::unique_ptr<TDCP_blockcipher> NewCipher() override { return std::make_unique<TDCP_blowfish>(); }
+    void FileStarted(std::size_t number, std::size_t count, const std::string& input) override
+    {
+        std::string title = NoteTexts[BatchNumber];
+        const std::string running = Said(protect_ ? NoteCodifying : NoteDecodifying, QuotedName(FileName(input)));
+        for (const auto& [mark, value] : {std::pair{"%1", running}, {"%2", std::to_string(number)}, {"%3", std::to_string(count)}})
+            if (const auto at = title.find(mark); at != std::string::npos) title.replace(at, 2, value);
+        title_ = title;
+        input_ = input;
+    }
+    void RunStarted(const std::string&, std::uint64_t total) override { progress_.Start(title_, total); }
+    void Progress(std::uint64_t done) override { progress_.Update(done); }
+    void Deriving(bool started) override
+    {
+        progress_.Say(started ? Said(NoteDeriving, QuotedName(FileName(input_))) : std::string());
+    }
+    void RunEnded() override { progress_.Finish(); }
+
+private:
+    bool protect_;
+    win::Progress progress_;
+    std::string title_, input_;
+};
+
+// The files that stand at their output names already: Replace (true), Skip
+// them (each marked), or Cancel (nothing).
+std::optional<bool> Existing(jobs::BatchPlan& plan, const std::vector<std::string>& existing)
+{
+    std::string names;
+    for (const std::string& name : existing) names += (names.empty() ? "" : "\n") + QuotedName(name);
+    const std::wstring text = Wide(Said(BatchExisting, names));
+    const std::wstring replace = Wide(NoteTexts[BatchReplace]), skip = Wide(NoteTexts[BatchSkip]);
+    constexpr int kReplace = 100, kSkip = 101;
+    const TASKDIALOG_BUTTON buttons[] = {{kReplace, replace.c_str()}, {kSkip, skip.c_str()}};
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof config;
+    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
+    config.dwCommonButtons = TDCBF_CANCEL_BUTTON;
+    config.pszWindowTitle = L"Zanfo";
+    config.pszMainIcon = TD_WARNING_ICON;
+    config.pszContent = text.c_str();
+    config.pButtons = buttons;
+    config.cButtons = UINT(std::size(buttons));
+    config.nDefaultButton = kSkip;
+    int pressed = IDCANCEL;
+    if (FAILED(::TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) return std::nullopt;
+    if (pressed == kReplace) return true;
+    if (pressed != kSkip) return std::nullopt;
+    for (jobs::BatchFile& file : plan.files) file.skip = file.checked.outputExists;
+    return false;
+}
+
+bool Prepare(jobs::BatchPlan& plan, const std::vector<std::string>& paths, jobs::Format format, Host& host)
+{
+    plan = jobs::PlanBatch(paths, plan.direction, format);
+    const std::vector<std::string> existing = jobs::CheckBatch(plan, host);
+    return existing.empty() || Existing(plan, existing).has_value();
+}
+
+// The gathering run's window: a message-only window that takes the files of
+// the runs started after it, as UTF-8 names each ended by a zero byte.
+constexpr wchar_t kGatherClass[] = L"ZanfoGathersASelection";
+
+struct Gathering {
+    std::vector<std::string>* files;
+    std::chrono::steady_clock::time_point last;
+};
+
+LRESULT CALLBACK GatherProc(HWND window, UINT message, WPARAM w, LPARAM l)
+{
+    if (message == WM_COPYDATA) {
+        auto* gathering = reinterpret_cast<Gathering*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+        const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(l);
+        if (!gathering || !data || data->dwData != 1) return FALSE;
+        const char* bytes = static_cast<const char*>(data->lpData);
+        std::string name;
+        for (DWORD k = 0; k < data->cbData; ++k) {
+            if (bytes[k]) {
+                name += bytes[k];
+            } else if (!name.empty()) {
+                gathering->files->push_back(std::move(name));
+                name.clear();
+            }
+        }
+        gathering->last = std::chrono::steady_clock::now();
+        return TRUE;
+    }
+    return ::DefWindowProcW(window, message, w, l);
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> GatherSelection(jobs::Direction direction, std::vector<std::string> paths)
+{
+    using namespace std::chrono;
+    const std::wstring title = direction == jobs::Direction::Codify ? L"protect" : L"unprotect";
+    // One gathering at a time in this session, for each direction.
+    const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, (L"Local\\ZanfoGathers-" + title).c_str());
+    if (mutex && ::GetLastError() == ERROR_ALREADY_EXISTS) {
+        std::string payload;
+        for (const std::string& path : paths) payload.append(path).push_back('\0');
+        COPYDATASTRUCT data{1, DWORD(payload.size()), payload.data()};
+        // The first run may not have made its window yet.
+        for (const auto end = steady_clock::now() + seconds(2); steady_clock::now() < end; ::Sleep(20)) {
+            const HWND gatherer = ::FindWindowExW(HWND_MESSAGE, nullptr, kGatherClass, title.c_str());
+            DWORD_PTR taken = FALSE;
+            if (gatherer && ::SendMessageTimeoutW(gatherer, WM_COPYDATA, 0, LPARAM(&data), SMTO_ABORTIFHUNG, 2000, &taken) &&
+                taken) {
+                ::CloseHandle(mutex);
+                return std::nullopt;
+            }
+        }
+        ::CloseHandle(mutex);  // not taken: this run is its own
+        return paths;
+    }
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = GatherProc;
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kGatherClass;
+    ::RegisterClassExW(&windowClass);
+    Gathering gathering{&paths, steady_clock::now()};
+    const HWND window = ::CreateWindowExW(0, kGatherClass, title.c_str(), 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                          ::GetModuleHandleW(nullptr), nullptr);
+    if (window) {
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, LONG_PTR(&gathering));
+        // Explorer starts the runs one after another: until none has come for a moment.
+        const milliseconds quiet(600), longest(10000);
+        const auto start = steady_clock::now();
+        for (;;) {
+            const auto now = steady_clock::now();
+            if (now - gathering.last >= quiet || now - start >= longest) break;
+            const auto wait = duration_cast<milliseconds>(quiet - (now - gathering.last)).count();
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(wait), QS_ALLINPUT);
+            MSG msg;
+            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+        }
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);  // late ones are refused, and run their own
+        ::DestroyWindow(window);
+    }
+    if (mutex) ::CloseHandle(mutex);
+    return paths;
+}
+
+int RunBatchFlow(jobs::Direction direction, const std::vector<std::string>& paths, LanguageStore& store)
+{
+    StoredLanguage language;
+    try {
+        RestoreLanguage(store, language);
+    } catch (const std::exception&) {  // the stored choice unreadable: English
+    }
+    const bool protect = direction == jobs::Direction::Codify;
+    jobs::Format format = protect ? form::StoredFormat(store) : jobs::Format::Classic;
+    Host host(protect);
+    jobs::BatchPlan plan;
+    plan.direction = direction;
+    if (!Prepare(plan, paths, format, host)) return 1;
+    if (plan.files.empty()) {
+        ShowPlainMessageBox(nullptr, NoteTexts[BatchNothing], form::BatchFailures(plan.refused));
+        return 1;
+    }
+
+    const CodePage* system = CodePage::Find(SystemCodePage());
+    const CodePage& page = system ? *system : CodePage::Windows1252();
+    const jobs::Format stored = format;
+    TypedPassword typed;
+    if (!AskPassword(nullptr, form::BatchPrompt(plan), protect, page, typed, protect ? &format : nullptr,
+                     !protect || format == jobs::Format::Age, protect))
+        return 1;
+    PasswordBytes bytes;
+    const bool usable = Utf8ToPassword(typed.View(), page, bytes);
+    if (protect) {
+        if (typed.Empty() && !AskYesNo(nullptr, NoteTexts[AskEmptyPassword])) return 1;
+        if (format != stored) {
+            try {
+                form::StoreFormat(store, format);
+            } catch (const std::exception&) {  // remembered or not, this run takes it
+            }
+            if (!Prepare(plan, paths, format, host)) return 1;
+        }
+    }
+    TDCP_blowfish cipher;
+    std::optional<RunKey> key;
+    if (usable) key.emplace(cipher, bytes.View());
+    const jobs::BatchResult result = jobs::RunBatch(plan, {key ? &*key : nullptr, typed.View()}, cipher, host);
+    ShowPlainMessageBox(nullptr, form::BatchSummary(plan, result), form::BatchFailures(result.failures));
+    return result.failures.empty() && !result.cancelled ? 0 : 1;
+}
+
+}  // namespace zanfo::win
