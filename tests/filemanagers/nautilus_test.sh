@@ -10,7 +10,7 @@
 set -euo pipefail
 if [ -z "${ZANFO_IN_SESSION:-}" ]; then
   export ZANFO_IN_SESSION=1
-  exec dbus-run-session -- xvfb-run -a -s "-screen 0 1280x900x24" bash "$0" "$@"
+  exec dbus-run-session -- xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1280x900x24" bash "$0" "$@"
 fi
 zanfo=$1 cli=$2 extension=$3 shot=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)

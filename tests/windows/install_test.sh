@@ -7,7 +7,7 @@
 # Usage: install_test.sh ZANFO-SETUP.EXE
 set -euo pipefail
 if [ -z "${ZANFO_ON_XVFB:-}" ]; then
-  ZANFO_ON_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+  ZANFO_ON_XVFB=1 exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1024x768x24" bash "$0" "$@"
 fi
 setup=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)

@@ -7,7 +7,7 @@
 # Usage: window_test.sh ZANFO.EXE LINUX-ZANFO-CLI
 set -euo pipefail
 if [ -z "${ZANFO_ON_XVFB:-}" ]; then
-  ZANFO_ON_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+  ZANFO_ON_XVFB=1 exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1024x768x24" bash "$0" "$@"
 fi
 exe=$(realpath "$1")
 linux=$(realpath "$2")
