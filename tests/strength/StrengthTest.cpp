@@ -176,13 +176,16 @@ TEST(Strength, TheModernFormatPricesEachGuess)
 // look at each byte a bounded number of times; the word tables and the
 // letter models go at most one longest word on from each byte; the repeats
 // and the search are quadratic at worst (every start against every length,
-// for each of the three kinds of guess the search keeps apart).
+// for each of the three kinds of guess the search keeps apart). A repeat's
+// unit is rated again on its own: at most half the line, then a quarter of
+// it, so each linear bound holds twice over.
 TEST(Strength, NoShapeOfLineMakesAnyMatcherWorkHarder)
 {
     const char* shapes[] = {
         "12", "10", "a1", "xy",  // two keys in a zig-zag: one walk turning at every key
         "a", "1", "1!|7", "4@4@", "3e3e", "qwertyuiop", "abcdefghijklmnopqrstuvwxyz", "19071985", "07/19/1985-",
         "abcab", "amorcasaperro", "k9#Vq2!mZx4&Wv8@qL2!zR5", "correct horse battery staple Q7$Lr9!vT2#mZx4& A\xf1o ",
+        "\x02" "0000000000000000000000000000000000000000",  // a repeat whose unit is rated again (the fuzzer's)
     };
     for (const char* shape : shapes)
         for (const std::size_t n : {64u, 255u}) {
@@ -191,10 +194,10 @@ TEST(Strength, NoShapeOfLineMakesAnyMatcherWorkHarder)
             zanfo::strength::Work work;
             zanfo::strength::MostLikelyLog10(line, work);
             const std::string what = std::string(shape) + " to " + std::to_string(n);
-            EXPECT_LE(work.walks, 6 * 9 * n) << what << ": six keyboards, at most nine neighbours a key";
-            EXPECT_LE(work.others, 64 * n) << what;
-            EXPECT_LE(work.letters, 24 * 25 * n) << what << ": a longest word from each byte, its l33t priced";
-            EXPECT_LE(work.words, 2 * 24 * 16 * n) << what;
+            EXPECT_LE(work.walks, 2 * 40 * n) << what << ": six keyboards, 40 neighbour slots a key in all";
+            EXPECT_LE(work.others, 2 * 32 * n) << what;
+            EXPECT_LE(work.letters, 2 * 24 * 25 * n) << what << ": a longest word from each byte, its l33t priced";
+            EXPECT_LE(work.words, 2 * 2 * 24 * 16 * n) << what;
             EXPECT_LE(work.repeats, n * n) << what;
             EXPECT_LE(work.search, 3 * 8 * n * n) << what;
         }
