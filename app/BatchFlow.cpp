@@ -60,13 +60,14 @@ public:
         title_ = Note(BatchNumber).arg(running).arg(number).arg(count);
         input_ = input;
     }
-    void RunStarted(const std::string&, std::uint64_t total) override { progress_.Start(title_, total); }
+    // One dialog over the whole run, its label the file in progress.
+    void RunStarted(const std::string&, std::uint64_t total) override { progress_.Next(title_, total); }
     void Progress(std::uint64_t done) override { progress_.Update(done); }
     void Deriving(bool started) override
     {
         progress_.Say(started ? Note(NoteDeriving).arg(Name(FileName(input_))) : QString());
     }
-    void RunEnded() override { progress_.Finish(); }
+    void Done() { progress_.Finish(); }
 
 private:
     static std::string FileName(const std::string& path)
@@ -163,6 +164,7 @@ int RunBatchFlow(jobs::Direction direction, const std::vector<std::string>& path
     std::optional<RunKey> key;
     if (usable) key.emplace(cipher, bytes.View());
     const jobs::BatchResult result = jobs::RunBatch(plan, {key ? &*key : nullptr, text.View()}, cipher, host);
+    host.Done();
 
     ShowPlainMessageBox(nullptr, Text(form::BatchSummary(plan, result)), Text(form::BatchFailures(result.failures)));
     return result.failures.empty() && !result.cancelled ? 0 : 1;

@@ -57,6 +57,22 @@ void ProgressFeedback::Say(const QString& text)
     dialog_->setAccessibleName(title_);
 }
 
-void ProgressFeedback::Finish() { dialog_.reset(); }
+void ProgressFeedback::Next(const QString& title, std::uint64_t total)
+{
+    if (!clock_.isValid()) return Start(title, total);
+    title_ = runTitle_ = title;
+    total_ = total;
+    nextLook_ = 0;
+    if (!dialog_) return;
+    dialog_->setMaximum(total ? kSteps : 0);
+    dialog_->setLabelText(title);
+    dialog_->setAccessibleName(title);
+}
+
+void ProgressFeedback::Finish()
+{
+    dialog_.reset();
+    clock_.invalidate();
+}
 
 }  // namespace zanfo

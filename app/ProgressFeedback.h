@@ -25,6 +25,10 @@ public:
     // What the run does for now (the modern format's key derivation), in the
     // dialog and to screen readers; an empty text says the run's title again.
     void Say(const QString& text);
+    // The next run of a series (a file manager's selection) under the same
+    // dialog: its title and size, the bar from the start, the half second
+    // counted from the series' first run.
+    void Next(const QString& title, std::uint64_t total);
     // The run has ended: the dialog goes.
     void Finish();
 

@@ -68,13 +68,14 @@ public:
         title_ = title;
         input_ = input;
     }
-    void RunStarted(const std::string&, std::uint64_t total) override { progress_.Start(title_, total); }
+    // One window over the whole run, its label the file in progress.
+    void RunStarted(const std::string&, std::uint64_t total) override { progress_.Next(title_, total); }
     void Progress(std::uint64_t done) override { progress_.Update(done); }
     void Deriving(bool started) override
     {
         progress_.Say(started ? Said(NoteDeriving, QuotedName(FileName(input_))) : std::string());
     }
-    void RunEnded() override { progress_.Finish(); }
+    void Done() { progress_.Finish(); }
 
 private:
     bool protect_;
@@ -87,7 +88,10 @@ private:
 std::optional<bool> Existing(jobs::BatchPlan& plan, const std::vector<std::string>& existing)
 {
     std::string names;
-    for (const std::string& name : existing) names += (names.empty() ? "" : "\n") + QuotedName(name);
+    for (const std::string& name : existing) {
+        if (!names.empty()) names += '\n';
+        names += QuotedName(name);
+    }
     const std::wstring text = Wide(Said(BatchExisting, names));
     const std::wstring replace = Wide(NoteTexts[BatchReplace]), skip = Wide(NoteTexts[BatchSkip]);
     constexpr int kReplace = 100, kSkip = 101;
@@ -243,6 +247,7 @@ int RunBatchFlow(jobs::Direction direction, const std::vector<std::string>& path
     std::optional<RunKey> key;
     if (usable) key.emplace(cipher, bytes.View());
     const jobs::BatchResult result = jobs::RunBatch(plan, {key ? &*key : nullptr, typed.View()}, cipher, host);
+    host.Done();
     ShowPlainMessageBox(nullptr, form::BatchSummary(plan, result), form::BatchFailures(result.failures));
     return result.failures.empty() && !result.cancelled ? 0 : 1;
 }

@@ -489,6 +489,17 @@ void Progress::Update(std::uint64_t done)
     if (cancelled_) throw Cancelled();
 }
 
+void Progress::Next(const std::string& title, std::uint64_t total)
+{
+    if (!window_ && start_ == std::chrono::steady_clock::time_point{}) return Start(title, total);
+    title_ = runTitle_ = title;
+    total_ = total;
+    if (!window_) return;
+    SetText(label_, title_);
+    Annotate(bar_, title_);
+    ::SendMessageW(bar_, PBM_SETPOS, 0, 0);
+}
+
 void Progress::Say(const std::string& text)
 {
     title_ = text.empty() ? runTitle_ : text;
@@ -499,6 +510,7 @@ void Progress::Say(const std::string& text)
 
 void Progress::Finish()
 {
+    start_ = {};
     if (!window_) return;
     ::EnableWindow(owner_, TRUE);
     ::DestroyWindow(window_);

@@ -50,6 +50,9 @@ public:
     void Start(const std::string& title, std::uint64_t total);
     // Raises Cancelled once Cancel was pressed.
     void Update(std::uint64_t done);
+    // The next run of a series (a selection in Explorer) in the same window:
+    // its title and size, the half second counted from the series' first run.
+    void Next(const std::string& title, std::uint64_t total);
     // What the run does for now (the modern format's key derivation); an
     // empty text says the run's title again.
     void Say(const std::string& text);

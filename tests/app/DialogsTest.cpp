@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QTest>
 #include <atomic>
 #include <condition_variable>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ProgressFeedback.h"
 #include "app/StrengthRater.h"
 #include "app/WindowHost.h"
 #include "form/Form.h"
@@ -217,4 +220,26 @@ TEST(Dialogs, StrengthIsRatedOffTheWindowsThreadTheLatestLineWinning)
     ASSERT_TRUE(QTest::qWaitFor([&] { return rater.Idle(); }));
     EXPECT_EQ(rated, (std::vector<std::string>{"a", "abcd"})) << "the lines between were passed over";
     EXPECT_EQ(shown, std::vector<double>{4}) << "the first line's strength came too late to be shown";
+}
+
+// Over a series of runs (a file manager's selection) one progress dialog
+// stays up, its label the run in progress, the half second counted from the
+// first; it goes when the series ends.
+TEST(Dialogs, OneProgressDialogOverASeriesOfRuns)
+{
+    ProgressFeedback progress(nullptr, 0);
+    progress.Next("Codifying a (1 of 2)", 100);
+    progress.Update(10);
+    QPointer<QProgressDialog> dialog;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "ProgressDialog") dialog = qobject_cast<QProgressDialog*>(w);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->labelText(), "Codifying a (1 of 2)");
+    progress.Next("Codifying b (2 of 2)", 100);
+    progress.Update(50);
+    ASSERT_TRUE(dialog) << "the same dialog goes on";
+    EXPECT_EQ(dialog->labelText(), "Codifying b (2 of 2)");
+    EXPECT_EQ(dialog->value(), 500);
+    progress.Finish();
+    EXPECT_FALSE(dialog) << "gone at the end of the series";
 }
