@@ -83,8 +83,8 @@ std::vector<std::string> CheckBatch(BatchPlan& plan, JobHost& host)
     std::vector<BatchFile> kept;
     std::map<OutputKey, std::string> outputs;  // each output, and the input that writes it
     for (BatchFile& file : plan.files) {
-        const JobSpec spec{file.input, file.output, plan.direction, InputKind::RegularOnly, true, plan.format};
-        file.checked = Check(spec, host);
+        const JobSpec job{file.input, file.output, plan.direction, InputKind::RegularOnly, true, plan.format};
+        file.checked = Check(job, host);
         if (file.checked.problem != Checked::Problem::None) {
             plan.refused.push_back(FailureOf(file.input, file.checked));
             continue;
@@ -112,8 +112,8 @@ BatchResult RunBatch(const BatchPlan& plan, const RunPassword& password, TDCP_bl
             continue;
         }
         host.FileStarted(++number, plan.files.size(), file.input);
-        const JobSpec spec{file.input, file.output, plan.direction, InputKind::RegularOnly, true, plan.format};
-        const Outcome outcome = Run(spec, file.checked, password, cipher, host);
+        const JobSpec job{file.input, file.output, plan.direction, InputKind::RegularOnly, true, plan.format};
+        const Outcome outcome = Run(job, file.checked, password, cipher, host);
         const auto fail = [&](BatchFailure::Why why, int error = 0, std::string detail = {}) {
             result.failures.push_back(Failure(why, file.input, error, std::move(detail)));
         };

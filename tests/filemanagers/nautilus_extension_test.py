@@ -14,9 +14,9 @@ def load(language):
         os.environ.pop(variable, None)
     if language:
         os.environ["LANG"] = language
-    spec = importlib.util.spec_from_file_location("zanfo_extension", EXTENSION)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("zanfo_extension", EXTENSION)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     started = []
     module.subprocess.Popen = lambda argv, **_: started.append(argv)
     return module, started
