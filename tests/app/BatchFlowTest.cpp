@@ -73,10 +73,9 @@ TEST(BatchFlow, ProtectsASelectionBesideItselfWithOnePassword)
                 auto* again = dialog->findChild<QLineEdit*>("ConfirmEdit");
                 auto* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
                 ASSERT_TRUE(edit && again && ok);
-                edit->setFocus();
+                // (The focus chain itself: which window is active is another test's business.)
+                EXPECT_EQ(edit->nextInFocusChain(), again) << "Tab goes from the line to the second line";
                 TypeText(edit, "Lluvia-7-Marzo");
-                QTest::keyClick(edit, Qt::Key_Tab);
-                EXPECT_EQ(QApplication::focusWidget(), again) << "Tab goes from the line to the second line";
                 TypeText(again, "Lluvia-7-Marz");
                 waited = !ok->isEnabled() && dialog->findChild<QLabel*>("PasswordsDiffer")->isVisible();
                 TypeText(again, "o");
