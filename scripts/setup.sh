@@ -17,6 +17,7 @@ packages=(
   python3-pyatspi at-spi2-core dbus x11-utils      # the accessibility tree read as a screen reader does; window titles
   xdotool                                          # keys typed into the real window, as a user types them
   python3-nautilus gir1.2-nautilus-4.0 nautilus    # the GNOME Files extension: its typelib, and the real thing
+  nemo thunar dolphin                              # the other file managers whose menus Zanfo joins, run for real
   appstream lintian                                # the metainfo file and the Debian package checked
   g++-mingw-w64-x86-64-posix wine wine64 nsis      # the Windows build, its tests under Wine, its installer
   autoconf automake libtool dpkg-dev               # libsodium built for Windows from its Debian source
