@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# zanfo --protect driven by keys on a display and a bus of its own, as a user
+# at the keyboard drives it after a right click: the question about outputs
+# that stand there answered with Replace and with Skip, the password typed
+# twice, the summary read as a screen reader reads it; a file the user may
+# not read named there; Cancel in the middle of a long file. Run as an
+# ordinary user (root reads every file).
+# Usage: batch_test.sh ZANFO ZANFO-CLI
+set -euo pipefail
+zanfo=$1 cli=$2
+here=$(cd "$(dirname "$0")" && pwd)
+if [ "$(id -u)" -eq 0 ]; then
+  # The same test as nobody, with copies of the programs it may run.
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  cp "$zanfo" "$work/zanfo"
+  cp "$cli" "$work/zanfo-cli"
+  cp -r "$here" "$work/app"
+  chmod -R a+rX "$work"
+  chown nobody "$work"
+  setpriv --reuid=nobody --regid=nogroup --clear-groups env -u XAUTHORITY HOME="$work" TMPDIR="$work" \
+    bash "$work/app/$(basename "$0")" "$work/zanfo" "$work/zanfo-cli"
+  exit
+fi
+if [ -z "${ZANFO_IN_SESSION:-}" ]; then
+  export ZANFO_IN_SESSION=1
+  exec dbus-run-session -- xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1024x768x24" bash "$0" "$@"
+fi
+. "$here/waits.sh"
+dir=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$dir"' EXIT
+wait_for_display
+start_accessibility_bus
+export HOME=$dir/home XDG_CONFIG_HOME=$dir/home/.config XDG_DATA_HOME=$dir/home/.local/share
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 QT_QPA_PLATFORM=xcb
+mkdir -p "$XDG_DATA_HOME" "$dir/f"
+password='Lluvia-de-Marzo-47'
+wait_for() { /usr/bin/python3 "$here/atspi_wait.py" "$@"; }
+# The keys go to Zanfo's window that shows (with no window manager, nothing
+# else gives it the focus); $1: the one before, gone or going.
+focus_next() {
+  local id
+  id=$(window Zanfo "${1:-}")
+  xdotool windowfocus --sync "$id" 2>/dev/null || true
+  echo "$id"
+}
+
+# Tab until the button named $1 has the focus, then Space: the question's
+# buttons by keys alone.
+press_button() {
+  local tries
+  for tries in 1 2 3 4 5 6; do
+    wait_for button "$1" 2 && { xdotool key space; return 0; }
+    xdotool key Tab
+  done
+  echo "no button '$1' took the focus"; exit 1
+}
+password_twice() {
+  box=$(focus_next "${1:-}")
+  wait_for focus || { echo "the password line never had the focus"; exit 1; }
+  xdotool type --delay 20 "$password"
+  wait_for holds "${#password}" 20 || { echo "the password line missed keys"; exit 1; }
+  xdotool key Tab
+  xdotool type --delay 20 "$password"
+  xdotool key Return
+}
+summary_says() {
+  focus_next "$box" >/dev/null
+  wait_for says "$1" || { echo "the summary did not say: $1"; exit 1; }
+}
+same_as_cli() {
+  printf '%s\n' "$password" | "$cli" codify --force --password-file /dev/stdin "$1" -o "$dir/reference" >/dev/null
+  cmp "$1.xxx" "$dir/reference" || { echo "$1.xxx is not what zanfo-cli writes"; exit 1; }
+}
+
+# Replace: the earlier b.txt.xxx goes to the Trash; the unreadable file is named.
+printf 'alpha\n' >"$dir/f/a.txt"
+printf 'beta\n' >"$dir/f/b.txt"
+printf 'the earlier file\n' >"$dir/f/b.txt.xxx"
+printf 'locked\n' >"$dir/f/locked.txt"
+chmod 000 "$dir/f/locked.txt"
+"$zanfo" --protect "$dir/f/a.txt" "$dir/f/b.txt" "$dir/f/locked.txt" &
+run=$!
+question=$(focus_next)
+wait_for button "Skip them" || { echo "no question about b.txt.xxx"; exit 1; }
+press_button Replace
+password_twice "$question"
+summary_says "Files protected: 2 of 2."
+summary_says "locked.txt: cannot be read"
+xdotool key Return
+wait "$run" || true
+same_as_cli "$dir/f/a.txt"
+same_as_cli "$dir/f/b.txt"
+cmp "$XDG_DATA_HOME/Trash/files/b.txt.xxx" <(printf 'the earlier file\n')
+[ ! -e "$dir/f/locked.txt.xxx" ] || { echo "locked.txt.xxx was written"; exit 1; }
+
+# Skip, the default: the earlier file stays as it was.
+printf 'gamma\n' >"$dir/f/c.txt"
+printf 'delta\n' >"$dir/f/d.txt"
+printf 'kept\n' >"$dir/f/c.txt.xxx"
+"$zanfo" --protect "$dir/f/c.txt" "$dir/f/d.txt" &
+run=$!
+question=$(focus_next)
+wait_for button "Skip them" || { echo "no question about c.txt.xxx"; exit 1; }
+xdotool key Return
+password_twice "$question"
+summary_says "Skipped (kept as they were): 1."
+xdotool key Return
+wait "$run" || true
+cmp "$dir/f/c.txt.xxx" <(printf 'kept\n')
+same_as_cli "$dir/f/d.txt"
+
+# Cancel while a long file is on its way: the file done stays, nothing of the
+# long one is left, not even in part.
+mkdir "$dir/g"
+printf 'first\n' >"$dir/g/1.txt"
+truncate -s 1G "$dir/g/2.bin"  # long enough to be on its way for seconds
+"$zanfo" --protect "$dir/g/1.txt" "$dir/g/2.bin" &
+run=$!
+password_twice
+wait_for progress || { echo "no progress bar showed"; exit 1; }
+box=$(focus_next "$box")
+xdotool key Escape
+summary_says "Files protected: 1 of 2."
+summary_says "Cancelled: the file in progress left nothing behind; 0 not started."
+xdotool key Return
+wait "$run" || true
+same_as_cli "$dir/g/1.txt"
+[ "$(ls -A "$dir/g")" = "$(printf '1.txt\n1.txt.xxx\n2.bin')" ] || { echo "left in the folder: $(ls -A "$dir/g")"; exit 1; }
+echo "Replace, Skip, an unreadable file and Cancel, by keys"
