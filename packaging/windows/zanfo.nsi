@@ -68,8 +68,11 @@ Section "Zanfo"
 SectionEnd
 
 !ifdef WINDOW
-!macro Verb KEY NAME OPTION
-  WriteRegStr HKLM "Software\Classes\${KEY}" "MUIVerb" "${NAME}"
+!macro Verb KEY NAME ID OPTION
+  ; The name in the user's language, from zanfo.exe's own string table; the
+  ; English one where a shell reads no MUIVerb.
+  WriteRegStr HKLM "Software\Classes\${KEY}" "" "${NAME}"
+  WriteRegStr HKLM "Software\Classes\${KEY}" "MUIVerb" "@$INSTDIR\zanfo.exe,-${ID}"
   WriteRegStr HKLM "Software\Classes\${KEY}" "Icon" "$INSTDIR\zanfo.exe,0"
   ; Explorer starts one zanfo.exe a file, however many are chosen; the first gathers them all.
   WriteRegStr HKLM "Software\Classes\${KEY}" "MultiSelectModel" "Player"
@@ -80,10 +83,10 @@ SectionEnd
 ; top-level menu takes only signed packaged extensions).
 Section "Add Protect with Zanfo to the right-click menu" Verbs
   SetRegView 64
-  !insertmacro Verb "*\shell\ZanfoProtect" "Protect with Zanfo…" "--protect"
-  !insertmacro Verb "Directory\shell\ZanfoProtect" "Protect with Zanfo…" "--protect"
-  !insertmacro Verb "SystemFileAssociations\.xxx\shell\ZanfoOpen" "Open with Zanfo…" "--unprotect"
-  !insertmacro Verb "SystemFileAssociations\.age\shell\ZanfoOpen" "Open with Zanfo…" "--unprotect"
+  !insertmacro Verb "*\shell\ZanfoProtect" "Protect with Zanfo…" 201 "--protect"
+  !insertmacro Verb "Directory\shell\ZanfoProtect" "Protect with Zanfo…" 201 "--protect"
+  !insertmacro Verb "SystemFileAssociations\.xxx\shell\ZanfoOpen" "Open with Zanfo…" 202 "--unprotect"
+  !insertmacro Verb "SystemFileAssociations\.age\shell\ZanfoOpen" "Open with Zanfo…" 202 "--unprotect"
 SectionEnd
 !endif
 

@@ -36,6 +36,9 @@ verb() { win reg query "HKLM\\Software\\Classes\\$1\\command" /ve 2>/dev/null | 
 expect "Protect with Zanfo on every file" verb '*\shell\ZanfoProtect' 'zanfo.exe" --protect -- "%1"'
 expect "and on folders" verb 'Directory\shell\ZanfoProtect' 'zanfo.exe" --protect -- "%1"'
 expect "Open with Zanfo on .xxx and .age" verb 'SystemFileAssociations\.age\shell\ZanfoOpen' 'zanfo.exe" --unprotect -- "%1"'
+named() { win reg query "HKLM\\Software\\Classes\\$1" /v MUIVerb 2>/dev/null | tr -d '\r' | grep -qF -- "$2"; }
+expect "named from zanfo.exe's string table, in the user's language" named '*\shell\ZanfoProtect' 'zanfo.exe,-201'
+expect "Open's name likewise" named 'SystemFileAssociations\.xxx\shell\ZanfoOpen' 'zanfo.exe,-202'
 
 
 # Opened as Explorer opens it: the association starts the window with the

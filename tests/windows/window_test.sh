@@ -242,6 +242,34 @@ for n in 1 2 3; do
 done
 expect "by one run: no other password box is left" not shows Zanfo 2
 
+echo "== Outputs that stand there, asked about once: Skip (the default) keeps them; Cancel in the middle keeps the file done and nothing of the long one"
+mkdir second
+printf 'alpha' >second/a.txt
+printf 'kept' >second/a.txt.xxx
+printf 'beta' >second/b.txt
+truncate -s 1G second/c.bin  # long enough to be on its way for seconds
+wine "$exe" --protect -- "$(windows_path "$dir/second/a.txt")" "$(windows_path "$dir/second/b.txt")" \
+  "$(windows_path "$dir/second/c.bin")" &
+run=$!
+question=$(wait_for Zanfo 120)
+keys "$question" key Return
+wait_gone "$question"
+box=$(wait_for Zanfo)
+keys "$box" type --delay 40 "Lluvia-47"
+keys "$box" key Tab
+keys "$box" type --delay 40 "Lluvia-47"
+keys "$box" key Return
+wait_gone "$box"
+progress=$(wait_for Zanfo)
+keys "$progress" key Escape
+wait_gone "$progress"
+close_answer Zanfo  # the summary
+wait "$run" 2>/dev/null || true
+printf 'Lluvia-47\n' | "$linux" codify second/b.txt -o b.reference --password-stdin
+expect "the output that stood there is kept as it was" test "$(cat second/a.txt.xxx)" = kept
+expect "the file before Cancel is protected, the bytes of the Linux build" cmp -s second/b.txt.xxx b.reference
+expect "and nothing is left of the long one" test "$(ls -A second | tr '\n' ' ')" = "a.txt a.txt.xxx b.txt b.txt.xxx c.bin "
+
 echo "== The language stored in the registry is the one at start"
 language 2
 start
