@@ -49,7 +49,7 @@ bool LineToPassword(LineEnd end, const Line& line, TypedPassword& password, Pass
 
 void UsePasswordCodePage(const CodePage& page) { passwordPage = &page; }
 
-std::string Prompt() { return std::string(TextsOf(CurrentLanguage()).messages[MsgCodifyPrompt]) + ": "; }
+std::string Prompt() { return T("Type the Password") + ": "; }
 
 bool AskOnTerminal(bool confirm, TypedPassword& password, PasswordError& error)
 {

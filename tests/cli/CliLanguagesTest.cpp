@@ -226,11 +226,11 @@ TEST(CliLanguages, SeveralOutputsThatExistAreAskedAboutOneByOne)
         }
         if (c.written.find('r') != std::string::npos) {
             const std::string prompt = c.locale[0] == 'C' ? "Type the Password: "
-                                       : c.locale[0] == 'e' ? "Digite la Seña: " : "Digite a Senha: ";
+                                       : c.locale[0] == 'e' ? "Escriba la contraseña: " : "Digite a Senha: ";
             ASSERT_TRUE(cli.WaitFor(prompt)) << cli.Screen();
             cli.Type("correct horse 7\r");
             ASSERT_TRUE(cli.WaitFor(c.locale[0] == 'C' ? "Type the Password again: "
-                                    : c.locale[0] == 'e' ? "Digite la Seña otra vez: " : "Digite a Senha de novo: "))
+                                    : c.locale[0] == 'e' ? "Escriba la contraseña otra vez: " : "Digite a Senha de novo: "))
                 << cli.Screen();
             cli.Type("correct horse 7\r");
         }
