@@ -2,6 +2,16 @@
 
 namespace zanfo {
 
+// Where a replaced file goes, as each system names it: the Trash on Linux,
+// the Recycle Bin on Windows (Portuguese calls both Lixeira).
+#ifdef _WIN32
+#define ZANFO_TRASH_EN "Recycle Bin"
+#define ZANFO_TRASH_ES "Papelera de reciclaje"
+#else
+#define ZANFO_TRASH_EN "Trash"
+#define ZANFO_TRASH_ES "Papelera"
+#endif
+
 // The success and refusal texts carry their runs of spaces: they centre the words
 // in the message boxes, and every space belongs to the text.
 const std::array<LanguageTexts, 3> LanguageTable = {{
@@ -19,10 +29,10 @@ const std::array<LanguageTexts, 3> LanguageTable = {{
      },
      {
          "Saved as %1",
-         "The earlier file is in the Trash.",
+         "The earlier file is in the " ZANFO_TRASH_EN ".",
          "Other links to the earlier file keep its old content.",
          "The earlier file was another user's; this one is yours alone.",
-         "%1 cannot go to the Trash. Replace it for good?",
+         "%1 cannot go to the " ZANFO_TRASH_EN ". Replace it for good?",
          "The password is empty: anyone can open the file. Protect it anyway?",
          "Drop one file at a time.",
          "%1 appeared after it was checked; nothing was written.",
@@ -63,7 +73,7 @@ const std::array<LanguageTexts, 3> LanguageTable = {{
          "and %1 more",
          "Type the password again",
          "The two passwords differ.",
-         "These files are there already:\n%1\nReplace them (the earlier files go to the Trash) or skip them?",
+         "These files are there already:\n%1\nReplace them (the earlier files go to the " ZANFO_TRASH_EN ") or skip them?",
          "Replace",
          "Skip them",
          "Nothing to do:",
@@ -98,10 +108,10 @@ const std::array<LanguageTexts, 3> LanguageTable = {{
      },
      {
          "Guardado como %1",
-         "El archivo anterior está en la Papelera.",
+         "El archivo anterior está en la " ZANFO_TRASH_ES ".",
          "Otros enlaces al archivo anterior conservan su contenido antiguo.",
          "El archivo anterior era de otro usuario; este es solo suyo.",
-         "%1 no puede ir a la Papelera. ¿Reemplazarlo para siempre?",
+         "%1 no puede ir a la " ZANFO_TRASH_ES ". ¿Reemplazarlo para siempre?",
          "La contraseña está vacía: cualquiera puede abrir el archivo. ¿Protegerlo de todos modos?",
          "Suelte un archivo a la vez.",
          "%1 apareció después de comprobarlo; no se escribió nada.",
@@ -142,7 +152,7 @@ const std::array<LanguageTexts, 3> LanguageTable = {{
          "y %1 más",
          "Escriba la contraseña otra vez",
          "Las dos contraseñas no coinciden.",
-         "Estos archivos ya existen:\n%1\n¿Reemplazarlos (los anteriores van a la Papelera) u omitirlos?",
+         "Estos archivos ya existen:\n%1\n¿Reemplazarlos (los anteriores van a la " ZANFO_TRASH_ES ") u omitirlos?",
          "Reemplazar",
          "Omitirlos",
          "Nada que hacer:",

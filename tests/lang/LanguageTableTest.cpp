@@ -129,3 +129,22 @@ TEST(LanguageTable, MessagesHoldEnglishBeforeAnyLanguageIsApplied)
         EXPECT_EQ(MessageTexts[m], LanguageTable[0].messages[m]);
     }
 }
+
+// A replaced file goes where the system puts deleted files, and the texts say
+// so by that place's own name: the Trash on Linux, the Recycle Bin on Windows.
+TEST(LanguageTable, TheEarlierFileGoesWhereTheSystemPutsDeletedFiles)
+{
+#ifdef _WIN32
+    const char* place[3] = {"Recycle Bin", "Papelera de reciclaje", "Lixeira"};
+#else
+    const char* place[3] = {"Trash", "Papelera", "Lixeira"};
+#endif
+    for (int row = 0; row < 3; ++row)
+        for (const NoteId id : {NoteInTrash, AskReplaceForGood, BatchExisting}) {
+            const std::string text = LanguageTable[row].notes[id];
+            EXPECT_NE(text.find(place[row]), std::string::npos) << row << ": " << text;
+#ifdef _WIN32
+            EXPECT_EQ(text.find("Trash"), std::string::npos) << text;
+#endif
+        }
+}
