@@ -3,8 +3,8 @@
 # Arguments go to the program.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-"$here/setup.sh"
+"$here/setup.sh" --window
 cd "$here/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZANFO_TESTS=OFF >/dev/null
 cmake --build build --target zanfo
 exec build/app/zanfo "$@"

@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian machine lacks to build, run and test Zanfo.
+# Installs what a fresh Debian machine lacks to build, run and test Zanfo;
+# with --window, only what building and running the window takes.
 set -euo pipefail
 
+window=(
+  cmake ninja-build g++ pkg-config                 # the build
+  qt6-base-dev libgl-dev fonts-liberation2         # the window, the fonts it asks for
+  qt6-translations-l10n                            # Qt's own texts (OK, Cancel, file dialogs) in Spanish and Portuguese
+  libacl1-dev libsodium-dev                        # ACLs kept on replace; the modern format
+)
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev   # compilers, sanitizer and fuzzer runtimes
+  "${window[@]}"
+  clang libclang-rt-14-dev                         # sanitizer and fuzzer runtimes
   libgtest-dev libbenchmark-dev                    # tests and benchmarks
-  qt6-base-dev libgl-dev                           # the window
-  xvfb xauth fonts-liberation2                     # a display for screenshots, the fonts the window asks for
+  xvfb xauth                                       # a display for screenshots
   openssl ccrypt desktop-file-utils dpkg-dev file  # benchmarks, desktop entry check, packaging
   libxml2-utils shared-mime-info groff-base bc
   time                                             # peak resident memory of a run
-  libacl1-dev acl attr gdb                         # ACL and xattr calls kept on replace; their tools; memory images
+  acl attr gdb                                     # the ACL and xattr tools; memory images
   e2fsprogs mount                                  # ext4 file systems of the tests' own (inode numbers, whole seconds)
-  qt6-translations-l10n                            # Qt's own texts (OK, Cancel, file dialogs) in Spanish and Portuguese
-  libsodium-dev pkg-config zlib1g-dev age          # the modern format, its compressed test vectors, the age command
+  zlib1g-dev age                                   # the modern format's compressed test vectors, the age command
   python3-pyatspi at-spi2-core dbus x11-utils      # the accessibility tree read as a screen reader does; window titles
   xdotool                                          # keys typed into the real window, as a user types them
   python3-nautilus gir1.2-nautilus-4.0 nautilus    # the GNOME Files extension: its typelib, and the real thing
@@ -27,6 +33,7 @@ packages=(
   wamerican-huge wbrazilian                        # words of no compiled list, for bench/strength_corpus.py
 )
 
+[ "${1:-}" = --window ] && packages=("${window[@]}")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
