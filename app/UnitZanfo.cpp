@@ -192,6 +192,9 @@ void TFP::CreateControls()
     // Enter presses the focused button, as Space does.
     for (QPushButton* b : {B_NovoArquivo, B_AbrirArquivo, B_C, B_D, B_English, B_Espanol, B_Portugues})
         b->installEventFilter(this);
+    // The file boxes leave the four keys to the window (on X11 a line edit
+    // takes Ctrl+E as "end of line").
+    for (QLineEdit* box : {InFileBox, OutFileBox}) box->installEventFilter(this);
 
     // About tab: the picture at its own size, the link over its empty lower part.
     Image1 = new QLabel(TabSheet3);
@@ -330,7 +333,16 @@ void TFP::SetFileBoxes(const std::string& in, const std::string& out)
 
 bool TFP::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::ShortcutOverride && (watched == InFileBox || watched == OutFileBox)) {
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (const ButtonKey& k : kButtonKeys)
+            if (pressed == QKeySequence(QString::fromLatin1(k.key))) {
+                event->ignore();  // not the box's: the window's shortcut goes ahead
+                return true;
+            }
+        return QWidget::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::KeyPress && watched != InFileBox && watched != OutFileBox) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !key->isAutoRepeat()) {

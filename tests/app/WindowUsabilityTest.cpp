@@ -2,6 +2,8 @@
 // keyboard, a screen reader's view, any theme, any font.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QAccessible>
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -245,6 +247,30 @@ TEST(WindowUsability, KeysForTheFileButtonsAndTheLink)
     QTest::keyClick(w.fp.UrlLabel1, Qt::Key_Return);
     QTest::keyClick(w.fp.UrlLabel1, Qt::Key_Space);
     EXPECT_EQ(opened.size(), 2u);
+}
+
+// The four keys work wherever the focus is, the read-only file boxes too
+// (a line edit takes Ctrl+E as "end of line" unless told otherwise).
+TEST(WindowUsability, EveryKeyWorksFromEveryControl)
+{
+    Window w;
+    w.fp.show();
+    QApplication::setActiveWindow(&w.fp);
+    w.fp.SetDialogRunner([](QWidget*, const OpenDialog&) { return std::nullopt; });
+    std::map<QPushButton*, int> clicks;
+    const std::pair<QPushButton*, Qt::Key> keys[] = {
+        {w.fp.B_NovoArquivo, Qt::Key_N}, {w.fp.B_AbrirArquivo, Qt::Key_O}, {w.fp.B_C, Qt::Key_E}, {w.fp.B_D, Qt::Key_D}};
+    for (const auto& [button, key] : keys) QObject::connect(button, &QPushButton::clicked, [&, b = button] { ++clicks[b]; });
+    const std::vector<QWidget*> controls = {w.fp.InFileBox, w.fp.OutFileBox, w.fp.B_NovoArquivo, w.fp.B_AbrirArquivo,
+                                            w.fp.B_C, w.fp.B_D};
+    for (QWidget* control : controls) {
+        clicks.clear();
+        control->setFocus();
+        for (const auto& [button, key] : keys) QTest::keyClick(control, key, Qt::ControlModifier);
+        for (const auto& [button, key] : keys)
+            EXPECT_EQ(clicks[button], 1) << button->objectName().toStdString() << " from "
+                                         << control->objectName().toStdString();
+    }
 }
 
 TEST(WindowUsability, AScreenReaderHearsALinkAPictureAndTheLanguage)
