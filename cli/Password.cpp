@@ -20,22 +20,78 @@ std::size_t Characters(std::string_view utf8)
     return count;
 }
 
-bool ToPassword(const Line& line, TypedPassword& password, PasswordError& error)
+// Whether the bytes are UTF-8 as the standard has it (no overlong forms, no
+// surrogates, nothing past U+10FFFF).
+bool ValidUtf8(std::string_view bytes)
 {
-    if (Characters(line.View()) > MaxPasswordLength) {
-        error = PasswordError::TooLong;
-        return false;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const unsigned char b = static_cast<unsigned char>(bytes[i]);
+        const std::size_t length = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3
+                                 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+        if (length == 0 || i + length > bytes.size()) return false;
+        char32_t c = length == 1 ? b : b & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            c = c << 6 | (next & 0x3F);
+        }
+        if ((length == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) || (length == 4 && (c < 0x10000 || c > 0x10FFFF)))
+            return false;
+        i += length;
     }
-    for (const char c : line.View()) password.text.Push(c);
-    password.inCodePage =
-        Utf8ToPassword(line.View(), passwordPage ? *passwordPage : CodePage::Windows1252(), password.bytes);
     return true;
 }
 
-bool LineToPassword(LineEnd end, const Line& line, TypedPassword& password, PasswordError& error)
+void PushUtf8(PasswordText& text, char32_t c)
+{
+    if (c < 0x80) {
+        text.Push(char(c));
+    } else if (c < 0x800) {
+        text.Push(char(0xC0 | c >> 6));
+        text.Push(char(0x80 | (c & 0x3F)));
+    } else {
+        text.Push(char(0xE0 | c >> 12));
+        text.Push(char(0x80 | (c >> 6 & 0x3F)));
+        text.Push(char(0x80 | (c & 0x3F)));
+    }
+}
+
+// `first`: the first line of a file or stream, where a Windows editor puts a
+// byte order mark. A line that is not UTF-8 is taken as bytes of the code page
+// in force, as a Windows editor saves "ANSI" text.
+bool ToPassword(const Line& line, TypedPassword& password, PasswordError& error, bool first)
+{
+    std::string_view view = line.View();
+    if (first && view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);
+    const CodePage& page = passwordPage ? *passwordPage : CodePage::Windows1252();
+    if (!ValidUtf8(view)) {
+        if (view.size() > MaxPasswordLength) {
+            error = PasswordError::TooLong;
+            return false;
+        }
+        bool carried = true;
+        for (const char c : view) {
+            const char32_t character = page.Decode(static_cast<unsigned char>(c));
+            carried = carried && character != 0xFFFD;
+            PushUtf8(password.text, character);  // code page characters all lie below U+10000
+            password.bytes.Push(c);
+        }
+        password.inCodePage = carried;
+        return true;
+    }
+    if (Characters(view) > MaxPasswordLength) {
+        error = PasswordError::TooLong;
+        return false;
+    }
+    for (const char c : view) password.text.Push(c);
+    password.inCodePage = Utf8ToPassword(view, page, password.bytes);
+    return true;
+}
+
+bool LineToPassword(LineEnd end, const Line& line, TypedPassword& password, PasswordError& error, bool first = false)
 {
     switch (end) {
-    case LineEnd::Line: return ToPassword(line, password, error);
+    case LineEnd::Line: return ToPassword(line, password, error, first);
     case LineEnd::End: error = PasswordError::Empty; return false;
     case LineEnd::Interrupted: error = PasswordError::Interrupted; return false;
     case LineEnd::TooLong: error = PasswordError::TooLong; return false;
@@ -98,7 +154,7 @@ bool ReadFirstLine(LineSource& source, TypedPassword& password, PasswordError& e
     error = PasswordError::None;
     Line line;
     const LineEnd end = source.ReadLine(line);
-    return LineToPassword(end, line, password, error);
+    return LineToPassword(end, line, password, error, true);
 }
 
 bool ReadEachLine(const std::function<void(const PasswordBytes&, PasswordError)>& take)
@@ -107,14 +163,14 @@ bool ReadEachLine(const std::function<void(const PasswordBytes&, PasswordError)>
     // otherwise all of standard input, read in blocks.
     const std::unique_ptr<Terminal> terminal = IsTerminal(Stream::Input) ? Terminal::Open() : nullptr;
     const std::unique_ptr<LineSource> input = terminal ? nullptr : StandardInputInBlocks();
-    for (;;) {
+    for (bool first = !terminal;; first = false) {
         Line line;
         const LineEnd end = terminal ? terminal->Ask(Prompt().c_str(), line, false) : input->ReadLine(line);
         if (end == LineEnd::End) return true;
         if (end == LineEnd::Interrupted) return false;
         TypedPassword password;
         PasswordError error = PasswordError::None;
-        if (LineToPassword(end, line, password, error) && !password.inCodePage) error = PasswordError::NotWindows1252;
+        if (LineToPassword(end, line, password, error, first) && !password.inCodePage) error = PasswordError::NotWindows1252;
         // Said as soon as it is known: a line too long is refused before the
         // rest of it, however long, is read past.
         take(password.bytes, error);

@@ -396,3 +396,46 @@ TEST(CliScripts, ThePasswordsCodePageMayBeNamed)
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("--codepage needs a single-byte Windows code page"), std::string::npos) << r.err;
 }
+
+// Password files as Windows editors save them: UTF-8 after a byte order mark,
+// or "ANSI", the bytes of the code page in force. The line is the same
+// password the window would take typed.
+TEST(CliScripts, PasswordFilesFromWindowsEditors)
+{
+    TempDir dir;
+    WriteFile(dir / "plain", "the plain text");
+    struct Case {
+        const char* what;
+        std::string file;                // the password file's bytes
+        std::vector<std::string> extra;  // options
+        std::string bytes;               // the password the output is made with, or "" when refused
+    } cases[] = {
+        {"UTF-8 with a BOM", "\xEF\xBB\xBFSe\xC3\xB1" "a\r\n", {}, "Se\xF1" "a"},
+        {"Windows-1252", "\xF1\xE3\x80\r\n", {}, "\xF1\xE3\x80"},
+        {"Windows-1251 named", "\xEF\xE0\xF0\xEE\xEB\xFC\n", {"--codepage", "1251"}, "\xEF\xE0\xF0\xEE\xEB\xFC"},
+        {"a byte Windows-1252 leaves unused", "ab\x81\n", {}, ""},
+        {"a BOM only at the start", "a\xEF\xBB\xBF\n", {}, ""},
+    };
+    for (const Case& c : cases) {
+        WriteFile(dir / "pw", c.file);
+        ::chmod((dir / "pw").c_str(), 0600);
+        std::vector<std::string> args{"codify", dir / "plain", "-o", dir / "out.xxx", "--force", "--password-file", dir / "pw"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        std::filesystem::remove(dir / "out.xxx");
+        const Result r = RunCli(args);
+        if (c.bytes.empty()) {
+            EXPECT_EQ(r.status, 2) << c.what;
+            EXPECT_NE(r.err.find("cannot carry"), std::string::npos) << c.what << ": " << r.err;
+        } else {
+            EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+            EXPECT_EQ(ReadFile(dir / "out.xxx"), Protect(c.bytes, "the plain text")) << c.what;
+        }
+    }
+    // The modern format takes the characters an ANSI line stands for: typed
+    // as UTF-8 they open it.
+    WriteFile(dir / "pw", "\xF1\xE3\x80\n");
+    ASSERT_EQ(RunCli({"codify", dir / "plain", "-o", dir / "out.age", "--format", "age", "--password-file", dir / "pw"}).status, 0);
+    const Result r = RunCli({"decodify", dir / "out.age", "-o", dir / "back", "--password-stdin"}, "ñã€\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(dir / "back"), "the plain text");
+}
