@@ -15,6 +15,7 @@
 #include "Runner.h"
 #include "Texts.h"
 #include "Version.h"
+#include "Wildcards.h"
 #include "base/Quote.h"
 #include "crypto/Blowfish.h"
 #include "files/Input.h"
@@ -175,6 +176,18 @@ std::optional<Options> Parse(int argc, char** argv, int& status)
         return std::nullopt;
     };
     if (options.threads == 0) options.threads = AvailableThreads();
+#ifdef _WIN32
+    // cmd.exe hands "*.xxx" over as it stands: the files it names, as other
+    // Windows programs take it.
+    std::string unmatched;
+    std::optional<std::vector<std::string>> expanded = ExpandWildcards(options.inputs, ListFolder, unmatched);
+    if (!expanded) {
+        Say(T("%1: no file matches it", {unmatched}));
+        status = kFailed;
+        return std::nullopt;
+    }
+    options.inputs = std::move(*expanded);
+#endif
     if (formatNamed && options.command != Command::Codify)
         return usage("--format is for codify; decodify and check tell a file's format by its bytes");
     if (options.inputs.empty()) return usage("no input file given");

@@ -97,5 +97,25 @@ printf 'pw\n' | win codify 'año ñandú.txt' --password-stdin
 expect "a name beyond ASCII" test -s 'año ñandú.txt.xxx'
 expect "nothing else is left in the folder" test -z "$(ls -A | grep -i zanfo || true)"
 
+# Wildcards as cmd.exe hands them over, unexpanded: the files they match,
+# folders left out; a pattern that matches nothing is named.
+mkdir wild wild/legacy-folder.xxx
+for n in 2 1; do
+  printf 'file %s' "$n" >"wild/legacy-$n"
+  printf 'pw\n' | "$linux" codify "wild/legacy-$n" --password-stdin
+  rm "wild/legacy-$n"
+done
+printf 'pw\n' | win check --password-stdin 'wild\legacy-*.xxx' >out 2>&1 || true
+expect "check legacy-*.xxx takes both files, in order" \
+  test "$(tr -d '\r' <out | grep 'the password opens it' | grep -o 'legacy-[12]' | tr -d '\n')" = legacy-1legacy-2
+printf 'pw\n' | win decodify --password-stdin 'wild\legacy-?.xxx' || true
+expect "decodify legacy-?.xxx restores each" test "$(cat wild/legacy-1 wild/legacy-2)" = "file 1file 2"
+set +e
+printf 'pw\n' | win check --password-stdin 'wild\*.age' 2>err
+status=$?
+set -e
+expect "a pattern that matches nothing is status 2" test "$status" = 2
+expect "and named" grep -q 'no file matches it' err
+
 echo "$failures failed"
 exit $((failures > 0))
