@@ -71,7 +71,12 @@ std::optional<Options> Parse(int argc, char** argv, int& status)
     }
     for (const auto& a : args) {
         if (a == "--") break;
-        if (a == "-h" || a == "--help") {
+#ifdef _WIN32
+        const bool help = a == "-h" || a == "--help" || a == "/?";  // /? as every Windows program takes it
+#else
+        const bool help = a == "-h" || a == "--help";
+#endif
+        if (help) {
             std::fputs(T(UsageText).c_str(), stdout);
             return std::nullopt;
         }

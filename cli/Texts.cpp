@@ -10,7 +10,8 @@
 
 namespace zanfo::cli {
 
-// The help, in each language.
+// The help, in each language; the rules an output is written by, where the
+// language comes from and the examples differ between the systems.
 extern const char UsageText[] = R"(Usage:
   zanfo-cli codify   [OPTION]... INPUT...
   zanfo-cli decodify [OPTION]... INPUT...
@@ -73,7 +74,29 @@ most 255 characters; for classic files each a letter or sign of Windows-1252
 (accented Latin letters, the euro sign, ...), as in the window; for age files
 the typed text as UTF-8, in any script, as the age command reads it.
 
-An existing OUTPUT is replaced only with --force, or when you answer y on the
+)"
+#ifdef _WIN32
+R"(An existing OUTPUT is replaced only with --force, or when you answer y at the
+prompt; with several files the question also takes a (yes to it and every
+later one) and q (stop: no to it, and the files after it are left alone). It
+is replaced only once the new file is complete: a wrong password, an error,
+Ctrl-C or a sudden death leaves it as it was, and no partial file is left
+behind (the new file is marked for deletion until then). A restored file gets
+a list of permissions that grants you alone. OUTPUT must be a file: a link or
+junction in its path is followed only where no other user may write the folder
+that holds it, a name with a colon (a stream of a file) is refused, and names
+that differ only in case are one OUTPUT. An INPUT is read with no write
+sharing: a program that has it open for writing keeps zanfo-cli out. Standard
+output (-o -) is written as the run goes: an error or a wrong password found
+late leaves what was already written there.
+
+Messages are in Spanish or Portuguese when the Windows display language is, or
+when LC_ALL, LC_MESSAGES or LANG (the first of them that is set) begins with es
+or pt, and in English otherwise.
+
+)"
+#else
+R"(An existing OUTPUT is replaced only with --force, or when you answer y on the
 terminal; with several files the question also takes a (yes to it and every
 later one) and q (stop: no to it, and the files after it are left alone). It
 is replaced only once the new file is complete: a wrong password, an error,
@@ -89,7 +112,9 @@ error or a wrong password found late leaves what was already written there.
 Messages are in Spanish or Portuguese when LC_ALL, LC_MESSAGES or LANG (the
 first of them that is set) begins with es or pt, and in English otherwise.
 
-Exit status: 0 done (check: the password opens every FILE),
+)"
+#endif
+R"(Exit status: 0 done (check: the password opens every FILE),
              1 wrong password, not a protected file, or a damaged age
                file (one that fails its checks: nothing of it is written),
              2 usage, open or I/O error, or an OUTPUT that exists,
@@ -97,7 +122,20 @@ Exit status: 0 done (check: the password opens every FILE),
 With several INPUTs every file is tried, a summary line follows, and the worst
 status is returned.
 
-Examples:
+)"
+#ifdef _WIN32
+R"(Examples:
+  zanfo-cli codify report.pdf                  # writes report.pdf.xxx
+  zanfo-cli codify --format age report.pdf     # writes report.pdf.age
+  zanfo-cli decodify report.pdf.xxx -o copy.pdf
+  zanfo-cli check --password-file %USERPROFILE%\pw.txt *.xxx
+                                               # which files this password opens
+  zanfo-cli codify -r --password-file pw.txt Photos
+  type notes.txt | zanfo-cli codify - -o notes.txt.xxx --password-file pw.txt
+  zanfo-cli /?                                 # this help, as --help
+)"
+#else
+R"(Examples:
   zanfo-cli codify report.pdf                  # writes report.pdf.xxx
   zanfo-cli codify --format age report.pdf     # writes report.pdf.age
   zanfo-cli decodify report.pdf.xxx -o copy.pdf
@@ -105,7 +143,9 @@ Examples:
   zanfo-cli codify -r --password-fd 3 photos 3<pw.txt
   tar c notes | zanfo-cli codify - -o notes.tar.xxx --password-file ~/.pw
   zanfo-cli decodify notes.tar.xxx -o - --password-file ~/.pw | tar x
-)";
+)"
+#endif
+R"()";
 
 namespace {
 
@@ -500,7 +540,31 @@ signo de Windows-1252 (letras latinas con acento, el signo del euro, ...), como
 en la ventana; para archivos age el texto escrito en UTF-8, en cualquier
 alfabeto, como lo lee la orden age.
 
-Una SALIDA existente solo se reemplaza con --force, o cuando responde s en el
+)"
+#ifdef _WIN32
+R"(Una SALIDA existente solo se reemplaza con --force, o cuando responde s a la
+pregunta; con varios archivos la pregunta acepta también t (sí a este y a todos
+los siguientes) y q (parar: no a este, y los archivos siguientes no se tocan).
+Solo se reemplaza cuando el archivo nuevo está completo: una contraseña
+incorrecta, un error, Ctrl-C o una muerte súbita la dejan como estaba, y no
+queda ningún archivo a medias (hasta entonces el archivo nuevo está marcado
+para borrarse). Un archivo restaurado recibe una lista de permisos que solo le
+da acceso a usted. La SALIDA debe ser un archivo: un enlace o una unión en su
+ruta solo se sigue donde ningún otro usuario puede escribir en la carpeta que
+lo contiene, un nombre con dos puntos (un flujo de un archivo) se rechaza, y
+los nombres que solo difieren en mayúsculas son una misma SALIDA. Una ENTRADA
+se lee sin compartirla para escritura: un programa que la tiene abierta para
+escribir deja fuera a zanfo-cli. La salida estándar (-o -) se escribe según
+avanza el trabajo: un error o una contraseña incorrecta descubiertos tarde
+dejan allí lo que ya se escribió.
+
+Los mensajes están en español o en portugués cuando lo está el idioma de
+Windows, o cuando LC_ALL, LC_MESSAGES o LANG (la primera de ellas que esté
+definida) empieza por es o pt, y en inglés en otro caso.
+
+)"
+#else
+R"(Una SALIDA existente solo se reemplaza con --force, o cuando responde s en el
 terminal; con varios archivos la pregunta acepta también t (sí a este y a todos
 los siguientes) y q (parar: no a este, y los archivos siguientes no se tocan).
 Solo se reemplaza cuando el archivo nuevo está completo: una contraseña
@@ -519,7 +583,9 @@ Los mensajes están en español o en portugués cuando LC_ALL, LC_MESSAGES o LAN
 (la primera de ellas que esté definida) empieza por es o pt, y en inglés en
 otro caso.
 
-Estado de salida: 0 hecho (check: la contraseña abre todos los ARCHIVOS),
+)"
+#endif
+R"(Estado de salida: 0 hecho (check: la contraseña abre todos los ARCHIVOS),
                   1 contraseña incorrecta, no es un archivo protegido, o
                     un archivo age dañado (que no pasa sus comprobaciones:
                     no se escribe nada de él),
@@ -528,7 +594,20 @@ Estado de salida: 0 hecho (check: la contraseña abre todos los ARCHIVOS),
 Con varias ENTRADAS se intentan todos los archivos, sigue una línea de resumen
 y se devuelve el peor estado.
 
-Ejemplos:
+)"
+#ifdef _WIN32
+R"(Ejemplos:
+  zanfo-cli codify informe.pdf                 # escribe informe.pdf.xxx
+  zanfo-cli codify --format age informe.pdf    # escribe informe.pdf.age
+  zanfo-cli decodify informe.pdf.xxx -o copia.pdf
+  zanfo-cli check --password-file %USERPROFILE%\pw.txt *.xxx
+                                               # qué abre esta contraseña
+  zanfo-cli codify -r --password-file pw.txt Fotos
+  type notas.txt | zanfo-cli codify - -o notas.txt.xxx --password-file pw.txt
+  zanfo-cli /?                                 # esta ayuda, como --help
+)"
+#else
+R"(Ejemplos:
   zanfo-cli codify informe.pdf                 # escribe informe.pdf.xxx
   zanfo-cli codify --format age informe.pdf    # escribe informe.pdf.age
   zanfo-cli decodify informe.pdf.xxx -o copia.pdf
@@ -536,7 +615,9 @@ Ejemplos:
   zanfo-cli codify -r --password-fd 3 fotos 3<pw.txt
   tar c notas | zanfo-cli codify - -o notas.tar.xxx --password-file ~/.pw
   zanfo-cli decodify notas.tar.xxx -o - --password-file ~/.pw | tar x
-)",
+)"
+#endif
+R"()",
      R"(Uso:
   zanfo-cli codify   [OPÇÃO]... ENTRADA...
   zanfo-cli decodify [OPÇÃO]... ENTRADA...
@@ -604,7 +685,30 @@ Windows-1252 (letras latinas com acento, o sinal do euro, ...), como na janela;
 para arquivos age o texto digitado em UTF-8, em qualquer alfabeto, como o
 comando age o lê.
 
-Uma SAÍDA existente só é substituída com --force, ou quando você responde s no
+)"
+#ifdef _WIN32
+R"(Uma SAÍDA existente só é substituída com --force, ou quando você responde s à
+pergunta; com vários arquivos a pergunta aceita também t (sim a este e a todos
+os seguintes) e q (parar: não a este, e os arquivos seguintes não são tocados).
+Só é substituída quando o arquivo novo está completo: uma senha incorreta, um
+erro, Ctrl-C ou uma morte súbita a deixam como estava, e nenhum arquivo pela
+metade fica para trás (até lá o arquivo novo está marcado para ser apagado).
+Um arquivo restaurado recebe uma lista de permissões que só dá acesso a você.
+A SAÍDA deve ser um arquivo: um link ou uma junção no seu caminho só é seguido
+onde nenhum outro usuário pode gravar na pasta que o contém, um nome com dois
+pontos (um fluxo de um arquivo) é recusado, e nomes que só diferem em
+maiúsculas são uma mesma SAÍDA. Uma ENTRADA é lida sem compartilhá-la para
+gravação: um programa que a tem aberta para gravar deixa o zanfo-cli de fora.
+A saída padrão (-o -) é gravada à medida que o trabalho anda: um erro ou uma
+senha incorreta descobertos tarde deixam lá o que já foi gravado.
+
+As mensagens ficam em espanhol ou em português quando o idioma do Windows está,
+ou quando LC_ALL, LC_MESSAGES ou LANG (a primeira delas que estiver definida)
+começa por es ou pt, e em inglês nos outros casos.
+
+)"
+#else
+R"(Uma SAÍDA existente só é substituída com --force, ou quando você responde s no
 terminal; com vários arquivos a pergunta aceita também t (sim a este e a todos
 os seguintes) e q (parar: não a este, e os arquivos seguintes não são tocados).
 Só é substituída quando o arquivo novo está completo: uma senha incorreta, um
@@ -622,7 +726,9 @@ As mensagens ficam em espanhol ou em português quando LC_ALL, LC_MESSAGES ou
 LANG (a primeira delas que estiver definida) começa por es ou pt, e em inglês
 nos outros casos.
 
-Estado de saída: 0 feito (check: a senha abre todos os ARQUIVOS),
+)"
+#endif
+R"(Estado de saída: 0 feito (check: a senha abre todos os ARQUIVOS),
                  1 senha incorreta, não é um arquivo protegido, ou um
                    arquivo age danificado (que não passa nas suas
                    verificações: nada dele é gravado),
@@ -631,7 +737,20 @@ Estado de saída: 0 feito (check: a senha abre todos os ARQUIVOS),
 Com várias ENTRADAS todos os arquivos são tentados, segue uma linha de resumo e
 é devolvido o pior estado.
 
-Exemplos:
+)"
+#ifdef _WIN32
+R"(Exemplos:
+  zanfo-cli codify relatorio.pdf               # grava relatorio.pdf.xxx
+  zanfo-cli codify --format age relatorio.pdf  # grava relatorio.pdf.age
+  zanfo-cli decodify relatorio.pdf.xxx -o copia.pdf
+  zanfo-cli check --password-file %USERPROFILE%\pw.txt *.xxx
+                                               # que arquivos esta senha abre
+  zanfo-cli codify -r --password-file pw.txt Fotos
+  type notas.txt | zanfo-cli codify - -o notas.txt.xxx --password-file pw.txt
+  zanfo-cli /?                                 # esta ajuda, como --help
+)"
+#else
+R"(Exemplos:
   zanfo-cli codify relatorio.pdf               # grava relatorio.pdf.xxx
   zanfo-cli codify --format age relatorio.pdf  # grava relatorio.pdf.age
   zanfo-cli decodify relatorio.pdf.xxx -o copia.pdf
@@ -639,7 +758,9 @@ Exemplos:
   zanfo-cli codify -r --password-fd 3 fotos 3<pw.txt
   tar c notas | zanfo-cli codify - -o notas.tar.xxx --password-file ~/.pw
   zanfo-cli decodify notas.tar.xxx -o - --password-file ~/.pw | tar x
-)"},
+)"
+#endif
+R"()"},
 };
 
 Language current = Language::English;

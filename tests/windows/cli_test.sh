@@ -19,6 +19,7 @@ expect() {  # expect WHAT CONDITION...
   shift
   if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
 }
+not() { ! "$@"; }
 hex() { od -An -v -tx1 "$1" | tr -d ' \n'; }
 bytes() { python3 -c 'import sys; sys.stdout.buffer.write(bytes.fromhex(sys.argv[1]))' "$1"; }
 
@@ -96,6 +97,14 @@ printf 'datos' >'año ñandú.txt'
 printf 'pw\n' | win codify 'año ñandú.txt' --password-stdin
 expect "a name beyond ASCII" test -s 'año ñandú.txt.xxx'
 expect "nothing else is left in the folder" test -z "$(ls -A | grep -i zanfo || true)"
+
+# The help is the Windows one, for /? as for --help, in the user's language.
+win /? | tr -d '\r' >help
+expect "/? shows the help" grep -q '^Usage:' help
+expect "with Windows examples" grep -qF 'zanfo-cli check --password-file %USERPROFILE%\pw.txt *.xxx' help
+expect "and nothing of Linux's" not grep -qE '/tmp|/dev|/proc|~/|3<|ACL|kernel' help
+LANG=es_ES.UTF-8 win --help | tr -d '\r' >help
+expect "in Spanish when asked" grep -q 'Ejemplos:' help
 
 # Wildcards as cmd.exe hands them over, unexpanded: the files they match,
 # folders left out; a pattern that matches nothing is named.
