@@ -5,6 +5,10 @@
 
 #include "Texts.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace zanfo::cli {
 namespace {
 
@@ -31,9 +35,25 @@ std::string Clock(double seconds)
 
 }  // namespace
 
-ProgressLine::ProgressLine(std::string name, std::uint64_t total, bool show)
-    : name_(std::move(name)), total_(total), show_(show), start_(std::chrono::steady_clock::now())
+ProgressLine::ProgressLine(std::string name, std::uint64_t total, bool show, bool escapes)
+    : name_(std::move(name)), total_(total), show_(show), escapes_(escapes), start_(std::chrono::steady_clock::now())
 {
+}
+
+bool ProgressLine::ErrorTakesEscapes()
+{
+#ifdef _WIN32
+    static const bool takes = [] {
+        const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+        DWORD mode = 0;
+        if (!::GetConsoleMode(error, &mode)) return false;  // a file or a pipe: spaces read better there
+        return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+               ::SetConsoleMode(error, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+    }();
+    return takes;
+#else
+    return true;
+#endif
 }
 
 void ProgressLine::Deriving(bool started)
@@ -72,7 +92,14 @@ void ProgressLine::Draw(std::uint64_t done)
         text += "  " + T("deriving the key (about 1 s per file)");
     else if (total_ > 0 && rate > 0 && done < total_)
         text += "  " + T("%1 left", {Clock(double(total_ - done) / rate)});
-    text += "\x1b[K";  // clears what a longer earlier line left
+    // Clears what a longer earlier line left.
+    const std::size_t width = std::size_t(
+        std::count_if(text.begin() + 1, text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    if (escapes_)
+        text += "\x1b[K";
+    else if (width < width_)
+        text.append(width_ - width, ' ');
+    width_ = std::max(width, width_);
     std::fputs(text.c_str(), stderr);
     drawn_ = true;
 }
@@ -82,6 +109,7 @@ void ProgressLine::End()
     if (!drawn_) return;
     std::fputc('\n', stderr);
     drawn_ = false;
+    width_ = 0;
 }
 
 }  // namespace zanfo::cli

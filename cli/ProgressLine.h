@@ -10,7 +10,9 @@ namespace zanfo::cli {
 // done and the rate. A growing input never shows more than 100 %.
 class ProgressLine {
 public:
-    ProgressLine(std::string name, std::uint64_t total, bool show);
+    // `escapes`: whether standard error clears the rest of a line with the
+    // usual escape code; otherwise the line is cleared with spaces.
+    ProgressLine(std::string name, std::uint64_t total, bool show, bool escapes = ErrorTakesEscapes());
     ~ProgressLine() { End(); }
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
@@ -23,12 +25,16 @@ public:
     // the next Update draws it again below.
     void End();
 
+    // A terminal does; a Windows console once told to (Windows 10 and later).
+    static bool ErrorTakesEscapes();
+
 private:
     void Draw(std::uint64_t done);
 
     std::string name_;
     std::uint64_t total_;
-    bool show_, drawn_ = false, deriving_ = false;
+    bool show_, escapes_, drawn_ = false, deriving_ = false;
+    std::size_t width_ = 0;  // the characters of the line drawn last
     std::uint64_t done_ = 0;
     std::chrono::steady_clock::time_point start_, next_{};
 };
