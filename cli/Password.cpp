@@ -140,13 +140,14 @@ char AskOnTerminal(const std::string& question)
     if (!terminal) return 0;
     Line answer;
     if (terminal->Ask(question.c_str(), answer, true) != LineEnd::Line || answer.Empty()) return 0;
-    // The English letters in every language, and "s" (sí, sim) and "t"
-    // (todos) where the question offers them.
+    // The English letters in every language, and "s" (sí, sim), "t" (todos)
+    // and "p" (parar) where the question offers them.
     const char first = char(std::tolower(static_cast<unsigned char>(answer.View()[0])));
     const bool english = CurrentLanguage() == Language::English;
     if (first == 'y' || (!english && first == 's')) return 'y';
     if (first == 'a' || (!english && first == 't')) return 'a';
-    return first == 'n' || first == 'q' ? first : 0;
+    if (first == 'q' || (!english && first == 'p')) return 'q';
+    return first == 'n' ? first : 0;
 }
 
 bool ReadFirstLine(LineSource& source, TypedPassword& password, PasswordError& error)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "Texts.h"
 
@@ -19,6 +20,9 @@ std::string Bytes(double n)
     while (n >= 1000 && unit < 4) n /= 1000, ++unit;
     char text[32];
     std::snprintf(text, sizeof text, unit ? "%.1f %s" : "%.0f %s", n, kUnits[unit]);
+    // The language's decimal separator ("21,4 MB/s"); only what is shown, never
+    // what a script reads, takes it.
+    if (CurrentLanguage() != Language::English) std::replace(text, text + std::strlen(text), '.', ',');
     return text;
 }
 

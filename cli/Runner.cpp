@@ -68,16 +68,22 @@ public:
         : options_(options), consent_(consent), several_(several)
     {
     }
+    // The user was asked and said no (or stop): the file is skipped, not failed.
+    bool declined = false;
     bool AgreeToReplace(const std::string& output) override
     {
         if (options_.force || consent_ == Runner::Consent::All) return true;
         if (consent_ == Runner::Consent::Stopped || !IsTerminal(Stream::Input)) return false;
-        if (!several_) return AskOnTerminal(T("%1 exists; replace it? [y/N] ", {Q(output)})) == 'y';
+        if (!several_) {
+            const bool yes = AskOnTerminal(T("%1 exists; replace it? [y/N] ", {Q(output)})) == 'y';
+            declined = !yes;
+            return yes;
+        }
         switch (AskOnTerminal(T("%1 exists; replace it? [y]es, [n]o, [a]ll, [q]uit: ", {Q(output)}))) {
         case 'y': return true;
         case 'a': consent_ = Runner::Consent::All; return true;
         case 'q': consent_ = Runner::Consent::Stopped; return false;
-        default: return false;
+        default: declined = true; return false;
         }
     }
     bool OutputIsTerminal() override { return IsTerminal(Stream::Output); }
@@ -163,9 +169,11 @@ void Runner::Examine(Job& job) const
 
 bool Runner::Accept(Job& job, bool several)
 {
+    bool declined = false;
     if (job.checked.problem == jobs::Checked::Problem::None && job.checked.outputExists) {
         CliJob host(options_, consent_, several);
         if (!host.AgreeToReplace(job.output)) job.checked.problem = jobs::Checked::Problem::NotAgreed;
+        declined = host.declined;
     }
     using P = jobs::Checked::Problem;
     switch (job.checked.problem) {
@@ -181,10 +189,16 @@ bool Runner::Accept(Job& job, bool several)
                {Q(job.output), job.checked.refusal ? job.checked.refusal : ErrorText(job.checked.error)}));
         break;
     case P::NotAgreed:
-        if (consent_ == Consent::Stopped)
+        if (consent_ == Consent::Stopped) {
             stopAt_ = job.output;
-        else
+        } else if (declined) {
+            // Kept as the user said; the status stays that of an output that exists.
+            Say(T("%1 exists; kept as it was", {Q(job.output)}));
+            ++skipped_;
+            Record(kFailed);
+        } else {
             Fail(T("%1 exists; nothing written (--force replaces it)", {Q(job.output)}));
+        }
         break;
     }
     return false;
@@ -334,9 +348,16 @@ void Runner::Print(const Report& report)
 int Runner::Finish(std::size_t jobs) const
 {
     if (stopAt_) Say(T("stopped: %1 and the files after it were left alone", {Q(*stopAt_)}));
-    if (jobs > 1 && !options_.quiet)
-        Say(T("%1 done, %2 refused, %3 failed",
-              {std::to_string(done_), std::to_string(refused_), std::to_string(failed_)}));
+    if (jobs > 1 && !options_.quiet) {
+        // Each count in its own number: "1 hecho", "2 hechos"; the skipped ones only when there are some.
+        const auto count = [](int n, const char* one, const char* many) {
+            return n == 1 ? T(one) : T(many, {std::to_string(n)});
+        };
+        std::string summary = count(done_, "1 done", "%1 done");
+        if (skipped_) summary += ", " + count(skipped_, "1 skipped", "%1 skipped");
+        summary += ", " + count(refused_, "1 refused", "%1 refused") + ", " + count(failed_, "1 failed", "%1 failed");
+        Say(summary);
+    }
     return stopAt_ ? std::max(worst_, kFailed) : worst_;
 }
 

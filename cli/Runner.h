@@ -139,7 +139,7 @@ private:
     TDCP_blowfish keyed_;
     std::optional<RunKey> key_;
     Threading threading_ = Threading::Files;
-    int done_ = 0, refused_ = 0, failed_ = 0, worst_ = kDone;
+    int done_ = 0, skipped_ = 0, refused_ = 0, failed_ = 0, worst_ = kDone;
     Consent consent_ = Consent::Ask;
     std::optional<std::string> stopAt_;
     std::map<OutputKey, std::string> outputs_;  // the outputs taken, and whose input each is  // the output whose question was answered "stop"

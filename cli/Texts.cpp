@@ -154,8 +154,8 @@ const Words kWords[] = {
      "%1 existe; ¿reemplazarlo? [s/N] ",
      "%1 existe; substituí-lo? [s/N] "},
     {"%1 exists; replace it? [y]es, [n]o, [a]ll, [q]uit: ",
-     "%1 existe; ¿reemplazarlo? [s]í, [n]o, [t]odos, [q] parar: ",
-     "%1 existe; substituí-lo? [s]im, [n]ão, [t]odos, [q] parar: "},
+     "%1 existe; ¿reemplazarlo? [s]í, [n]o, [t]odos, [p]arar: ",
+     "%1 existe; substituí-lo? [s]im, [n]ão, [t]odos, [p]arar: "},
     {"%1: no file matches it",
      "%1: ningún archivo coincide",
      "%1: nenhum arquivo corresponde"},
@@ -285,9 +285,15 @@ const Words kWords[] = {
     {"; standard output holds what was written before",
      "; la salida estándar conserva lo que ya se escribió",
      "; a saída padrão mantém o que já foi gravado"},
-    {"%1 done, %2 refused, %3 failed",
-     "%1 hechos, %2 rechazados, %3 fallidos",
-     "%1 feitos, %2 recusados, %3 com falha"},
+    {"%1 done", "%1 hechos", "%1 feitos"},
+    {"1 done", "1 hecho", "1 feito"},
+    {"%1 skipped", "%1 omitidos", "%1 pulados"},
+    {"1 skipped", "1 omitido", "1 pulado"},
+    {"%1 refused", "%1 rechazados", "%1 recusados"},
+    {"1 refused", "1 rechazado", "1 recusado"},
+    {"%1 failed", "%1 fallidos", "%1 com falha"},
+    {"1 failed", "1 fallido", "1 com falha"},
+    {"%1 exists; kept as it was", "%1 existe; se conserva como estaba", "%1 existe; mantido como estava"},
     {"cannot write to standard output: %1",
      "no se puede escribir en la salida estándar: %1",
      "não é possível gravar na saída padrão: %1"},
@@ -544,7 +550,7 @@ alfabeto, como lo lee la orden age.
 #ifdef _WIN32
 R"(Una SALIDA existente solo se reemplaza con --force, o cuando responde s a la
 pregunta; con varios archivos la pregunta acepta también t (sí a este y a todos
-los siguientes) y q (parar: no a este, y los archivos siguientes no se tocan).
+los siguientes) y p (parar: no a este, y los archivos siguientes no se tocan).
 Solo se reemplaza cuando el archivo nuevo está completo: una contraseña
 incorrecta, un error, Ctrl-C o una muerte súbita la dejan como estaba, y no
 queda ningún archivo a medias (hasta entonces el archivo nuevo está marcado
@@ -566,7 +572,7 @@ definida) empieza por es o pt, y en inglés en otro caso.
 #else
 R"(Una SALIDA existente solo se reemplaza con --force, o cuando responde s en el
 terminal; con varios archivos la pregunta acepta también t (sí a este y a todos
-los siguientes) y q (parar: no a este, y los archivos siguientes no se tocan).
+los siguientes) y p (parar: no a este, y los archivos siguientes no se tocan).
 Solo se reemplaza cuando el archivo nuevo está completo: una contraseña
 incorrecta, un error, Ctrl-C o una muerte súbita la dejan como estaba, y no
 queda ningún archivo a medias. El reemplazo conserva el propietario, el grupo,
@@ -689,7 +695,7 @@ comando age o lê.
 #ifdef _WIN32
 R"(Uma SAÍDA existente só é substituída com --force, ou quando você responde s à
 pergunta; com vários arquivos a pergunta aceita também t (sim a este e a todos
-os seguintes) e q (parar: não a este, e os arquivos seguintes não são tocados).
+os seguintes) e p (parar: não a este, e os arquivos seguintes não são tocados).
 Só é substituída quando o arquivo novo está completo: uma senha incorreta, um
 erro, Ctrl-C ou uma morte súbita a deixam como estava, e nenhum arquivo pela
 metade fica para trás (até lá o arquivo novo está marcado para ser apagado).
@@ -710,7 +716,7 @@ começa por es ou pt, e em inglês nos outros casos.
 #else
 R"(Uma SAÍDA existente só é substituída com --force, ou quando você responde s no
 terminal; com vários arquivos a pergunta aceita também t (sim a este e a todos
-os seguintes) e q (parar: não a este, e os arquivos seguintes não são tocados).
+os seguintes) e p (parar: não a este, e os arquivos seguintes não são tocados).
 Só é substituída quando o arquivo novo está completo: uma senha incorreta, um
 erro, Ctrl-C ou uma morte súbita a deixam como estava, e nenhum arquivo pela
 metade fica para trás. A substituição mantém o dono, o grupo, as permissões, a

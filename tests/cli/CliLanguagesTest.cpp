@@ -155,8 +155,8 @@ TEST(CliLanguages, EveryOutcomeInEachLanguage)
          "zanfo-cli: opção desconhecida '--bogus'\nTente 'zanfo-cli --help'.\n"},
         {{"check", dir / "plain.xxx", dir / "short.xxx", "--password-stdin"}, "pw\n", 1,
          "zanfo-cli: %1/short.xxx: not a protected file (shorter than 32 bytes)\nzanfo-cli: 1 done, 1 refused, 0 failed\n",
-         "zanfo-cli: %1/short.xxx: no es un archivo protegido (menos de 32 bytes)\nzanfo-cli: 1 hechos, 1 rechazados, 0 fallidos\n",
-         "zanfo-cli: %1/short.xxx: não é um arquivo protegido (menos de 32 bytes)\nzanfo-cli: 1 feitos, 1 recusados, 0 com falha\n"},
+         "zanfo-cli: %1/short.xxx: no es un archivo protegido (menos de 32 bytes)\nzanfo-cli: 1 hecho, 1 rechazado, 0 fallidos\n",
+         "zanfo-cli: %1/short.xxx: não é um arquivo protegido (menos de 32 bytes)\nzanfo-cli: 1 feito, 1 recusado, 0 com falha\n"},
     };
     const auto expand = [&](std::string text) {
         for (std::size_t at; (at = text.find("%1")) != std::string::npos;) text.replace(at, 2, dir.Path());
@@ -199,11 +199,13 @@ TEST(CliLanguages, SeveralOutputsThatExistAreAskedAboutOneByOne)
         const char* last;                  // the end of the screen
     };
     const Case cases[] = {
-        {"1", "C", {"y", "n", "a"}, "rkrrr", 2, "1 failed"},
-        {"3", "C", {"n", "y", "n", "a"}, "krkrr", 2, "2 failed"},
+        // A no is a file skipped, not failed (the status stays 2, as for an output that exists).
+        {"1", "C", {"y", "n", "a"}, "rkrrr", 2, "4 done, 1 skipped, 0 refused, 0 failed"},
+        {"3", "C", {"n", "y", "n", "a"}, "krkrr", 2, "3 done, 2 skipped, 0 refused, 0 failed"},
         {"3", "C", {"n", "q"}, "kkkkk", 2, "stopped: "},
         {"1", "es_ES.UTF-8", {"s", "t"}, "rrrrr", 0, "5 hechos, 0 rechazados, 0 fallidos"},
-        {"3", "pt_BR.UTF-8", {"n", "n", "n", "n", "s"}, "kkkkr", 2, "1 feitos, 0 recusados, 4 com falha"},
+        {"3", "es_ES.UTF-8", {"n", "p"}, "kkkkk", 2, "detenido: "},  // [p]arar
+        {"3", "pt_BR.UTF-8", {"n", "n", "n", "n", "s"}, "kkkkr", 2, "1 feito, 4 pulados, 0 recusados, 0 com falha"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -218,8 +220,8 @@ TEST(CliLanguages, SeveralOutputsThatExistAreAskedAboutOneByOne)
         args.insert(args.end(), inputs.begin(), inputs.end());
         TerminalCli cli(args);
         const std::string question = c.locale[0] == 'C'   ? "[y]es, [n]o, [a]ll, [q]uit: "
-                                     : c.locale[0] == 'e' ? "[s]í, [n]o, [t]odos, [q] parar: "
-                                                          : "[s]im, [n]ão, [t]odos, [q] parar: ";
+                                     : c.locale[0] == 'e' ? "[s]í, [n]o, [t]odos, [p]arar: "
+                                                          : "[s]im, [n]ão, [t]odos, [p]arar: ";
         for (std::size_t i = 0; i < c.answers.size(); ++i) {
             ASSERT_TRUE(cli.WaitFor(question, int(i) + 1)) << cli.Screen();
             cli.Type(c.answers[i] + "\r");

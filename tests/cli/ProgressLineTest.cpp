@@ -2,11 +2,13 @@
 // console that cannot be told to, a file): a shorter line is cleared with
 // spaces, and no escape code is written.
 #include "cli/ProgressLine.h"
+#include "cli/Texts.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+using namespace zanfo;
 using namespace zanfo::cli;
 
 TEST(ProgressLine, WithoutEscapesAShorterLineIsClearedWithSpaces)
@@ -32,4 +34,22 @@ TEST(ProgressLine, WithoutEscapesAShorterLineIsClearedWithSpaces)
         line.Deriving(true);
     }
     EXPECT_NE(testing::internal::GetCapturedStderr().find("\x1b[K"), std::string::npos);
+}
+
+// The rate in the language's own numbers: "1,0 MB/s" in Spanish and
+// Portuguese, "1.0 MB/s" in English.
+TEST(ProgressLine, TheRateTakesTheLanguagesDecimalSeparator)
+{
+    const std::pair<Language, char> cases[] = {{Language::English, '.'}, {Language::Spanish, ','}, {Language::Portuguese, ','}};
+    for (const auto& [language, separator] : cases) {
+        UseLanguage(language);
+        testing::internal::CaptureStderr();
+        {
+            ProgressLine line("big", 0, true, true);  // of unknown size: the bytes done are shown
+            line.Update(2500000);
+        }
+        const std::string out = testing::internal::GetCapturedStderr();
+        EXPECT_NE(out.find(std::string("2") + separator + "5 MB"), std::string::npos) << out;
+    }
+    UseLanguage(Language::English);
 }
