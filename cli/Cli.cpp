@@ -1,5 +1,11 @@
 #include "Cli.h"
 
+#include <clocale>
+
+#ifndef _WIN32
+#include <libintl.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -385,6 +391,13 @@ int Run(int argc, char** argv)
 int Main(int argc, char** argv)
 {
     PrepareProcess();
+#ifndef _WIN32
+    // The system's own error texts in the user's language; only the messages'
+    // category, so that numbers and the like stay as scripts read them. They
+    // come in UTF-8, as zanfo-cli's own do, whatever the character type says.
+    std::setlocale(LC_MESSAGES, "");
+    ::bind_textdomain_codeset("libc", "UTF-8");
+#endif
     UseLanguage(EnvironmentLanguage());
     return Flushed(Run(argc, argv));
 }

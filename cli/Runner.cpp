@@ -186,7 +186,7 @@ bool Runner::Accept(Job& job, bool several)
     case P::OutputIsInput: Fail(T("%1: standard output is this very file; nothing written", {Q(job.input)})); break;
     case P::OutputFailed:
         Fail(T("cannot write %1: %2",
-               {Q(job.output), job.checked.refusal ? job.checked.refusal : ErrorText(job.checked.error)}));
+               {Q(job.output), job.checked.refusal ? T(job.checked.refusal) : ErrorText(job.checked.error)}));
         break;
     case P::NotAgreed:
         if (consent_ == Consent::Stopped) {
@@ -313,7 +313,7 @@ Report Runner::Process(const Job& job, TDCP_blockcipher& cipher, unsigned thread
     case K::InputFailed: return report.Fail(T("cannot open %1: %2", {Q(job.input), ErrorText(outcome.error)}));
     case K::OutputFailed:
         return report.Fail(
-            T("cannot write %1: %2", {Q(job.output), outcome.refusal ? outcome.refusal : ErrorText(outcome.error)}));
+            T("cannot write %1: %2", {Q(job.output), outcome.refusal ? T(outcome.refusal) : ErrorText(outcome.error)}));
     case K::Failed: break;
     }
     const IoError& e = *outcome.failure;
@@ -327,7 +327,7 @@ Report Runner::Process(const Job& job, TDCP_blockcipher& cipher, unsigned thread
         return report.Fail(T("%1 changed after it was checked; nothing written", {Q(job.output)}));
     case IoError::Why::InputChanged:
         return report.Fail(T("%1 changed while it was read%2", {Q(job.input), Kept(job, outcome.outputExisted)}));
-    default: return report.Fail(Q(job.input) + ": " + e.what() + (check ? "" : Kept(job, outcome.outputExisted)));
+    default: return report.Fail(Q(job.input) + ": " + T(e.what()) + (check ? "" : Kept(job, outcome.outputExisted)));
     }
 }
 

@@ -31,6 +31,7 @@ packages=(
   x11-apps netpbm                                  # screenshots of the Windows window under Wine (xwd, to PNG)
   wamerican wbritish wspanish wportuguese          # the dictionaries tools/make_word_table.py makes the strength tables of
   wamerican-huge wbrazilian                        # words of no compiled list, for bench/strength_corpus.py
+  locales libc-l10n                                # Spanish and Portuguese locales: the system's error texts in them
 )
 
 [ "${1:-}" = --window ] && packages=("${window[@]}")
@@ -44,4 +45,16 @@ if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The locales the tests speak to zanfo-cli in, so that the system's own error
+# texts come in their language.
+if [ "${1:-}" != --window ]; then
+  for l in es_ES pt_BR; do
+    if ! locale -a 2>/dev/null | grep -qx "$l.utf8"; then
+      sudo=""
+      [ "$(id -u)" -eq 0 ] || sudo="sudo"
+      $sudo localedef -i "$l" -c -f UTF-8 -A /usr/share/locale/locale.alias "$l.UTF-8"
+    fi
+  done
 fi

@@ -108,6 +108,22 @@ TEST(CliLanguages, EveryTextIsInEachLanguage)
         }
     }
     EXPECT_GE(reasons, 30);
+
+    // What the file layer and the jobs give as the reason a file is refused or
+    // a run fails, which zanfo-cli passes on.
+    const std::regex given(R"re((refusal = |IoError\([^,"]*, |throw Error\()"((?:[^"\\]|\\.)*)")re");
+    int given_ = 0;
+    for (const char* folder : {"/files", "/base", "/jobs"})
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(ZANFO_SOURCE_DIR) + folder)) {
+            if (entry.path().extension() != ".cpp") continue;
+            std::ifstream file(entry.path());
+            std::stringstream code;
+            code << file.rdbuf();
+            const std::string text = code.str();
+            for (std::sregex_iterator m(text.begin(), text.end(), given), end; m != end; ++m, ++given_)
+                EXPECT_TRUE(english.count((*m)[2])) << entry.path().filename() << ": no translation of \"" << (*m)[2] << "\"";
+        }
+    EXPECT_GE(given_, 9);
 }
 
 // What a user sees of each outcome, in each language.
@@ -150,6 +166,11 @@ TEST(CliLanguages, EveryOutcomeInEachLanguage)
          "zanfo-cli: no terminal to ask the password on; pipe it in with --password-stdin\n",
          "zanfo-cli: no hay terminal donde pedir la contraseña; pásela con --password-stdin\n",
          "zanfo-cli: não há terminal onde pedir a senha; passe-a com --password-stdin\n"},
+        // The system's own text in the user's language too.
+        {{"codify", dir / "missing", "--password-stdin"}, "pw\n", 2,
+         "zanfo-cli: cannot open %1/missing: No such file or directory\n",
+         "zanfo-cli: no se puede abrir %1/missing: No existe el fichero o el directorio\n",
+         "zanfo-cli: não é possível abrir %1/missing: Arquivo ou diretório inexistente\n"},
         {{"codify", "--bogus", "a"}, "", 2, "zanfo-cli: unknown option '--bogus'\nTry 'zanfo-cli --help'.\n",
          "zanfo-cli: opción desconocida '--bogus'\nPruebe 'zanfo-cli --help'.\n",
          "zanfo-cli: opção desconhecida '--bogus'\nTente 'zanfo-cli --help'.\n"},
@@ -171,6 +192,8 @@ TEST(CliLanguages, EveryOutcomeInEachLanguage)
             EXPECT_EQ(r.status, c.status) << locale << ": " << expected;
             EXPECT_EQ(r.err, expected) << locale;
         }
+        // What a script reads stays as it is: the numbers of strength's lines.
+        EXPECT_EQ(RunCli({"strength"}, "q7$Lr9!vT2#mZx4&\n").out.substr(0, 11), "4\t1.712e+30") << locale;
         const Result check = RunCli({"check", dir / "plain.xxx", "--password-stdin"}, "pw\n");
         EXPECT_EQ(check.out, expand(locale[0] == 'e' && locale[1] == 'n' ? "%1/plain.xxx: the password opens it\n"
                                     : locale[0] == 'e'                   ? "%1/plain.xxx: la contraseña lo abre\n"
