@@ -12,11 +12,14 @@
 #include "SignalQuit.h"
 #include "ThunarActions.h"
 #include "UnitZanfo.h"
+#include "lang/EnvironmentLanguage.h"
 #include "lang/LanguageChoice.h"
 
 namespace {
 
-constexpr const char* kUsage = R"(Usage: zanfo [--] [FILE]
+// The help in each language, as the environment asks for it (the stored
+// choice is the window's, and --help answers before there is one).
+constexpr const char* kUsage[] = {R"(Usage: zanfo [--] [FILE]
        zanfo --protect FILE|FOLDER...
        zanfo --unprotect FILE|FOLDER...
        zanfo --file-manager-actions install|remove
@@ -42,7 +45,71 @@ window speaks English, Spanish or Portuguese.
   --           end of the options: zanfo -- --help opens a file named --help
 
 zanfo-cli does the same from a terminal or a script: see zanfo-cli --help.
-)";
+)",
+                                  R"(Uso: zanfo [--] [ARCHIVO]
+     zanfo --protect ARCHIVO|CARPETA...
+     zanfo --unprotect ARCHIVO|CARPETA...
+     zanfo --file-manager-actions install|remove
+
+Protege archivos sueltos con una contraseña, en una ventana: Nuevo Archivo y
+Codificar Archivo escriben una copia protegida (NOMBRE.xxx); Abrir Archivo y
+Decodificar Archivo la restauran. La ventana habla español, inglés o portugués.
+
+  ARCHIVO      un archivo protegido (.xxx, .age) que se deja listo para
+               Decodificar Archivo; cualquier otro, listo para Codificar
+               Archivo, con su copia protegida propuesta como la propone
+               Nuevo Archivo
+  --protect    protege cada archivo, y cada archivo dentro de cada carpeta,
+               junto a sí mismo (NOMBRE.xxx o NOMBRE.age) con una contraseña
+               escrita dos veces: lo que ejecuta "Proteger con Zanfo" en un
+               gestor de archivos
+  --unprotect  restaura cada archivo protegido (y cada uno dentro de cada
+               carpeta) junto a sí mismo; se nombran los que abre otra
+               contraseña
+  --file-manager-actions install|remove
+               añade "Proteger con Zanfo…" y "Abrir con Zanfo…" a las
+               acciones personalizadas de Thunar de Xfce (el uca.xml del
+               usuario), o las quita; GNOME Archivos, Dolphin y Nemo las
+               tienen instaladas
+  -h, --help   muestra esta ayuda y termina
+  --version    muestra la versión y termina
+  --           fin de las opciones: zanfo -- --help abre un archivo llamado
+               --help
+
+zanfo-cli hace lo mismo desde un terminal o un script: vea zanfo-cli --help.
+)",
+                                  R"(Uso: zanfo [--] [ARQUIVO]
+     zanfo --protect ARQUIVO|PASTA...
+     zanfo --unprotect ARQUIVO|PASTA...
+     zanfo --file-manager-actions install|remove
+
+Protege arquivos avulsos com uma senha, numa janela: Novo Arquivo e Codificar
+Arquivo gravam uma cópia protegida (NOME.xxx); Abrir Arquivo e Decodificar
+Arquivo a restauram. A janela fala português, inglês ou espanhol.
+
+  ARQUIVO      um arquivo protegido (.xxx, .age) a deixar pronto para
+               Decodificar Arquivo; qualquer outro, pronto para Codificar
+               Arquivo, com sua cópia protegida proposta como Novo Arquivo a
+               propõe
+  --protect    protege cada arquivo, e cada arquivo dentro de cada pasta, ao
+               lado de si mesmo (NOME.xxx ou NOME.age) com uma senha digitada
+               duas vezes: o que "Proteger com o Zanfo" executa num
+               gerenciador de arquivos
+  --unprotect  restaura cada arquivo protegido (e cada um dentro de cada
+               pasta) ao lado de si mesmo; os que outra senha abre são
+               nomeados
+  --file-manager-actions install|remove
+               acrescenta "Proteger com o Zanfo…" e "Abrir com o Zanfo…" às
+               ações personalizadas do Thunar do Xfce (o uca.xml do usuário),
+               ou as tira; o GNOME Arquivos, o Dolphin e o Nemo as têm
+               instaladas
+  -h, --help   mostra esta ajuda e termina
+  --version    mostra a versão e termina
+  --           fim das opções: zanfo -- --help abre um arquivo chamado --help
+
+O zanfo-cli faz o mesmo a partir de um terminal ou de um script: veja
+zanfo-cli --help.
+)"};
 
 // --help and --version are answered before Qt starts, so they need no display.
 // Returns the exit status when one of them was given.
@@ -71,7 +138,7 @@ int AnswerWithoutWindow(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--") == 0) break;
         if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
-            std::fputs(kUsage, stdout);
+            std::fputs(kUsage[int(zanfo::EnvironmentLanguage()) - 1], stdout);
         } else if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("zanfo %s\n", zanfo::ZanfoVersion);
         } else {

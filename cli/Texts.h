@@ -4,17 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "lang/EnvironmentLanguage.h"
 #include "lang/LanguageTable.h"
 
 namespace zanfo::cli {
 
-// The language of the environment's LC_ALL, LC_MESSAGES and LANG, the first
-// of them set and not empty, as POSIX orders them: es... Spanish, pt...
-// Portuguese, anything else English. (Each may be null.)
-Language LanguageOf(const char* lcAll, const char* lcMessages, const char* lang);
-// This process's: on Windows, where those are seldom set, the user's
-// language for the desktop when none of them is.
-Language EnvironmentLanguage();
+using zanfo::EnvironmentLanguage;
+using zanfo::LanguageOf;
 
 // The language zanfo-cli speaks from now on (English at start).
 void UseLanguage(Language language);
