@@ -6,8 +6,8 @@ set -euo pipefail
 zanfo=$(realpath "$1")
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= LC_ALL=C "$zanfo" --help)
 grep -q '^Usage: zanfo' <<<"$out"
-for words in "es_ES.UTF-8:Uso: zanfo:muestra esta ayuda y termina" "pt_BR.UTF-8:Uso: zanfo:mostra esta ajuda e termina"; do
-  IFS=: read -r locale first option <<<"$words"
+for words in "es_ES.UTF-8|Uso: zanfo|muestra esta ayuda y termina" "pt_BR.UTF-8|Uso: zanfo|mostra esta ajuda e termina"; do
+  IFS="|" read -r locale first option <<<"$words"
   out=$(env -u DISPLAY LC_ALL= LC_MESSAGES= LANG="$locale" "$zanfo" --help)
   { grep -q "^$first" <<<"$out" && grep -qF -- "$option" <<<"$out"; } || { echo "--help is not in $locale"; exit 1; }
 done
