@@ -1,5 +1,7 @@
 #include "UnitZanfo.h"
 
+#include <QAccessible>
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QKeyEvent>
@@ -16,6 +18,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include "Accessible.h"
@@ -288,6 +291,15 @@ void TFP::LanguageApplied(Language language)
     language_ = language;
     toolkitTexts_.Use(language);
     MarkLanguage();
+    // The tabs' words just changed, and the tab list is named by the current
+    // one: a screen reader keeps the names it heard until it is told.
+    QAccessibleEvent list(PageControl1->tabBar(), QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&list);
+    for (int tab = 0; tab < PageControl1->count(); ++tab) {
+        QAccessibleEvent renamed(PageControl1->tabBar(), QAccessible::NameChanged);
+        renamed.setChild(tab);
+        QAccessible::updateAccessibility(&renamed);
+    }
 }
 
 void TFP::MarkLanguage()

@@ -10,7 +10,7 @@ import sys
 import time
 
 import pyatspi
-from gi.repository import GLib
+from gi.repository import Atspi, GLib
 
 
 # How long anything may take to show on a busy machine.
@@ -92,19 +92,40 @@ def main():
            f"the tab bar has the focus at start: {[(n.getRoleName(), n.name) for n in focused]}")
 
     # The action of a language button chooses it, as a click does.
+    def pump_until(condition, seconds=LIMIT):
+        # The events come in through the main loop's context.
+        context = GLib.MainContext.default()
+
+        def pumped():
+            while context.iteration(False):
+                pass
+            pyatspi.Registry.pumpQueuedEvents()
+            return condition()
+
+        return until(pumped, seconds)
+
+    # Names kept as a screen reader keeps them: read once, then changed only
+    # when the window says they changed.
+    tab_list = next(n for n in nodes if n.getRoleName() == "page tab list")
+    app.set_cache_mask(Atspi.Cache.NAME)
+    pyatspi.Registry.registerEventListener(lambda e: None, "object:property-change:accessible-name")
+
     def choose(name, tab):
         button = next(n for n in languages if n.name == name)
         action = button.queryAction()
         expect(action.nActions == 1, f"'{name}' has one action: {[action.getName(i) for i in range(action.nActions)]}")
+        heard = tab_list.name  # as a screen reader heard it, and keeps it until told otherwise
         action.doAction(0)
 
         def now():
             return ([n.name for n in languages if n.getState().contains(pyatspi.STATE_CHECKED)],
                     [n.name for n in walk(app, []) if n.getRoleName() == "page tab"])
 
-        until(lambda: now()[0] == [name] and tab in now()[1])
+        pump_until(lambda: now()[0] == [name] and tab in now()[1])
         checked, tabs = now()
         expect(checked == [name] and tab in tabs, f"its action chooses '{name}': {checked}, tabs {tabs}")
+        pump_until(lambda: tab_list.name == tab, 10)
+        expect(tab_list.name == tab, f"the tab list is heard by its new name: '{tab_list.name}' (was '{heard}')")
 
     choose("Español", "Archivo")
     choose("English", "File")
@@ -117,18 +138,6 @@ def main():
 
     def keys(*names):
         subprocess.run(["xdotool", "key", "--delay", "80", *names], check=False)
-
-    def pump_until(condition, seconds=LIMIT):
-        # The events come in through the main loop's context.
-        context = GLib.MainContext.default()
-
-        def pumped():
-            while context.iteration(False):
-                pass
-            pyatspi.Registry.pumpQueuedEvents()
-            return condition()
-
-        return until(pumped, seconds)
 
     def focused_button():
         return [n.name for n in walk(app, []) if n.getState().contains(pyatspi.STATE_FOCUSED)
