@@ -1,5 +1,7 @@
 #include "ProgressFeedback.h"
 
+#include <QProgressBar>
+
 #include <QProgressDialog>
 
 #include "base/IoError.h"
@@ -35,7 +37,7 @@ void ProgressFeedback::Update(std::uint64_t done)
                                                     total_ ? kSteps : 0, parent_);
         dialog_->setObjectName(QStringLiteral("ProgressDialog"));
         dialog_->setWindowTitle(QStringLiteral("Zanfo"));
-        dialog_->setAccessibleName(title_);
+        Name(title_);
         dialog_->setWindowModality(Qt::ApplicationModal);
         dialog_->setMinimumDuration(0);
         dialog_->setAutoClose(false);
@@ -54,7 +56,7 @@ void ProgressFeedback::Say(const QString& text)
     title_ = text.isEmpty() ? runTitle_ : text;
     if (!dialog_) return;
     dialog_->setLabelText(title_);
-    dialog_->setAccessibleName(title_);
+    Name(title_);
 }
 
 void ProgressFeedback::Next(const QString& title, std::uint64_t total)
@@ -66,7 +68,14 @@ void ProgressFeedback::Next(const QString& title, std::uint64_t total)
     if (!dialog_) return;
     dialog_->setMaximum(total ? kSteps : 0);
     dialog_->setLabelText(title);
-    dialog_->setAccessibleName(title);
+    Name(title);
+}
+
+void ProgressFeedback::Name(const QString& text)
+{
+    // The dialog and its bar both: a screen reader that lands on the bar says what it measures.
+    dialog_->setAccessibleName(text);
+    if (auto* bar = dialog_->findChild<QProgressBar*>()) bar->setAccessibleName(text);
 }
 
 void ProgressFeedback::Finish()

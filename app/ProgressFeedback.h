@@ -35,6 +35,8 @@ public:
     void SetDelay(int delayMs) { delayMs_ = delayMs; }
 
 private:
+    void Name(const QString& text);
+
     QWidget* parent_;
     int delayMs_;
     QString title_, runTitle_;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QPointer>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QTest>
 #include <atomic>
@@ -235,10 +236,12 @@ TEST(Dialogs, OneProgressDialogOverASeriesOfRuns)
         if (w->objectName() == "ProgressDialog") dialog = qobject_cast<QProgressDialog*>(w);
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->labelText(), "Codifying a (1 of 2)");
+    EXPECT_EQ(dialog->findChild<QProgressBar*>()->accessibleName(), "Codifying a (1 of 2)") << "the bar says what it measures";
     progress.Next("Codifying b (2 of 2)", 100);
     progress.Update(50);
     ASSERT_TRUE(dialog) << "the same dialog goes on";
     EXPECT_EQ(dialog->labelText(), "Codifying b (2 of 2)");
+    EXPECT_EQ(dialog->findChild<QProgressBar*>()->accessibleName(), "Codifying b (2 of 2)");
     EXPECT_EQ(dialog->value(), 500);
     progress.Finish();
     EXPECT_FALSE(dialog) << "gone at the end of the series";
