@@ -96,6 +96,11 @@ enum NoteId : int {
     WhyWrongPassword,
     WhyDamaged,
     WhyNotCarried,
+    // What a run that wrote nothing says of it.
+    NoteCancelled,
+    NoteCancelledEarlierKept,
+    NoteEarlierKept,
+    NoteNothingWritten,
     NoteCount
 };
 

@@ -1,5 +1,7 @@
 #include "Operation.h"
 
+#include "format/Cancel.h"
+
 #include "Job.h"
 
 #include <optional>
@@ -185,7 +187,7 @@ void RunOperation(OperationKind operation, OperationHost& host)
         host.ClearFileBoxes();
         return;
     case jobs::Outcome::Kind::WrongPassword:
-        host.ShowMessage(host.Text(MsgPasswordIncorrect));
+        host.ShowMessage(host.Text(MsgPasswordIncorrect), host.Text(NoteNothingWritten));
         host.ClearFileBoxes();
         return;
     case jobs::Outcome::Kind::Damaged:
@@ -193,8 +195,14 @@ void RunOperation(OperationKind operation, OperationHost& host)
         host.ClearFileBoxes();
         return;
     case jobs::Outcome::Kind::NotCarried: throw Error("The password holds a character that Zanfo passwords cannot carry");
-    case jobs::Outcome::Kind::Interrupted:  // stopped by the user: nothing written, no message
-    case jobs::Outcome::Kind::KeptEarlier:  // the user kept the earlier file: as Cancel
+    case jobs::Outcome::Kind::Interrupted:
+        // Cancel: said, so that the user knows what is on the disk. A signal
+        // that ends the program says nothing: the program is going.
+        if (!cancelRequested)
+            host.ShowInformation(host.Text(outcome.outputExisted ? NoteCancelledEarlierKept : NoteCancelled));
+        return;
+    case jobs::Outcome::Kind::KeptEarlier:  // No to replacing the earlier file for good
+        host.ShowInformation(host.Text(NoteEarlierKept));
         return;
     case jobs::Outcome::Kind::InputFailed:
     case jobs::Outcome::Kind::OutputFailed:

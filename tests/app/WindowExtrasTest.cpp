@@ -88,11 +88,14 @@ TEST(Progress, SaysWhatRunsAndCancelLeavesNoFile)
         const char* in;
         const char* out;
         const char* title;
+        const char* said;  // after the cancel: what is on the disk
     };
     const Case cases[] = {
-        {w.fp.B_English, w.fp.B_C, "big", "big.xxx", "Codifying big"},
-        {w.fp.B_Espanol, w.fp.B_D, "sealed.xxx", "sealed", "Decodificando sealed.xxx"},
-        {w.fp.B_Portugues, w.fp.B_C, "big", "big.xxx", "Codificando big"},
+        {w.fp.B_English, w.fp.B_C, "big", "big.xxx", "Codifying big",
+         "Cancelled: nothing was written; the earlier file is as it was."},
+        {w.fp.B_Espanol, w.fp.B_D, "sealed.xxx", "sealed", "Decodificando sealed.xxx", "Cancelado: no se escribió nada."},
+        {w.fp.B_Portugues, w.fp.B_C, "big", "big.xxx", "Codificando big",
+         "Cancelado: nada foi gravado; o arquivo anterior está como estava."},
     };
     for (const Case& c : cases) {
         c.language->click();
@@ -105,10 +108,16 @@ TEST(Progress, SaysWhatRunsAndCancelLeavesNoFile)
                                  EXPECT_EQ(progress->labelText(), c.title);
                                  EXPECT_EQ(progress->accessibleName(), c.title);
                                  progress->findChild<QPushButton*>()->click();
+                             },
+                             [&](QWidget* dialog) {
+                                 auto* box = qobject_cast<QMessageBox*>(dialog);
+                                 ASSERT_NE(box, nullptr);
+                                 EXPECT_EQ(box->text().toStdString(), c.said);
+                                 box->button(QMessageBox::Ok)->click();
                              }};
         c.button->click();
-        EXPECT_EQ(answers.Left(), 0u);
-        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no message after a cancel";
+        EXPECT_EQ(answers.Left(), 0u) << "the cancel is said";
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_EQ(ReadFile(dir / "big.xxx"), "precious");
         EXPECT_EQ(dir.Listing(), "big big.xxx sealed.xxx ");
         EXPECT_FALSE(w.fp.InFileBox->text().isEmpty());
@@ -213,7 +222,8 @@ TEST(Replace, WhenTheTrashCannotTakeItTheUserDecides)
         w.fp.B_D->click();
         EXPECT_EQ(question, dir / "notes" + " cannot go to the Trash. Replace it for good?|");
         if (button == QMessageBox::No) {
-            EXPECT_EQ(answers.Left(), 1u) << "No ends the run as Cancel does: no message";
+            EXPECT_EQ(answers.Left(), 0u) << "No ends the run, and says what it left";
+            EXPECT_EQ(success, "Nothing was written: the earlier file is kept as it was.|");
             EXPECT_EQ(ReadFile(dir / "notes"), "newer work");
             EXPECT_FALSE(w.fp.InFileBox->text().isEmpty());
         } else {

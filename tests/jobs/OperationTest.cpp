@@ -241,6 +241,7 @@ TEST(Operation, WrongPasswordLeavesAnExistingOutputByteForByte)
     RunOperation(OperationKind::Decodify, host);
     EXPECT_EQ(host.log, Log({"password box: Type the Password", "run started: 9032", "run ended",
                              "message:               Password Incorrect             "}));
+    EXPECT_EQ(host.details.back(), "Nothing was written.") << "the box says what it left";
     EXPECT_TRUE(host.BoxesCleared());
     EXPECT_EQ(ReadFile(dir / "x"), "precious");
     EXPECT_EQ(dir.Listing(), "x x.xxx ");
@@ -381,8 +382,9 @@ TEST(Operation, ProgressIsReportedAndCancelStopsBetweenBuffers)
                 EXPECT_GT(host.progress[i], host.progress[i - 1]) << what;
             EXPECT_GE(host.progress.back(), 3 * BufferSize) << what;
             EXPECT_EQ(host.log, Log({"password box: Type the Password",
-                                     "run started: " + std::to_string(plain.size() + keyCheck), "run ended"}))
-                << what << ": no message after a cancel";
+                                     "run started: " + std::to_string(plain.size() + keyCheck), "run ended",
+                                     "information: Cancelled: nothing was written; the earlier file is as it was."}))
+                << what << ": the cancel said, and what it left";
             EXPECT_FALSE(host.BoxesCleared()) << what;
             EXPECT_EQ(ReadFile(dir / "out"), "precious") << what;
             EXPECT_EQ(dir.Listing(), "in in.xxx out ") << what;
@@ -486,7 +488,8 @@ TEST(Operation, NoToReplacingForGoodEndsTheRunAsCancelDoes)
     const FaultScope scope(noTrash);
     RunOperation(OperationKind::Decodify, host);
     EXPECT_EQ(host.log, Log({"password box: Type the Password", "run started: 40", "run ended",
-                             "replace for good? " + dir / "x"}));
+                             "replace for good? " + dir / "x",
+                             "information: Nothing was written: the earlier file is kept as it was."}));
     EXPECT_FALSE(host.BoxesCleared());
     EXPECT_EQ(ReadFile(dir / "x"), "newer work");
     EXPECT_EQ(dir.Listing(), "x x.xxx ");

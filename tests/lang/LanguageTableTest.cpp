@@ -148,3 +148,16 @@ TEST(LanguageTable, TheEarlierFileGoesWhereTheSystemPutsDeletedFiles)
 #endif
         }
 }
+
+// Every note in every language: a row one short would leave a null text that
+// only its own moment would find.
+TEST(LanguageTable, EveryNoteInEveryLanguage)
+{
+    for (int row = 0; row < 3; ++row)
+        for (int id = 0; id < NoteCount; ++id) {
+            const char* text = LanguageTable[row].notes[id];
+            ASSERT_NE(text, nullptr) << row << " note " << id;
+            EXPECT_NE(std::string(text), "") << row << " note " << id;
+            if (row > 0) EXPECT_NE(std::string(text), LanguageTable[0].notes[id]) << "not translated: " << text;
+        }
+}
