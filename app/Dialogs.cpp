@@ -98,6 +98,15 @@ bool AskYesNo(QWidget* parent, const QString& text)
     return box.exec() == QMessageBox::Yes;
 }
 
+void PasswordBox::ShowRefused(const QString& text)
+{
+    refused_->setText(text);
+    refused_->show();
+    // A wrapped label's height follows its width, which no layout asks it
+    // for: it is given its lines here (its width is the line's above it).
+    refused_->setMinimumHeight(refused_->heightForWidth(edit_->width()));
+}
+
 PasswordBox::PasswordBox(QWidget* parent, const QString& prompt, bool rateStrength, jobs::Format* format,
                          bool anyCharacter, bool confirm)
     : QDialog(parent), anyCharacter_(anyCharacter)
@@ -124,8 +133,7 @@ PasswordBox::PasswordBox(QWidget* parent, const QString& prompt, bool rateStreng
     refused_->setWordWrap(true);
     refused_->hide();
     connect(edit_, &QLineEdit::inputRejected, this, [this, validator] {
-        refused_->setText(Note(NoteCannotHold).arg(validator->refused));
-        refused_->show();
+        ShowRefused(Note(NoteCannotHold).arg(validator->refused));
         QAccessibleEvent alert(refused_, QAccessible::Alert);
         QAccessible::updateAccessibility(&alert);
     });
@@ -138,6 +146,8 @@ PasswordBox::PasswordBox(QWidget* parent, const QString& prompt, bool rateStreng
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
+    // The box grows for what shows in it (the refused character's word, on two lines in some languages).
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     layout->addWidget(label);
     layout->addWidget(edit_);
     layout->addWidget(refused_);
@@ -231,8 +241,7 @@ void PasswordBox::FormatChosen()
     if (mismatch_) mismatch_->setVisible(!agree && !confirm_->text().isEmpty());
     ok_->setEnabled(refused.isEmpty() && agree);
     if (!refused.isEmpty()) {
-        refused_->setText(Note(NoteCannotHold).arg(refused));
-        refused_->show();
+        ShowRefused(Note(NoteCannotHold).arg(refused));
     } else {
         refused_->hide();
     }

@@ -53,6 +53,8 @@ private:
     void ShowStrength(const Strength& strength);
     // The format chosen changed: what the line may hold, and what it costs to guess.
     void FormatChosen();
+    // Says which character the password cannot hold, on as many lines as it takes.
+    void ShowRefused(const QString& text);
     jobs::Format Chosen() const;
     bool anyCharacter_ = false;
 

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "app/ProgressFeedback.h"
+#include "lang/LanguageTable.h"
+#include "lang/MessageTexts.h"
 #include "app/StrengthRater.h"
 #include "app/WindowHost.h"
 #include "form/Form.h"
@@ -245,4 +247,26 @@ TEST(Dialogs, OneProgressDialogOverASeriesOfRuns)
     EXPECT_EQ(dialog->value(), 500);
     progress.Finish();
     EXPECT_FALSE(dialog) << "gone at the end of the series";
+}
+
+// The word for a refused character takes the lines it needs in every
+// language: the longer Spanish and Portuguese ones wrap, and the box grows
+// for them rather than cutting the second line into the first.
+TEST(Dialogs, TheRefusedCharacterLineHasItsHeightInEveryLanguage)
+{
+    for (int row = 0; row < 3; ++row) {
+        NoteTexts[NoteCannotHold] = LanguageTable[row].notes[NoteCannotHold];
+        ModalAnswers answers{[&](QWidget* dialog) {
+            TypeText(dialog->findChild<QLineEdit*>("PasswordEdit"), QString::fromUtf8("日"));
+            QCoreApplication::processEvents();
+            auto* refused = dialog->findChild<QLabel*>("RefusedCharacter");
+            ASSERT_TRUE(refused->isVisible());
+            EXPECT_GE(refused->height(), refused->heightForWidth(refused->width()))
+                << row << ": " << refused->text().toStdString();
+            EXPECT_LE(refused->geometry().bottom(), dialog->height()) << row;
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+        }};
+        PasswordBox::Ask(nullptr, "Type the Password", false);
+    }
+    ResetMessageTexts();
 }
