@@ -20,6 +20,8 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
+#include <QWindow>
 
 #include "Accessible.h"
 #include "Dialogs.h"
@@ -195,6 +197,13 @@ void TFP::CreateControls()
     // Enter presses the focused button, as Space does.
     for (QPushButton* b : {B_NovoArquivo, B_AbrirArquivo, B_C, B_D, B_English, B_Espanol, B_Portugues})
         b->installEventFilter(this);
+    // A window manager may answer the request for the focus after a dialog
+    // while the dialog still stands, and leave the focus with nobody once it
+    // goes: then it is asked for again, for two seconds after the dialog.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+        if (!now && pendingFocus_ && pendingSince_.isValid() && pendingSince_.elapsed() < 2000)
+            QTimer::singleShot(0, this, &TFP::TakeFocus);
+    });
     // The file boxes leave the four keys to the window (on X11 a line edit
     // takes Ctrl+E as "end of line").
     for (QLineEdit* box : {InFileBox, OutFileBox}) box->installEventFilter(this);
@@ -369,12 +378,28 @@ void TFP::Focus(form::Button button)
 {
     QPushButton* const buttons[] = {B_NovoArquivo, B_AbrirArquivo, B_C, B_D};
     QPushButton* target = buttons[static_cast<int>(button)];
+    // The buttons are on the File tab: from another tab (Ctrl+N on Languages)
+    // the focus would go to a button no one sees.
+    PageControl1->setCurrentWidget(TabSheet1);
     // A dialog has just closed: the window is asked to be the active one
     // again, so that the button gets the focus, with its mark and its event,
-    // rather than only being noted for when the window comes back.
+    // rather than only being noted for when the window comes back. Asked now
+    // and again once the dialog's window is gone: a window manager that
+    // answers the first request while the dialog still stands gives the
+    // focus back to nobody.
+    pendingFocus_ = target;
+    pendingSince_.start();
+    TakeFocus();
+    QTimer::singleShot(0, this, &TFP::TakeFocus);
+}
+
+void TFP::TakeFocus()
+{
+    if (!pendingFocus_) return;
     activateWindow();
+    raise();
     setAttribute(Qt::WA_KeyboardFocusChange);
-    target->setFocus(Qt::OtherFocusReason);
+    pendingFocus_->setFocus(Qt::OtherFocusReason);
 }
 
 std::optional<std::string> TFP::RunDialog(const OpenDialog& dialog)

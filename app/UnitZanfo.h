@@ -1,5 +1,7 @@
 #pragma once
 #include <QStringList>
+#include <QPointer>
+#include <QElapsedTimer>
 #include <QWidget>
 #include <memory>
 
@@ -92,6 +94,7 @@ private:
     // What the form's rules ask of the window.
     void SetFileBoxes(const std::string& in, const std::string& out) override;
     void Focus(form::Button button) override;
+    void TakeFocus();
     std::optional<std::string> RunDialog(const OpenDialog& dialog) override;
     void ShowInformation(const std::string& text) override;
 
@@ -105,6 +108,10 @@ private:
     QStringList arguments_;
     LanguageStore& store_;
     DialogRunner dialogRunner_ = RunFileDialog;
+    // The button that was to have the focus after a dialog, and since when:
+    // asked for again should the window manager leave the focus with nobody.
+    QPointer<QPushButton> pendingFocus_;
+    QElapsedTimer pendingSince_;
     std::unique_ptr<WindowHost> host_;
     ToolkitTexts toolkitTexts_;
     Language language_ = Language::English;

@@ -351,6 +351,14 @@ TEST(WindowUsability, EnterPressesTheFocusedButtonAndAPickLeavesAVisibleFocus)
         EXPECT_TRUE(w.fp.testAttribute(Qt::WA_KeyboardFocusChange)) << "the style draws the focus mark";
     }
     EXPECT_EQ(titles, (std::vector<std::string>{"Select File", "Open File"}));
+    // Ctrl+N from the Languages tab: the pick lands on the File tab, where
+    // the focused button is, not on a button no one sees.
+    w.fp.PageControl1->setCurrentIndex(1);
+    w.fp.B_English->setFocus();
+    QTest::keyClick(w.fp.B_English, Qt::Key_N, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(w.fp.PageControl1->currentIndex(), 0);
+    EXPECT_TRUE(w.fp.B_C->isVisible() && w.fp.B_C->hasFocus());
     int codify = 0;
     QObject::connect(w.fp.B_C, &QPushButton::clicked, [&] { ++codify; });
     w.fp.B_C->setEnabled(true);

@@ -170,7 +170,7 @@ def main():
         pump_until(lambda: focused_button() == ["Codify File"] and events and events[-1] == "Codify File")
         focused = focused_button()
         expect(focused == ["Codify File"] and events and events[-1] == "Codify File",
-               f"try {attempt + 1}: after the pick Codify File has the focus, announced: {focused}, events {events}")
+               f"try {attempt + 1}: after the pick Codify File has the focus, announced: {focused}, events {events}, dialogs {dialogs()}")
         keys("shift+Tab", "shift+Tab")
     return 1 if failures else 0
 

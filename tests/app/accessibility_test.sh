@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Starts zanfo on a display and an accessibility bus of its own and reads its
 # accessibility tree as a screen reader does; then checks the window title as
-# the X server holds it (no " — Zanfo" added to it).
-# Usage: accessibility_test.sh ZANFO
+# the X server holds it (no " — Zanfo" added to it). With a window manager
+# named (openbox), the same under it: it, not the test, then decides which
+# window is active after a dialog.
+# Usage: accessibility_test.sh ZANFO [WINDOW-MANAGER]
 set -euo pipefail
-zanfo=$1
+zanfo=$1 manager=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${ZANFO_IN_SESSION:-}" ]; then
   export ZANFO_IN_SESSION=1
@@ -13,10 +15,16 @@ fi
 home=$(mktemp -d)
 printf 'x' >"$home/letter.txt.xxx"
 export ZANFO_PICK="$home/letter.txt.xxx"
-trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$home"' EXIT
+trap 'kill "${pid:-}" $(jobs -p) 2>/dev/null || true; rm -rf "$home"' EXIT
 . "$here/waits.sh"
 wait_for_display
 start_accessibility_bus
+if [ -n "$manager" ]; then
+  "$manager" >/dev/null 2>&1 &
+  managed() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+  until_true managed || { echo "$manager did not start"; exit 1; }
+  export ZANFO_UNDER_A_WINDOW_MANAGER=1
+fi
 HOME=$home XDG_CONFIG_HOME=$home/.config QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 \
   QT_QPA_PLATFORM=xcb "$zanfo" &
 pid=$!
