@@ -2,26 +2,13 @@
 # zanfo --protect driven by keys on a display and a bus of its own, as a user
 # at the keyboard drives it after a right click: the question about outputs
 # that stand there answered with Replace and with Skip, the password typed
-# twice, the summary read as a screen reader reads it; a file the user may
-# not read named there; Cancel in the middle of a long file. Run as an
-# ordinary user (root reads every file).
+# twice, the summary read as a screen reader reads it; a file that cannot be
+# read (one the user may not read, or, for root, a link whose file is gone)
+# named there; Cancel in the middle of a long file.
 # Usage: batch_test.sh ZANFO ZANFO-CLI
 set -euo pipefail
 zanfo=$1 cli=$2
 here=$(cd "$(dirname "$0")" && pwd)
-if [ "$(id -u)" -eq 0 ]; then
-  # The same test as nobody, with copies of the programs it may run.
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-  cp "$zanfo" "$work/zanfo"
-  cp "$cli" "$work/zanfo-cli"
-  cp -r "$here" "$work/app"
-  chmod -R a+rX "$work"
-  chown nobody "$work"
-  setpriv --reuid=nobody --regid=nogroup --clear-groups env -u XAUTHORITY HOME="$work" TMPDIR="$work" \
-    bash "$work/app/$(basename "$0")" "$work/zanfo" "$work/zanfo-cli"
-  exit
-fi
 if [ -z "${ZANFO_IN_SESSION:-}" ]; then
   export ZANFO_IN_SESSION=1
   exec dbus-run-session -- xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1024x768x24" bash "$0" "$@"
@@ -77,8 +64,14 @@ same_as_cli() {
 printf 'alpha\n' >"$dir/f/a.txt"
 printf 'beta\n' >"$dir/f/b.txt"
 printf 'the earlier file\n' >"$dir/f/b.txt.xxx"
-printf 'locked\n' >"$dir/f/locked.txt"
-chmod 000 "$dir/f/locked.txt"
+if [ "$(id -u)" -eq 0 ]; then
+  ln -s "$dir/gone.txt" "$dir/f/locked.txt"  # root reads every file: this one is gone
+  unreadable="locked.txt: not a file"
+else
+  printf 'locked\n' >"$dir/f/locked.txt"
+  chmod 000 "$dir/f/locked.txt"
+  unreadable="locked.txt: cannot be read"
+fi
 "$zanfo" --protect "$dir/f/a.txt" "$dir/f/b.txt" "$dir/f/locked.txt" &
 run=$!
 question=$(focus_next)
@@ -86,7 +79,7 @@ wait_for button "Skip them" || { echo "no question about b.txt.xxx"; exit 1; }
 press_button Replace
 password_twice "$question"
 summary_says "Files protected: 2 of 2."
-summary_says "locked.txt: cannot be read"
+summary_says "$unreadable"
 xdotool key Return
 wait "$run" || true
 same_as_cli "$dir/f/a.txt"
