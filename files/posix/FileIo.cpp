@@ -1,6 +1,7 @@
 #include "FileIo.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -44,8 +45,11 @@ int UniqueFd::Close()
 UniqueFd OpenInput(const std::string& path, int& error, InputKind kind, InputState* state)
 {
     error = 0;
-    // O_NONBLOCK: opening a FIFO must not wait for a writer; once open, reads block again.
-    const int flags = O_RDONLY | O_NOCTTY | O_CLOEXEC | (kind == InputKind::RegularOnly ? O_NONBLOCK : 0);
+    // O_NONBLOCK: opening a FIFO must not wait for a writer (an interrupt that
+    // came just before the open would go unseen until one came); the first read
+    // waits for the writer instead, where a Ctrl-C is looked for. Once open,
+    // reads block again.
+    const int flags = O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
     UniqueFd fd(sys::OpenAt(AT_FDCWD, path.c_str(), flags));
     if (!fd.Valid()) {
         error = errno;
@@ -61,7 +65,7 @@ UniqueFd OpenInput(const std::string& path, int& error, InputKind kind, InputSta
         return UniqueFd();
     }
     // A regular file's reads never wait for O_NONBLOCK's sake.
-    if ((flags & O_NONBLOCK) && !S_ISREG(st.st_mode)) ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
+    if (!S_ISREG(st.st_mode)) ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
     if (state) *state = StateOf(st);
     return fd;
 }
@@ -151,6 +155,19 @@ bool MayWaitOnOthers(int fd)
     return sys::Fstat(fd, &st) != 0 || !S_ISREG(st.st_mode);
 }
 
+// Waits in short steps until fd has bytes to read or its writers are gone: an
+// interrupt that lands just before a read would otherwise leave that read
+// waiting on a pipe no one writes to any more.
+void WaitReadable(int fd)
+{
+    for (;;) {
+        if (cancelRequested.load(std::memory_order_relaxed)) throw Cancelled();
+        pollfd ready{fd, POLLIN, 0};
+        const int n = ::poll(&ready, 1, 100);
+        if (n > 0 || (n < 0 && errno != EINTR)) return;  // ready, or the read says what is wrong
+    }
+}
+
 }  // namespace
 
 // The buffers hold file contents, plain ones among them: they do not outlive the run.
@@ -173,6 +190,7 @@ std::size_t FileSource::ReadFully(std::uint8_t* into, std::size_t count)
 {
     std::size_t done = 0;
     while (done < count && !atEnd_) {
+        if (mayWait_) WaitReadable(fd_);
         const ssize_t n = sys::Read(fd_, into + done, count - done);
         if (n > 0) {
             done += std::size_t(n);
