@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The installer under Wine, silently (/S): Zanfo under Program Files, the
-# Start-menu folder, the uninstaller registered (and .xxx with the window,
-# when it is in); then the uninstaller, silently, takes everything away.
+# Start-menu folder in the display language, the uninstaller registered with
+# its icon and size, both programs with their version record, zanfo-cli on
+# the PATH (a PATH too long to rewrite safely left as it was), and .xxx with
+# the window; then the uninstaller, silently, takes everything away, closing
+# an open window first, and never while the window has a box of its own open.
 # A protected file opened through the association lands in the installed
 # window, ready for Decodify File.
 # Usage: install_test.sh ZANFO-SETUP.EXE
@@ -21,8 +24,39 @@ expect() {
   shift
   if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
 }
-registered() { win reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Zanfo' /v DisplayName >/dev/null 2>&1; }
+entry='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Zanfo'
+registered() { win reg query "$entry" /v DisplayName >/dev/null 2>&1; }
 not() { ! "$@"; }
+# A registry value's data, as reg query prints it.
+value() {
+  if [ "$2" = "(Default)" ]; then set -- "$1" "$2" /ve; else set -- "$1" "$2" /v "$2"; fi
+  win reg query "$1" "${@:3}" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+}
+environment='HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment'
+path() { value "$environment" Path; }
+set_path() { win reg add "$environment" /v Path /t REG_EXPAND_SZ /d "$1" /f >/dev/null 2>&1; }
+# The strings a shortcut holds (its target's arguments among them).
+shortcut() { /usr/bin/python3 -c '
+import re, sys
+data = open(sys.argv[1], "rb").read()
+for run in re.findall(rb"(?:[\x20-\x7e]\x00){4,}", data): print(run.decode("utf-16-le"))' "$1"; }
+# A program's version record: "description version".
+record() { /usr/bin/python3 -c '
+import sys, pefile
+pe = pefile.PE(sys.argv[1], fast_load=True)
+pe.parse_data_directories(directories=[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_RESOURCE"]])
+strings = {k.decode(): v.decode() for info in getattr(pe, "FileInfo", []) for entry in info
+           for table in getattr(entry, "StringTable", []) for k, v in table.entries.items()}
+print(strings.get("FileDescription", "none"), strings.get("FileVersion", "none"))' "$1"; }
+uninstall() {
+  win "C:\\Program Files\\Zanfo\\uninstall.exe" /S
+  # The uninstaller goes on from a copy of itself: wait for it to finish.
+  for _ in $(seq 150); do
+    [ -e "$folder" ] || break
+    sleep 0.2
+  done
+}
+earlier_path=$(path)
 
 win "$setup" /S
 expect "zanfo-cli.exe is under Program Files" test -s "$folder/zanfo-cli.exe"
@@ -32,6 +66,25 @@ expect "the uninstaller is registered" registered
 version=$(cd "$folder" && win ./zanfo-cli.exe --version | tr -d '\r')
 expect "the installed zanfo-cli runs: $version" test -n "$version"
 expect "zanfo.exe is under Program Files" test -s "$folder/zanfo.exe"
+number=${version##* }
+expect "zanfo.exe has its version record" test "$(record "$folder/zanfo.exe")" = "Zanfo $number"
+expect "and so has zanfo-cli.exe" test "$(record "$folder/zanfo-cli.exe")" = "Zanfo command line $number"
+expect "the uninstall entry shows Zanfo's icon" test "$(value "$entry" DisplayIcon)" = 'C:\Program Files\Zanfo\zanfo.exe,0'
+size=$(( $(value "$entry" EstimatedSize) ))
+files=$(( ($(cat "$folder"/* | wc -c) + 1023) / 1024 ))
+expect "and its size, $size KiB" test "$size" -ge $((files - 8)) -a "$size" -le $((files + 64))
+expect "zanfo-cli is on the PATH, once" test "$(path)" = "$earlier_path;C:\Program Files\Zanfo"
+expect "the Start menu in English" test -e "$menu/Zanfo (command line).lnk" -a -e "$menu/Uninstall Zanfo.lnk"
+# The command-line shortcut as cmd runs it, with /c for /k and the folder it
+# ends in said.
+command=$(shortcut "$menu/Zanfo (command line).lnk" | sed -n 's|^.*/k "\(.*\)"$|\1|p')
+expect "the command line starts zanfo-cli --help" grep -q 'zanfo-cli --help$' <<<"$command"
+scratch=$(mktemp -d)
+printf '@%s & cd\r\n' "$command" >"$scratch/shortcut.bat"
+started=$(cd / && win cmd /c "$(WINEPREFIX=$prefix winepath -w "$scratch/shortcut.bat")" 2>/dev/null | tr -d '\r')
+rm -rf "$scratch"
+expect "which runs, from any folder" grep -q '^Usage' <<<"$started"
+expect "in the user's Documents" test "$(tail -1 <<<"$started")" = 'C:\users\'"$(id -un)"'\Documents'
 verb() { win reg query "HKLM\\Software\\Classes\\$1\\command" /ve 2>/dev/null | tr -d '\r' | grep -qF -- "$2"; }
 expect "Protect with Zanfo on every file" verb '*\shell\ZanfoProtect' 'zanfo.exe" --protect -- "%1"'
 expect "and on folders" verb 'Directory\shell\ZanfoProtect' 'zanfo.exe" --protect -- "%1"'
@@ -72,19 +125,60 @@ if [ -n "$window" ]; then
   xdotool key Return
   for _ in $(seq 150); do [ -e "$dir/example" ] && break; sleep 0.2; done
   expect "ready for Decodify File: the plain file comes back" test "$(cat "$dir/example" 2>/dev/null)" = Blowfish
-  win taskkill /f /im zanfo.exe >/dev/null 2>&1 || true
+  answer=$(xdotool search --onlyvisible --name '^Zanfo$' 2>/dev/null | tail -1 || true)
+  focus "$answer"
+  xdotool key Return
+  # With a box of its own open (New File's), the window is not closed under
+  # it. (_?= keeps the uninstaller from going on as a copy, so that its
+  # status is its own.)
+  focus "$window"
+  xdotool key ctrl+n
+  for _ in $(seq 150); do
+    pick=$(xdotool search --onlyvisible --name '^Select File$' 2>/dev/null | tail -1 || true)
+    [ -n "$pick" ] && break
+    sleep 0.2
+  done
+  printf '@"C:\\Program Files\\Zanfo\\uninstall.exe" /S _?=C:\\Program Files\\Zanfo\r\n@exit /b %%errorlevel%%\r\n' \
+    >"$dir/uninstall.bat"
+  set +e
+  win cmd /c "$(WINEPREFIX=$prefix winepath -w "$dir/uninstall.bat")"
+  status=$?
+  set -e
+  expect "an uninstall while the window has a box open stops (status $status)" test "$status" = 2
+  expect "with nothing removed" test -s "$folder/zanfo.exe" -a -s "$folder/zanfo-cli.exe"
+  expect "and the window still open" xdotool getwindowname "$window" >/dev/null
+  focus "$pick"
+  xdotool key Escape
 fi
-
-win "C:\\Program Files\\Zanfo\\uninstall.exe" /S
-# The uninstaller goes on from a copy of itself: wait for it to finish.
-for _ in $(seq 150); do
-  [ -e "$folder" ] || break
-  sleep 0.2
-done
+# The window is open, at rest: the uninstaller closes it first.
+uninstall
+expect "an open window is closed" not xdotool search --onlyvisible --name '^Zanfo - tarvi.example$'
 expect "the uninstaller takes the folder away" test ! -e "$folder"
 expect "and the Start-menu folder" test ! -e "$menu"
 expect "and its registration" not registered
 expect "and the association" not win reg query 'HKLM\Software\Classes\Zanfo.ProtectedFile'
 expect "and the right-click verbs" not win reg query 'HKLM\Software\Classes\*\shell\ZanfoProtect'
+expect "and the PATH is as it was" test "$(path)" = "$earlier_path"
+
+# In Spanish and Portuguese, over a PATH with no room for the folder: one
+# that NSIS reads whole but could not write back whole (1,010 characters), one
+# it cannot read whole. The Start menu in the language, the PATH left as it was.
+while IFS='|' read -r locale long_by cli_name uninstall_name type; do
+  long="$earlier_path;C:\\$(head -c $((long_by - ${#earlier_path} - 4)) /dev/zero | tr '\0' x)"
+  set_path "$long"
+  LC_ALL=$locale win "$setup" /S
+  expect "$locale: the Start menu in the language" test -e "$menu/$cli_name.lnk" -a -e "$menu/$uninstall_name.lnk"
+  expect "$locale: the file type named in the language" \
+    test "$(value 'HKLM\Software\Classes\Zanfo.ProtectedFile' '(Default)')" = "$type"
+  expect "$locale: a PATH of $long_by characters is left as it was" test "$(path)" = "$long"
+  expect "$locale: and the rest installed" test -s "$folder/zanfo-cli.exe"
+  LC_ALL=$locale uninstall
+  expect "$locale: its Start menu goes too" test ! -e "$menu"
+  expect "$locale: the long PATH still as it was" test "$(path)" = "$long"
+done <<'LANGUAGES'
+es_ES.UTF-8|1010|Zanfo (línea de comandos)|Desinstalar Zanfo|Archivo protegido por Zanfo
+pt_BR.UTF-8|1400|Zanfo (linha de comando)|Desinstalar o Zanfo|Arquivo protegido pelo Zanfo
+LANGUAGES
+set_path "$earlier_path"
 echo "$failures failed"
 exit $((failures > 0))
