@@ -28,6 +28,7 @@ packages=(
   g++-mingw-w64-x86-64-posix wine wine64 nsis      # the Windows build, its tests under Wine, its installer
   autoconf automake libtool dpkg-dev               # libsodium built for Windows from its Debian source
   libz-mingw-w64-dev                               # the compressed age test vectors in the Windows build
+  python3-pefile                                   # the version records of the Windows programs read back
   x11-apps netpbm                                  # screenshots of the Windows window under Wine (xwd, to PNG)
   wamerican wbritish wspanish wportuguese          # the dictionaries tools/make_word_table.py makes the strength tables of
   wamerican-huge wbrazilian                        # words of no compiled list, for bench/strength_corpus.py
