@@ -201,7 +201,8 @@ void TFP::CreateControls()
     // while the dialog still stands, and leave the focus with nobody once it
     // goes: then it is asked for again, for two seconds after the dialog.
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
-        if (!now && pendingFocus_ && pendingSince_.isValid() && pendingSince_.elapsed() < 2000)
+        if ((!now || now == windowHandle()) && pendingFocus_ && pendingSince_.isValid() &&
+            pendingSince_.elapsed() < 2000)
             QTimer::singleShot(0, this, &TFP::TakeFocus);
     });
     // The file boxes leave the four keys to the window (on X11 a line edit
@@ -396,6 +397,19 @@ void TFP::Focus(form::Button button)
 void TFP::TakeFocus()
 {
     if (!pendingFocus_) return;
+    // The window manager may hand the focus back while the dialog still
+    // stands: the window then has the keyboard, but Qt, which ignores the
+    // activation of a window a modal dialog blocks, never makes it the active
+    // one, and no later event will (the focus does not move again). Qt is
+    // told what the display already knows, the button first noted as the one
+    // to get the focus (else the one before the dialog is heard first).
+    if (!isActiveWindow() && windowHandle() && QGuiApplication::focusWindow() == windowHandle()) {
+        pendingFocus_->setFocus(Qt::OtherFocusReason);
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        QApplication::setActiveWindow(this);
+        QT_WARNING_POP
+    }
     activateWindow();
     raise();
     setAttribute(Qt::WA_KeyboardFocusChange);

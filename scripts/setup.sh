@@ -22,6 +22,7 @@ packages=(
   zlib1g-dev age                                   # the modern format's compressed test vectors, the age command
   python3-pyatspi at-spi2-core dbus x11-utils      # the accessibility tree read as a screen reader does; window titles
   xdotool                                          # keys typed into the real window, as a user types them
+  openbox                                          # a window manager the keyboard tests run under
   python3-nautilus gir1.2-nautilus-4.0 nautilus    # the GNOME Files extension: its typelib, and the real thing
   nemo thunar dolphin                              # the other file managers whose menus Zanfo joins, run for real
   appstream lintian                                # the metainfo file and the Debian package checked

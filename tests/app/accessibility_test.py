@@ -155,23 +155,51 @@ def main():
             break
     expect(events and events[-1] == "New File", f"Tab reaches New File: {events}")
 
+    def everything_focused():
+        return [(n.getRoleName(), n.name) for n in walk(app, []) if n.getState().contains(pyatspi.STATE_FOCUSED)]
+
+    def x_focus():
+        window = subprocess.run(["xdotool", "getwindowfocus", "getwindowname"], capture_output=True, text=True)
+        return window.stdout.strip() or window.stderr.strip()
+
     def dialogs():
         return [w.name for w in app if w is not None and w.getRoleName() == "dialog"]
 
-    for attempt in range(3):
-        pump_until(lambda: focused_button() == ["New File"], 10)
+    def selected_tab():  # the tab whose page shows, told by a control on it
+        marks = {"File": "New File", "Languages": "English", "About": "TARVI.EXAMPLE"}
+        showing = {n.name for n in walk(app, []) if n.getState().contains(pyatspi.STATE_SHOWING)}
+        return [tab for tab, mark in marks.items() if mark in showing]
+
+    # Each way to a file dialog, from each tab: Enter on New File (three times
+    # over), then Ctrl+O on the File tab, and Ctrl+N and Ctrl+O on Languages.
+    # After the pick the File tab shows and the button that comes next has the
+    # focus, heard by a screen reader.
+    tries = [("Return", None, "Codify File")] * 3 + [("ctrl+o", None, "Decodify File"),
+                                                    ("ctrl+n", "Languages", "Codify File"),
+                                                    ("ctrl+o", "Languages", "Decodify File")]
+    for attempt, (key, tab, then) in enumerate(tries):
+        what = f"try {attempt + 1} ({key}{' on ' + tab if tab else ''})"
+        if key == "Return":
+            pump_until(lambda: focused_button() == ["New File"], 10)
+        if tab:
+            keys("ctrl+Tab")
+            pump_until(lambda: selected_tab() == [tab], 10)
+            expect(selected_tab() == [tab], f"{what}: Ctrl+Tab shows {tab}: {selected_tab()}")
         events.clear()
-        keys("Return")
-        pump_until(lambda: "Select File" in dialogs())
+        keys(key)
+        pump_until(lambda: dialogs())
         shown = dialogs()
-        expect("Select File" in shown, f"try {attempt + 1}: Enter on New File opens its dialog: {shown}")
+        expect(shown, f"{what}: a file dialog opens: {shown}")
         subprocess.run(["xdotool", "type", "--delay", "20", pick], check=False)
         keys("Return")
-        pump_until(lambda: focused_button() == ["Codify File"] and events and events[-1] == "Codify File")
+        pump_until(lambda: focused_button() == [then] and events and events[-1] == then)
         focused = focused_button()
-        expect(focused == ["Codify File"] and events and events[-1] == "Codify File",
-               f"try {attempt + 1}: after the pick Codify File has the focus, announced: {focused}, events {events}, dialogs {dialogs()}")
-        keys("shift+Tab", "shift+Tab")
+        ok = focused == [then] and events and events[-1] == then and selected_tab() == ["File"]
+        seen = "" if ok else f", focused anywhere {everything_focused()}, X focus {x_focus()}"
+        expect(ok, f"{what}: after the pick {then} has the focus on the File tab, announced: {focused}, "
+                   f"events {events}, tab {selected_tab()}, dialogs {dialogs()}{seen}")
+        if key == "Return":
+            keys("shift+Tab", "shift+Tab")
     return 1 if failures else 0
 
 
