@@ -3,9 +3,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QRadioButton>
 #include <algorithm>
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -45,6 +48,43 @@ public:
     }
     mutable QString refused;
     bool anything = false;
+};
+
+// Refuses a typed, composed or pasted text the password cannot hold before
+// the line takes it (as inputRejected). The line's own refusal, through its
+// validator, comes after it has told the accessibility bus of the insertion,
+// which it never takes back: a screen reader would count a character too many.
+// The validator stays, for whatever else puts text in (a drop).
+class RefuseBeforeInsert final : public QObject {
+public:
+    RefuseBeforeInsert(QLineEdit* line, const Windows1252Validator* validator)
+        : QObject(line), line_(line), validator_(validator)
+    {
+        line->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        QString text;
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            text = key->matches(QKeySequence::Paste) ? QApplication::clipboard()->text() : key->text();
+        } else if (event->type() == QEvent::InputMethod) {
+            text = static_cast<const QInputMethodEvent*>(event)->commitString();
+        }
+        // Keys that edit (Backspace, Delete, Enter) carry control characters: the line's.
+        const bool printable = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+            return c.isPrint() || c.isSurrogate();
+        });
+        if (!printable || validator_->Refused(text).isEmpty()) return false;
+        emit line_->inputRejected();
+        return true;
+    }
+
+private:
+    QLineEdit* line_;
+    const Windows1252Validator* validator_;
 };
 
 // A long choice's text in lines of about `width` characters, broken at spaces.
@@ -98,6 +138,13 @@ bool AskYesNo(QWidget* parent, const QString& text)
     return box.exec() == QMessageBox::Yes;
 }
 
+void PasswordBox::Refuse(const QString& character)
+{
+    ShowRefused(Note(NoteCannotHold).arg(character));
+    QAccessibleEvent alert(refused_, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+}
+
 void PasswordBox::ShowRefused(const QString& text)
 {
     refused_->setText(text);
@@ -132,11 +179,8 @@ PasswordBox::PasswordBox(QWidget* parent, const QString& prompt, bool rateStreng
     refused_->setObjectName(QStringLiteral("RefusedCharacter"));
     refused_->setWordWrap(true);
     refused_->hide();
-    connect(edit_, &QLineEdit::inputRejected, this, [this, validator] {
-        ShowRefused(Note(NoteCannotHold).arg(validator->refused));
-        QAccessibleEvent alert(refused_, QAccessible::Alert);
-        QAccessible::updateAccessibility(&alert);
-    });
+    new RefuseBeforeInsert(edit_, validator);
+    connect(edit_, &QLineEdit::inputRejected, this, [this, validator] { Refuse(validator->refused); });
     connect(edit_, &QLineEdit::textEdited, this, [this] { FormatChosen(); });
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -177,7 +221,11 @@ PasswordBox::PasswordBox(QWidget* parent, const QString& prompt, bool rateStreng
         confirm_->setObjectName(QStringLiteral("ConfirmEdit"));
         MakePasswordField(confirm_);
         confirm_->setMaxLength(255);
-        confirm_->setValidator(new Windows1252Validator(confirm_));
+        auto* confirmValidator = new Windows1252Validator(confirm_);
+        confirm_->setValidator(confirmValidator);
+        new RefuseBeforeInsert(confirm_, confirmValidator);
+        connect(confirm_, &QLineEdit::inputRejected, this,
+                [this, confirmValidator] { Refuse(confirmValidator->refused); });
         confirm_->setAccessibleName(Note(BatchConfirm));
         again->setBuddy(confirm_);
         mismatch_ = new QLabel(Note(BatchMismatch), this);

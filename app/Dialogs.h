@@ -55,6 +55,8 @@ private:
     void FormatChosen();
     // Says which character the password cannot hold, on as many lines as it takes.
     void ShowRefused(const QString& text);
+    // A typed character refused: said, and alerted to a screen reader.
+    void Refuse(const QString& character);
     jobs::Format Chosen() const;
     bool anyCharacter_ = false;
 

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -269,4 +272,35 @@ TEST(Dialogs, TheRefusedCharacterLineHasItsHeightInEveryLanguage)
         PasswordBox::Ask(nullptr, "Type the Password", false);
     }
     ResetMessageTexts();
+}
+
+// A character the password cannot hold is refused before either line takes
+// it, typed or pasted, and the word says which (what a screen reader hears of
+// it is password_field_test.sh's).
+TEST(Dialogs, ARefusedCharacterNeverReachesEitherLine)
+{
+    for (const char* line : {"PasswordEdit", "ConfirmEdit"})
+        for (const bool pasted : {false, true}) {
+            ModalAnswers answers{[&](QWidget* dialog) {
+                auto* edit = dialog->findChild<QLineEdit*>(line);
+                ASSERT_TRUE(edit);
+                TypeText(edit, "ab");
+                QSignalSpy changes(edit, &QLineEdit::textChanged);
+                if (pasted) {
+                    QApplication::clipboard()->setText(QString::fromUtf8("c日d"));
+                    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+                } else {
+                    TypeText(edit, QString::fromUtf8("日"));
+                }
+                EXPECT_EQ(edit->text(), "ab") << line << (pasted ? " pasted" : " typed");
+                EXPECT_EQ(changes.count(), 0) << line << (pasted ? " pasted" : " typed");
+                auto* refused = dialog->findChild<QLabel*>("RefusedCharacter");
+                EXPECT_TRUE(refused->isVisible()) << line;
+                EXPECT_NE(refused->text().indexOf(QString::fromUtf8("日")), -1) << line;
+                TypeText(edit, "c");
+                EXPECT_EQ(edit->text(), "abc") << "a character it can hold is taken after";
+                dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+            }};
+            PasswordBox::Ask(nullptr, "Type the Password", false, nullptr, false, /*confirm=*/true);
+        }
 }

@@ -178,10 +178,13 @@ TEST(WindowUsability, TheFileDialogSpeaksTheLanguageChosenWhole)
             for (int row = 0; row < files->rowCount(root); ++row) {
                 const QString name = files->index(row, 0, root).data().toString();
                 const QString type = files->index(row, 2, root).data().toString();
-                if (name == "cartas") EXPECT_EQ(type, c.folder);
-                if (name == "notas.txt")
+                if (name == "cartas") {
+                    EXPECT_EQ(type, c.folder);
+                }
+                if (name == "notas.txt") {
                     EXPECT_EQ(files->index(row, 3, root).data().toString(),
                               QLocale(c.locale).toString(when, QLocale::ShortFormat));
+                }
                 for (int column = 1; column < 4; ++column) {
                     const QString text = files->index(row, column, root).data().toString();
                     EXPECT_LE(details->fontMetrics().horizontalAdvance(text), details->columnWidth(column))

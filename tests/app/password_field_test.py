@@ -113,6 +113,11 @@ def main():
     inserted = [e for e in events if e[0].startswith("object:text-changed") and e[1] == "password text"]
     expect(len(inserted) >= len(PASSWORD) and all(set(e[3]) <= {"\u2022"} for e in inserted),
            f"each keystroke is told as a bullet: {[e[3] for e in inserted][:12]}")
+    # What the bus was told adds up to what the line holds: a refused
+    # character is neither inserted nor taken back.
+    told = sum(len(e[3]) * (1 if ":insert" in e[0] else -1) for e in inserted)
+    expect(told == len(PASSWORD), f"the bus is told of {len(PASSWORD)} characters in all, no more: {told}, "
+                                  f"last events {[(e[0], e[3]) for e in inserted][-3:]}")
     verdicts = [e for e in events if e[0] == "object:property-change:accessible-description" and e[1] == "password text"]
     expect(bool(verdicts), "the verdict is told as the line's description when it changes")
     expect(field.description in ("Very weak", "Weak", "Fair", "Strong", "Very strong"),
