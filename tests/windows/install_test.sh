@@ -80,11 +80,38 @@ expect "the Start menu in English" test -e "$menu/Zanfo (command line).lnk" -a -
 command=$(shortcut "$menu/Zanfo (command line).lnk" | sed -n 's|^.*/k "\(.*\)"$|\1|p')
 expect "the command line starts zanfo-cli --help" grep -q 'zanfo-cli --help$' <<<"$command"
 scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 printf '@%s & cd\r\n' "$command" >"$scratch/shortcut.bat"
 started=$(cd / && win cmd /c "$(WINEPREFIX=$prefix winepath -w "$scratch/shortcut.bat")" 2>/dev/null | tr -d '\r')
-rm -rf "$scratch"
 expect "which runs, from any folder" grep -q '^Usage' <<<"$started"
 expect "in the user's Documents" test "$(tail -1 <<<"$started")" = 'C:\users\'"$(id -un)"'\Documents'
+
+# zanfo-cli still running (its input a FIFO whose writer has opened it and
+# written nothing yet): the uninstaller stops before it removes anything.
+# (_?= keeps the uninstaller from going on as a copy, so that its status is
+# its own.)
+uninstall_here() {
+  printf '@"C:\\Program Files\\Zanfo\\uninstall.exe" /S _?=C:\\Program Files\\Zanfo\r\n@exit /b %%errorlevel%%\r\n' \
+    >"$scratch/uninstall.bat"
+  set +e
+  win cmd /c "$(WINEPREFIX=$prefix winepath -w "$scratch/uninstall.bat")"
+  status=$?
+  set -e
+}
+mkfifo "$scratch/input"
+printf 'pw\n' >"$scratch/pw"
+w() { WINEPREFIX=$prefix winepath -w "$1"; }
+win "C:\\Program Files\\Zanfo\\zanfo-cli.exe" codify "$(w "$scratch/input")" -o "$(w "$scratch/input.xxx")" \
+  --password-file "$(w "$scratch/pw")" &
+running=$!
+exec 3>"$scratch/input"  # returns once zanfo-cli has opened it
+uninstall_here
+expect "an uninstall while zanfo-cli runs stops (status $status)" test "$status" = 2
+expect "with nothing removed" test -s "$folder/zanfo.exe" -a -s "$folder/zanfo-cli.exe" -a -s "$folder/uninstall.exe"
+printf 'late' >&3
+exec 3>&-
+wait "$running"
+expect "and zanfo-cli finishes its run" test "$(wc -c <"$scratch/input.xxx")" = 36
 verb() { win reg query "HKLM\\Software\\Classes\\$1\\command" /ve 2>/dev/null | tr -d '\r' | grep -qF -- "$2"; }
 expect "Protect with Zanfo on every file" verb '*\shell\ZanfoProtect' 'zanfo.exe" --protect -- "%1"'
 expect "and on folders" verb 'Directory\shell\ZanfoProtect' 'zanfo.exe" --protect -- "%1"'
@@ -97,7 +124,7 @@ expect "Open's name likewise" named 'SystemFileAssociations\.xxx\shell\ZanfoOpen
 # Opened as Explorer opens it: the association starts the window with the
 # file, and Ctrl+D with its password restores it.
 dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+trap 'rm -rf "$dir" "$scratch"' EXIT
 python3 -c 'import sys; sys.stdout.buffer.write(bytes.fromhex(sys.argv[1]))' \
   1336fe9f6bc7cb54131c54fc44f628c44f0912ed7fdb3d34a346660f8f61c3c02cf1c6b986e4ae11 >"$dir/example.xxx"
 win start /unix "$dir/example.xxx" >/dev/null 2>&1 &
@@ -128,9 +155,7 @@ if [ -n "$window" ]; then
   answer=$(xdotool search --onlyvisible --name '^Zanfo$' 2>/dev/null | tail -1 || true)
   focus "$answer"
   xdotool key Return
-  # With a box of its own open (New File's), the window is not closed under
-  # it. (_?= keeps the uninstaller from going on as a copy, so that its
-  # status is its own.)
+  # With a box of its own open (New File's), the window is not closed under it.
   focus "$window"
   xdotool key ctrl+n
   for _ in $(seq 150); do
@@ -138,12 +163,7 @@ if [ -n "$window" ]; then
     [ -n "$pick" ] && break
     sleep 0.2
   done
-  printf '@"C:\\Program Files\\Zanfo\\uninstall.exe" /S _?=C:\\Program Files\\Zanfo\r\n@exit /b %%errorlevel%%\r\n' \
-    >"$dir/uninstall.bat"
-  set +e
-  win cmd /c "$(WINEPREFIX=$prefix winepath -w "$dir/uninstall.bat")"
-  status=$?
-  set -e
+  uninstall_here
   expect "an uninstall while the window has a box open stops (status $status)" test "$status" = 2
   expect "with nothing removed" test -s "$folder/zanfo.exe" -a -s "$folder/zanfo-cli.exe"
   expect "and the window still open" xdotool getwindowname "$window" >/dev/null
