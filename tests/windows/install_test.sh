@@ -50,9 +50,10 @@ strings = {k.decode(): v.decode() for info in getattr(pe, "FileInfo", []) for en
 print(strings.get("FileDescription", "none"), strings.get("FileVersion", "none"))' "$1"; }
 uninstall() {
   win "C:\\Program Files\\Zanfo\\uninstall.exe" /S
-  # The uninstaller goes on from a copy of itself: wait for it to finish.
+  # The uninstaller goes on from a copy of itself: wait for it to finish,
+  # which is when its last step, the registration's removal, is done.
   for _ in $(seq 150); do
-    [ -e "$folder" ] || break
+    [ -e "$folder" ] || registered || break
     sleep 0.2
   done
 }
