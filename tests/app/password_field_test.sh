@@ -9,8 +9,7 @@ set -euo pipefail
 zanfo=$1
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${ZANFO_IN_SESSION:-}" ]; then
-  export ZANFO_IN_SESSION=1
-  exec dbus-run-session -- xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1024x768x24" bash "$0" "$@"
+  exec "$(dirname "$0")/on_a_display.sh" 1024x768x24 "$0" "$@"
 fi
 dir=$(mktemp -d)
 pid=""

@@ -128,13 +128,17 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir" "$scratch"' EXIT
 python3 -c 'import sys; sys.stdout.buffer.write(bytes.fromhex(sys.argv[1]))' \
   1336fe9f6bc7cb54131c54fc44f628c44f0912ed7fdb3d34a346660f8f61c3c02cf1c6b986e4ae11 >"$dir/example.xxx"
+# The id of the last window titled exactly $1, once one shows (30 s at most).
+shown() {
+  local id
+  for _ in $(seq 150); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -1 || true)
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.2
+  done
+}
 win start /unix "$dir/example.xxx" >/dev/null 2>&1 &
-window=""
-for _ in $(seq 150); do
-  window=$(xdotool search --onlyvisible --name '^Zanfo - tarvi.example$' 2>/dev/null | tail -1 || true)
-  [ -n "$window" ] && break
-  sleep 0.2
-done
+window=$(shown 'Zanfo - tarvi.example')
 expect "a .xxx file opens in the installed window" test -n "$window"
 if [ -n "$window" ]; then
   focus() {  # gives window $1 the keyboard, and waits until it has it
@@ -143,27 +147,17 @@ if [ -n "$window" ]; then
   }
   focus "$window"
   xdotool key ctrl+d
-  for _ in $(seq 150); do
-    box=$(xdotool search --onlyvisible --name '^Zanfo$' 2>/dev/null | tail -1 || true)
-    [ -n "$box" ] && break
-    sleep 0.2
-  done
-  focus "$box"
+  focus "$(shown Zanfo)"
   xdotool type --delay 40 abc
   xdotool key Return
   for _ in $(seq 150); do [ -e "$dir/example" ] && break; sleep 0.2; done
   expect "ready for Decodify File: the plain file comes back" test "$(cat "$dir/example" 2>/dev/null)" = Blowfish
-  answer=$(xdotool search --onlyvisible --name '^Zanfo$' 2>/dev/null | tail -1 || true)
-  focus "$answer"
+  focus "$(shown Zanfo)"  # the box that says so
   xdotool key Return
   # With a box of its own open (New File's), the window is not closed under it.
   focus "$window"
   xdotool key ctrl+n
-  for _ in $(seq 150); do
-    pick=$(xdotool search --onlyvisible --name '^Select File$' 2>/dev/null | tail -1 || true)
-    [ -n "$pick" ] && break
-    sleep 0.2
-  done
+  pick=$(shown 'Select File')
   uninstall_here
   expect "an uninstall while the window has a box open stops (status $status)" test "$status" = 2
   expect "with nothing removed" test -s "$folder/zanfo.exe" -a -s "$folder/zanfo-cli.exe"
