@@ -49,13 +49,13 @@ std::string DefaultOutput(const Options& options, const std::string& input)
 
 // The regular files below `folder` that the command takes, in name order:
 // not protected files (.xxx, .age) to codify, only them otherwise.
-std::vector<std::string> FilesBelow(const Options& options, const std::string& folder)
+std::vector<FoundFile> FilesBelow(const Options& options, const std::string& folder)
 {
     std::string error;
-    std::vector<std::string> files = zanfo::FilesBelow(folder, error);
+    std::vector<FoundFile> files = zanfo::FilesBelow(folder, error);
     if (!error.empty()) Say(T("cannot read all of %1: %2", {Q(folder), error}));
-    std::erase_if(files, [&](const std::string& path) {
-        return jobs::EndsAsProtected(path) == (options.command == Command::Codify);
+    std::erase_if(files, [&](const FoundFile& file) {
+        return jobs::EndsAsProtected(file.path) == (options.command == Command::Codify);
     });
     return files;
 }
@@ -136,10 +136,11 @@ std::vector<Job> Runner::Plan()
                 Fail(T("%1 is a folder (-r takes the files below it)", {Q(input)}));
                 continue;
             }
-            for (std::string& file : FilesBelow(options_, input)) {
+            for (FoundFile& file : FilesBelow(options_, input)) {
                 Job job;
-                job.output = DefaultOutput(options_, file);
-                job.input = std::move(file);
+                job.output = DefaultOutput(options_, file.path);
+                job.input = std::move(file.path);
+                job.found = std::move(file.found);
                 jobs.push_back(std::move(job));
             }
             continue;
@@ -164,7 +165,7 @@ void Runner::Examine(Job& job) const
         bool OutputIsTerminal() override { return IsTerminal(Stream::Output); }
     } host;
     job.checked = jobs::Check(JobOf(job), host);
-    job.regularInput = job.input != kStream && RegularFileSize(job.input).has_value();
+    job.regularInput = job.found || (job.input != kStream && RegularFileSize(job.input).has_value());
 }
 
 bool Runner::Accept(Job& job, bool several)
@@ -179,7 +180,10 @@ bool Runner::Accept(Job& job, bool several)
     switch (job.checked.problem) {
     case P::None: return true;
     case P::SameFile: Fail(T("%1: the input and the output are the same file", {Q(job.input)})); break;
-    case P::InputFailed: Fail(T("cannot open %1: %2", {Q(job.input), ErrorText(job.checked.error)})); break;
+    case P::InputFailed:
+        Fail(T("cannot open %1: %2",
+               {Q(job.input), job.checked.refusal ? T(job.checked.refusal) : ErrorText(job.checked.error)}));
+        break;
     case P::OutputToTerminal:
         Fail(T("%1: protected bytes are not written to a terminal; name an output with -o", {Q(job.input)}));
         break;
@@ -310,7 +314,9 @@ Report Runner::Process(const Job& job, TDCP_blockcipher& cipher, unsigned thread
         report.status = kInterrupted;
         return report;
     case K::KeptEarlier:  // never asked here: an existing output was agreed to before the password
-    case K::InputFailed: return report.Fail(T("cannot open %1: %2", {Q(job.input), ErrorText(outcome.error)}));
+    case K::InputFailed:
+        return report.Fail(
+            T("cannot open %1: %2", {Q(job.input), outcome.refusal ? T(outcome.refusal) : ErrorText(outcome.error)}));
     case K::OutputFailed:
         return report.Fail(
             T("cannot write %1: %2", {Q(job.output), outcome.refusal ? T(outcome.refusal) : ErrorText(outcome.error)}));
@@ -378,6 +384,7 @@ jobs::JobSpec Runner::JobOf(const Job& job) const
     // A job on a thread of its own takes regular files only: a pipe swapped in
     // after the plan would keep it waiting beyond Ctrl-C.
     what.inputKind = threading_ == Threading::Jobs ? InputKind::RegularOnly : InputKind::AnyStream;
+    what.found = job.found;
     return what;
 }
 

@@ -49,6 +49,7 @@ struct Job {
     // What Examine and Accept found, which is what the user agreed to.
     jobs::Checked checked;
     bool regularInput = false;  // a regular file, which nothing else keeps waiting
+    std::optional<Found> found;  // found below a folder given (-r), and opened as it was found
 };
 
 // What one job did: its exit status and what it has to say.

@@ -8,6 +8,7 @@ InputFile::InputFile() : impl_(std::make_unique<files::PlatformInput>()) {}
 InputFile::~InputFile() = default;
 
 int InputFile::Open(const std::string& path, InputKind kind) { return impl_->Open(path, kind); }
+int InputFile::Open(const Found& found) { return impl_->Open(found); }
 void InputFile::OpenStandardInput() { impl_->OpenStandardInput(); }
 bool InputFile::IsOpen() const { return impl_->IsOpen(); }
 ByteSource& InputFile::Source() { return impl_->Source(); }

@@ -19,6 +19,16 @@ enum class InputKind {
     AnyStream,    // zanfo-cli: a pipe may feed it (a folder never does)
 };
 
+// A file that a walk below a folder found, and how it is opened again: by
+// the path the system gave its folder then, with no link followed on the way
+// down, and only while it is still the file the walk saw. What was a file
+// when the folder was read and became a link since (to someone else's key,
+// say) is refused.
+struct Found {
+    std::string path;  // the folder as the system named it, and the path below it
+    FileId id;         // the file the walk saw there
+};
+
 // An input, opened for reading only.
 class InputFile {
 public:
@@ -31,6 +41,10 @@ public:
     // opens. Returns 0 or an errno value (EINVAL for a kind not allowed,
     // EISDIR for a folder).
     int Open(const std::string& path, InputKind kind);
+    // Opens a regular file that a walk found, only while it is still that
+    // file. Returns 0 or an errno value; ELOOP for a link met on the way,
+    // ESTALE for another file at its name, EINVAL for one that is not regular.
+    int Open(const Found& found);
     // Takes standard input.
     void OpenStandardInput();
     bool IsOpen() const;

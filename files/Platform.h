@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "files/Input.h"
 #include "format/Stream.h"
 
 namespace zanfo {
@@ -24,9 +25,17 @@ unsigned AvailableThreads();
 // comes back as an error. Raises std::system_error when no thread starts.
 std::thread StartQuietThread(std::function<void()> body);
 
-// The regular files below `folder` (no links, no special files), each folder
-// visited once however often it shows; `error` tells what could not be read.
-std::vector<std::string> FilesBelow(const std::string& folder, std::string& error);
+// A regular file below a folder: its name as the folder was given, and how
+// it is opened again.
+struct FoundFile {
+    std::string path;
+    Found found;
+};
+
+// The regular files below `folder` (no links, no special files), in name
+// order, each folder visited once however often it shows; `error` tells what
+// could not be read.
+std::vector<FoundFile> FilesBelow(const std::string& folder, std::string& error);
 
 // Makes a folder and the folders above it that are missing; false when it
 // cannot be made.

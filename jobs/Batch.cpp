@@ -35,9 +35,16 @@ BatchFailure FailureOf(const std::string& path, const Checked& checked)
     using P = Checked::Problem;
     switch (checked.problem) {
     case P::SameFile: return Failure(BatchFailure::Why::SameFile, path);
-    case P::InputFailed: return Failure(BatchFailure::Why::CannotRead, path, checked.error);
+    case P::InputFailed:
+        return checked.refusal ? Failure(BatchFailure::Why::NotAFile, path, checked.error)
+                               : Failure(BatchFailure::Why::CannotRead, path, checked.error);
     default: return Failure(BatchFailure::Why::CannotWrite, path, checked.error, checked.refusal ? checked.refusal : "");
     }
+}
+
+JobSpec SpecOf(const BatchPlan& plan, const BatchFile& file)
+{
+    return {file.input, file.output, plan.direction, InputKind::RegularOnly, true, plan.format, file.found};
 }
 
 }  // namespace
@@ -48,28 +55,32 @@ BatchPlan PlanBatch(const std::vector<std::string>& paths, Direction direction, 
     plan.direction = direction;
     plan.format = format;
     const bool protect = direction == Direction::Codify;
-    const auto take = [&](const std::string& input, bool given) {
+    // A file given by name, or one a walk found below a folder given.
+    const auto take = [&](const std::string& input, const Found* found) {
         if (protect) {
             // Below a folder, what is protected already stays as it is.
-            if (!given && EndsAsProtected(input)) return;
-            plan.files.push_back({input, input + ExtensionOf(format), {}, false});
-            return;
+            if (found && EndsAsProtected(input)) return;
+            plan.files.emplace_back().input = input;
+            plan.files.back().output = input + ExtensionOf(format);
+        } else {
+            std::string output = PlainName(input);
+            if (output.empty()) {
+                if (!found) plan.refused.push_back(Failure(BatchFailure::Why::NotProtected, input));
+                return;
+            }
+            plan.files.emplace_back().input = input;
+            plan.files.back().output = std::move(output);
         }
-        std::string output = PlainName(input);
-        if (output.empty()) {
-            if (given) plan.refused.push_back(Failure(BatchFailure::Why::NotProtected, input));
-            return;
-        }
-        plan.files.push_back({input, std::move(output), {}, false});
+        if (found) plan.files.back().found = *found;
     };
     for (const std::string& path : paths) {
         if (IsFolder(path)) {
             ++plan.folders;
             std::string error;
-            for (const std::string& file : FilesBelow(path, error)) take(file, false);
+            for (const FoundFile& file : FilesBelow(path, error)) take(file.path, &file.found);
             if (!error.empty()) plan.refused.push_back(Failure(BatchFailure::Why::FolderUnreadable, path, 0, error));
         } else if (RegularFileSize(path)) {
-            take(path, true);
+            take(path, nullptr);
         } else {
             plan.refused.push_back(Failure(BatchFailure::Why::NotAFile, path, errno));
         }
@@ -83,8 +94,7 @@ std::vector<std::string> CheckBatch(BatchPlan& plan, JobHost& host)
     std::vector<BatchFile> kept;
     std::map<OutputKey, std::string> outputs;  // each output, and the input that writes it
     for (BatchFile& file : plan.files) {
-        const JobSpec job{file.input, file.output, plan.direction, InputKind::RegularOnly, true, plan.format};
-        file.checked = Check(job, host);
+        file.checked = Check(SpecOf(plan, file), host);
         if (file.checked.problem != Checked::Problem::None) {
             plan.refused.push_back(FailureOf(file.input, file.checked));
             continue;
@@ -112,8 +122,7 @@ BatchResult RunBatch(const BatchPlan& plan, const RunPassword& password, TDCP_bl
             continue;
         }
         host.FileStarted(++number, plan.files.size(), file.input);
-        const JobSpec job{file.input, file.output, plan.direction, InputKind::RegularOnly, true, plan.format};
-        const Outcome outcome = Run(job, file.checked, password, cipher, host);
+        const Outcome outcome = Run(SpecOf(plan, file), file.checked, password, cipher, host);
         const auto fail = [&](BatchFailure::Why why, int error = 0, std::string detail = {}) {
             result.failures.push_back(Failure(why, file.input, error, std::move(detail)));
         };
@@ -124,7 +133,9 @@ BatchResult RunBatch(const BatchPlan& plan, const RunPassword& password, TDCP_bl
         case K::WrongPassword: fail(BatchFailure::Why::WrongPassword); break;
         case K::Damaged: fail(BatchFailure::Why::Damaged, 0, outcome.damage); break;
         case K::NotCarried: fail(BatchFailure::Why::NotCarried); break;
-        case K::InputFailed: fail(BatchFailure::Why::CannotRead, outcome.error); break;
+        case K::InputFailed:
+            fail(outcome.refusal ? BatchFailure::Why::NotAFile : BatchFailure::Why::CannotRead, outcome.error);
+            break;
         case K::OutputFailed:
             fail(BatchFailure::Why::CannotWrite, outcome.error, outcome.refusal ? outcome.refusal : "");
             break;

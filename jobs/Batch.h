@@ -4,6 +4,7 @@
 // that stand there already, one password, one run that goes on past a file
 // that fails. The front end asks and shows; this decides.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ struct BatchFile {
     std::string input, output;
     Checked checked;      // by CheckBatch
     bool skip = false;    // its output stands there, and the user keeps it
+    std::optional<Found> found;  // found below a folder given, and opened as it was found
 };
 
 // Why a name given, or a file of a batch, came to nothing.

@@ -69,6 +69,14 @@ private:
     std::size_t size_ = 0, at_ = 0;
 };
 
+// Why a file that a walk found was not opened, when it is no longer that file.
+const char* NotAsFound(const JobSpec& what, int error)
+{
+    return what.found && (error == ELOOP || error == ESTALE || error == EINVAL)
+               ? "it is no longer the file found in its folder (a link or another file took its place)"
+               : nullptr;
+}
+
 Outcome Failing(Outcome outcome, const IoError& error)
 {
     outcome.kind = Outcome::Kind::Failed;
@@ -102,7 +110,10 @@ Checked Check(const JobSpec& what, JobHost& host)
         return Problem(Checked::Problem::SameFile);
     if (what.input != kStream) {
         int error = 0;
-        if (what.inputKind == InputKind::RegularOnly) {
+        if (what.found) {
+            InputFile input;
+            error = input.Open(*what.found);
+        } else if (what.inputKind == InputKind::RegularOnly) {
             // Opened and closed again: anything but a regular file is refused
             // without waiting for a writer at a pipe.
             InputFile input;
@@ -110,7 +121,7 @@ Checked Check(const JobSpec& what, JobHost& host)
         } else {
             Readable(what.input, error);
         }
-        if (error) return Problem(Checked::Problem::InputFailed, error);
+        if (error) return Problem(Checked::Problem::InputFailed, error, NotAsFound(what, error));
     }
     if (what.direction == Direction::Check) return {};
     if (what.output == kStream) {
@@ -138,9 +149,9 @@ Outcome Run(const JobSpec& what, const Checked& checked, const RunPassword& pass
     InputFile input;
     if (what.input == kStream) {
         input.OpenStandardInput();
-    } else if (const int error = input.Open(what.input, what.inputKind)) {
+    } else if (const int error = what.found ? input.Open(*what.found) : input.Open(what.input, what.inputKind)) {
         if (error == EINTR && cancelRequested) return Ending(outcome, Outcome::Kind::Interrupted);
-        return Ending(outcome, Outcome::Kind::InputFailed, error);
+        return Ending(outcome, Outcome::Kind::InputFailed, error, NotAsFound(what, error));
     }
     try {
         RunOptions options;

@@ -43,6 +43,9 @@ struct JobSpec {
     bool tellWhere = false;
     // What Codify writes; Decodify and Check tell a file's format by its first bytes.
     Format format = Format::Classic;
+    // An input that a walk below a folder found is opened as it was found
+    // (a regular file, no link followed), or refused.
+    std::optional<Found> found;
 };
 
 // What a job asks of its front end besides the password.

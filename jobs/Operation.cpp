@@ -141,7 +141,11 @@ void RunOperation(OperationKind operation, OperationHost& host)
     std::string out = host.OutFileName();
     if (out.empty()) return;
 
-    jobs::JobSpec what{in, out, kind.direction, InputKind::RegularOnly, true};
+    jobs::JobSpec what;
+    what.input = in;
+    what.output = out;
+    what.direction = kind.direction;
+    what.tellWhere = true;
     WindowJob job(host, kind);
     job.SetInput(in);
     jobs::Checked checked = jobs::Check(what, job);

@@ -70,6 +70,30 @@ UniqueFd OpenInput(const std::string& path, int& error, InputKind kind, InputSta
     return fd;
 }
 
+UniqueFd OpenInput(const Found& found, int& error, InputState* state)
+{
+    error = 0;
+    const int flags = O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
+    // No link anywhere on the way; where the kernel cannot say so in one
+    // call, no link at the end, and the file must be the one found.
+    int opened = sys::OpenWithoutLinks(found.path.c_str(), flags);
+    if (opened < 0 && errno == ENOSYS) opened = sys::OpenAt(AT_FDCWD, found.path.c_str(), flags);
+    UniqueFd fd(opened);
+    if (!fd.Valid()) {
+        error = errno;
+        return fd;
+    }
+    struct stat st;
+    if (sys::Fstat(fd.Get(), &st) != 0) {
+        error = errno;
+        return UniqueFd();
+    }
+    if (!S_ISREG(st.st_mode)) error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    else if (IdOf(st) != found.id) error = ESTALE;
+    if (error) return UniqueFd();
+    if (state) *state = StateOf(st);
+    return fd;
+}
 
 InputState StateOf(int fd)
 {

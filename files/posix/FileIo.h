@@ -40,6 +40,9 @@ private:
 UniqueFd OpenInput(const std::string& path, int& error, InputKind kind = InputKind::RegularOnly,
                    InputState* state = nullptr);
 
+// Opens a regular file that a walk found, as InputFile::Open(const Found&) does.
+UniqueFd OpenInput(const Found& found, int& error, InputState* state = nullptr);
+
 InputState StateOf(int fd);
 InputState StateOf(const struct stat& st);
 // The stamp of the file at `name` in `dir`, a link itself rather than what it

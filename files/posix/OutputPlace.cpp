@@ -86,7 +86,7 @@ UniqueFd OpenFolder(int at, const char* name)
 UniqueFd OpenFolderWithoutLinks(const std::string& folder)
 {
     for (const std::uint64_t flags : {O_RDONLY | O_DIRECTORY | O_CLOEXEC, O_PATH | O_DIRECTORY | O_CLOEXEC}) {
-        const int fd = sys::OpenFolderWithoutLinks(folder.c_str(), flags);
+        const int fd = sys::OpenWithoutLinks(folder.c_str(), flags);
         if (fd >= 0) return UniqueFd(fd);
         if (errno != EACCES) break;
     }

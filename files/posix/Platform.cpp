@@ -1,5 +1,7 @@
 #include "files/Platform.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -7,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -44,30 +47,95 @@ std::thread StartQuietThread(std::function<void()> body)
     }
 }
 
-std::vector<std::string> FilesBelow(const std::string& folder, std::string& error)
-{
-    namespace fs = std::filesystem;
-    std::vector<std::string> files;
-    std::set<std::pair<dev_t, ino_t>> seen;
-    struct stat st;
-    if (sys::Stat(AT_FDCWD, folder.c_str(), &st, 0) == 0) seen.insert({st.st_dev, st.st_ino});
-    std::error_code failed;
-    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, failed), end;
-         !failed && it != end; it.increment(failed)) {
-        // The kind as the folder's listing gives it (no call per file where
-        // the file system tells it); links are not followed, to files or folders.
-        std::error_code unknown;
-        if (it->is_symlink(unknown)) continue;
-        if (it->is_directory(unknown)) {
-            if (sys::Stat(AT_FDCWD, it->path().c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-                !seen.insert({st.st_dev, st.st_ino}).second)
-                it.disable_recursion_pending();
-            continue;
+namespace {
+
+// A walk down from one folder: each folder opened from its parent's
+// descriptor without following a link, so that a folder swapped for a link
+// while the walk goes on is not entered; regular files are taken with what
+// the system says they are, for the run to hold them to.
+class Walk {
+public:
+    explicit Walk(std::vector<FoundFile>& files) : files_(files) {}
+    std::string error;
+
+    // Lists the folder open at `fd` (which it takes) shown as `shown`, that
+    // the system names `real`.
+    void Folder(int fd, const std::string& shown, const std::string& real)
+    {
+        struct stat st;
+        if (sys::Fstat(fd, &st) != 0 || !seen_.insert(files::IdOf(st)).second) {
+            sys::Close(fd);
+            return;
         }
-        if (it->is_regular_file(unknown)) files.push_back(it->path().string());
+        DIR* dir = ::fdopendir(fd);
+        if (!dir) {
+            sys::Close(fd);
+            return Note(errno);
+        }
+        std::vector<std::pair<std::string, bool>> below;  // names, and whether each is a folder
+        errno = 0;
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            unsigned char type = entry->d_type;
+            if (type == DT_REG || type == DT_UNKNOWN) {
+                // The look that holds the file to what it is now; it also
+                // tells the kind where the listing does not.
+                if (sys::Stat(::dirfd(dir), entry->d_name, &st) != 0) continue;
+                if (S_ISREG(st.st_mode))
+                    files_.push_back({Join(shown, name), {Join(real, name), files::IdOf(st)}});
+                else if (S_ISDIR(st.st_mode))
+                    below.emplace_back(name, true);
+            } else if (type == DT_DIR) {
+                below.emplace_back(name, true);
+            }
+            errno = 0;
+        }
+        if (errno) Note(errno);
+        for (const auto& [name, folder] : below) {
+            const int sub = sys::OpenAt(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub >= 0)
+                Folder(sub, Join(shown, name), Join(real, name));
+            else if (errno != EACCES && errno != ELOOP && errno != ENOTDIR && errno != ENOENT)
+                Note(errno);  // one this user may not read is left out, as one gone or swapped for a link
+        }
+        ::closedir(dir);
     }
-    error = failed ? failed.message() : std::string();
-    std::sort(files.begin(), files.end());
+
+private:
+    static std::string Join(const std::string& folder, std::string_view name)
+    {
+        std::string path = folder;
+        if (path.empty() || path.back() != '/') path += '/';
+        path += name;
+        return path;
+    }
+    void Note(int code)
+    {
+        if (error.empty()) error = std::strerror(code);
+    }
+
+    std::vector<FoundFile>& files_;
+    std::set<FileId> seen_;
+};
+
+}  // namespace
+
+std::vector<FoundFile> FilesBelow(const std::string& folder, std::string& error)
+{
+    std::vector<FoundFile> files;
+    Walk walk(files);
+    const int top = sys::OpenAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (top < 0) {
+        error = std::strerror(errno);
+        return files;
+    }
+    // The folder as given may lie behind links (the user's own); below it none is followed.
+    std::string real = files::PathOf(top);
+    if (real.empty() || real.front() != '/') real = folder;
+    walk.Folder(top, folder, real);
+    error = walk.error;
+    std::sort(files.begin(), files.end(), [](const FoundFile& a, const FoundFile& b) { return a.path < b.path; });
     return files;
 }
 

@@ -8,13 +8,84 @@
 #include "SysCall.h"
 
 namespace zanfo::files {
+namespace {
+
+// One inotify instance per thread, for every input that thread reads: a watch
+// is added as an input opens and removed as it closes. An instance of its own
+// for each input would cost a wait at every close (the kernel lets the
+// instance go only after a grace period of several milliseconds), which a run
+// of many small files pays thousands of times over.
+class WriteWatch {
+public:
+    WriteWatch() = default;
+    WriteWatch(const WriteWatch&) = delete;
+    WriteWatch& operator=(const WriteWatch&) = delete;
+    ~WriteWatch()
+    {
+        if (instance_ >= 0) ::close(instance_);
+    }
+
+    // A watch for writes to the open file `fd`, or -1 without one.
+    int Add(int fd)
+    {
+        if (instance_ < 0) instance_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (instance_ < 0) return -1;
+        Drain(-1);  // what earlier inputs left is nobody's now
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        return ::inotify_add_watch(instance_, self.c_str(), IN_MODIFY);
+    }
+
+    // Whether `watch` heard a write since it was added (an overflow counts as one).
+    bool Heard(int watch) { return Drain(watch); }
+
+    void Remove(int watch)
+    {
+        if (watch >= 0) ::inotify_rm_watch(instance_, watch);
+    }
+
+private:
+    // Reads every event waiting; true when one is a write to `watch`.
+    bool Drain(int watch)
+    {
+        bool heard = false;
+        alignas(inotify_event) char events[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
+        for (ssize_t n; (n = ::read(instance_, events, sizeof events)) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                heard |= (event->mask & IN_Q_OVERFLOW) || (event->wd == watch && (event->mask & IN_MODIFY));
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return heard;
+    }
+
+    int instance_ = -1;
+};
+
+thread_local WriteWatch writes;
+
+}  // namespace
 
 int PlatformInput::Open(const std::string& path, InputKind kind)
 {
     Close();
     int error = 0;
-    owned_ = OpenInput(path, error, kind, &state_);
-    if (!owned_.Valid()) return error;
+    UniqueFd fd = OpenInput(path, error, kind, &state_);
+    return Opened(std::move(fd), error);
+}
+
+int PlatformInput::Open(const Found& found)
+{
+    Close();
+    int error = 0;
+    UniqueFd fd = OpenInput(found, error, &state_);
+    return Opened(std::move(fd), error);
+}
+
+int PlatformInput::Opened(UniqueFd fd, int error)
+{
+    if (!fd.Valid()) return error;
+    owned_ = std::move(fd);
     fd_ = owned_.Get();
     if (state_.regular) {
         Watch();
@@ -32,23 +103,13 @@ int PlatformInput::Open(const std::string& path, InputKind kind)
 void PlatformInput::Watch()
 {
     if (sys::Inject(sys::Call::Watch) > 0) return;
-    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (watch < 0) return;
-    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    if (::inotify_add_watch(watch, self.c_str(), IN_MODIFY) < 0) {
-        ::close(watch);
-        return;
-    }
-    watch_ = watch;
+    watch_ = writes.Add(fd_);
 }
 
 bool PlatformInput::Changed() const
 {
     if (ChangedSince(state_, fd_, source_ ? source_->Consumed() : 0)) return true;
-    if (watch_ < 0) return false;
-    // Only writes are asked for: any event at all is one (or an overflow of them).
-    alignas(inotify_event) char events[sizeof(inotify_event) + NAME_MAX + 1];
-    return ::read(watch_, events, sizeof events) > 0;
+    return watch_ >= 0 && writes.Heard(watch_);
 }
 
 void PlatformInput::OpenStandardInput()
@@ -62,7 +123,7 @@ void PlatformInput::OpenStandardInput()
 // Read to its end or not, closing loses nothing: a failing close is no error.
 void PlatformInput::Close()
 {
-    if (watch_ >= 0) ::close(watch_);
+    writes.Remove(watch_);
     watch_ = -1;
     source_.reset();
     owned_.Close();

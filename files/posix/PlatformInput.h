@@ -14,6 +14,7 @@ public:
     PlatformInput(const PlatformInput&) = delete;
     ~PlatformInput() { Close(); }
     int Open(const std::string& path, InputKind kind);
+    int Open(const Found& found);
     void OpenStandardInput();
     bool IsOpen() const { return source_.has_value(); }
     ByteSource& Source() { return *source_; }
@@ -22,9 +23,11 @@ public:
     void Close();
 
 private:
+    // Takes an input just opened (or the error that kept it closed).
+    int Opened(UniqueFd fd, int error);
     void Watch();
 
-    int watch_ = -1;  // an inotify instance that hears every write to the input
+    int watch_ = -1;  // the thread's watch that hears every write to the input
     UniqueFd owned_;
     int fd_ = -1;
     InputState state_;

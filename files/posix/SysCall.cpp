@@ -123,7 +123,7 @@ int SetAcl(int fd, acl_t acl) { return Guarded(Call::SetAcl, [&] { return ::acl_
 
 int HasAcl(int fd) { return Guarded(Call::GetAcl, [&] { return ::acl_extended_fd(fd); }); }
 
-int OpenFolderWithoutLinks(const char* path, std::uint64_t flags)
+int OpenWithoutLinks(const char* path, std::uint64_t flags)
 {
 #ifdef SYS_openat2
     return Guarded(Call::Open, [&] {

@@ -37,9 +37,9 @@ acl_t GetAcl(int fd);
 int SetAcl(int fd, acl_t acl);
 int HasAcl(int fd);
 
-// A folder opened only if no symbolic link lies on its path (openat2 with
-// RESOLVE_NO_SYMLINKS; Call::Open). ENOSYS where the kernel has no openat2.
-int OpenFolderWithoutLinks(const char* path, std::uint64_t flags);
+// A file or folder opened only if no symbolic link lies on its path (openat2
+// with RESOLVE_NO_SYMLINKS; Call::Open). ENOSYS where the kernel has no openat2.
+int OpenWithoutLinks(const char* path, std::uint64_t flags);
 
 // The looks (Call::Look): what a name or an open file is, where a link
 // leads, whether a name may be written.

@@ -42,15 +42,14 @@ std::thread StartQuietThread(std::function<void()> body)
     return std::thread(std::move(body));
 }
 
-std::vector<std::string> FilesBelow(const std::string& folder, std::string& error)
+std::vector<FoundFile> FilesBelow(const std::string& folder, std::string& error)
 {
     namespace fs = std::filesystem;
-    std::vector<std::string> found;
-    std::set<std::pair<std::uint64_t, std::uint64_t>> seen;
+    std::vector<FoundFile> found;
+    std::set<FileId> seen;
     const auto id = [](const fs::path& path) {
         const files::Handle h = Look(files::Narrow(path.wstring()));
-        const FileId f = h.Valid() ? files::IdOf(h.Get()) : FileId{};
-        return std::pair{f.device, f.inode};
+        return h.Valid() ? files::IdOf(h.Get()) : FileId{};
     };
     seen.insert(id(fs::path(files::Wide(folder))));
     std::error_code failed;
@@ -69,10 +68,11 @@ std::vector<std::string> FilesBelow(const std::string& folder, std::string& erro
             if (!seen.insert(id(it->path())).second) it.disable_recursion_pending();
             continue;
         }
-        found.push_back(files::Narrow(it->path().wstring()));
+        const std::string path = files::Narrow(it->path().wstring());
+        found.push_back({path, {path, id(it->path())}});
     }
     error = failed ? failed.message() : std::string();
-    std::sort(found.begin(), found.end());
+    std::sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) { return a.path < b.path; });
     return found;
 }
 

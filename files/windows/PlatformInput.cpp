@@ -6,19 +6,26 @@
 
 namespace zanfo::files {
 
-int PlatformInput::Open(const std::string& path, InputKind kind)
+int PlatformInput::Open(const std::string& path, InputKind kind) { return Open(path, kind, nullptr); }
+
+// A file a walk found is opened itself, never what a link or junction put at
+// its name since leads to, and only while it is the file the walk saw.
+int PlatformInput::Open(const Found& found) { return Open(found.path, InputKind::RegularOnly, &found.id); }
+
+int PlatformInput::Open(const std::string& path, InputKind kind, const FileId* found)
 {
     Close();
     // Folders open too (backup semantics), to be told apart from missing files.
     // Others may read it meanwhile, but not write it: a writer is refused
     // while Zanfo reads (and one that holds it open already keeps Zanfo out).
-    Handle file(sys::CreateFile(Wide(path), GENERIC_READ, FILE_SHARE_READ,
-                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS));
+    const DWORD flags = FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS | (found ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+    Handle file(sys::CreateFile(Wide(path), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, flags));
     if (!file.Valid()) return ErrnoOf(::GetLastError());
     BY_HANDLE_FILE_INFORMATION info{};
-    if (::GetFileType(file.Get()) == FILE_TYPE_DISK && ::GetFileInformationByHandle(file.Get(), &info) &&
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        return EISDIR;
+    const bool disk = ::GetFileType(file.Get()) == FILE_TYPE_DISK && ::GetFileInformationByHandle(file.Get(), &info);
+    if (disk && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return EISDIR;
+    if (found && disk && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) return ELOOP;
+    if (found && (!disk || IdOf(file.Get()) != *found)) return ESTALE;
     // A pipe or a device (the console, say) could keep the window waiting.
     if (kind == InputKind::RegularOnly && ::GetFileType(file.Get()) != FILE_TYPE_DISK) return EINVAL;
     owned_ = std::move(file);

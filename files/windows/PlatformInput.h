@@ -10,6 +10,7 @@ namespace zanfo::files {
 class PlatformInput {
 public:
     int Open(const std::string& path, InputKind kind);
+    int Open(const Found& found);
     void OpenStandardInput();
     bool IsOpen() const { return source_.has_value(); }
     ByteSource& Source() { return *source_; }
@@ -18,6 +19,8 @@ public:
     void Close();
 
 private:
+    int Open(const std::string& path, InputKind kind, const FileId* found);
+
     Handle owned_;
     HANDLE handle_ = nullptr;
     InputState state_;

@@ -607,3 +607,30 @@ TEST(CliSafety, RecursiveVisitsAFolderMountedInsideItselfOnce)
     EXPECT_EQ(r.err, "") << "one file, one job";
     EXPECT_EQ(ReadFile(dir / "tree/sub/notes.xxx"), Protect("pw", "notes"));
 }
+
+// codify -r in a folder another user can write: a file swapped for a link to
+// the victim's key while the password is asked is refused, and no protected
+// copy of the key lands in that folder.
+TEST(CliSafety, RecursiveRefusesAFileSwappedForALinkWhileThePasswordIsAsked)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "shared/sub");
+    WriteFile(dir / "shared/sub/notes", "shared notes");
+    WriteFile(dir / "shared/list", "a list");
+    WriteFile(dir / "id_ed25519", "the victim's key");
+    TerminalCli cli({"codify", "-r", dir / "shared"});
+    ASSERT_TRUE(cli.WaitFor("Password: ")) << cli.Screen();
+    std::filesystem::remove(dir / "shared/sub/notes");
+    std::filesystem::create_symlink(dir / "id_ed25519", dir / "shared/sub/notes");
+    cli.Type("pw\r");
+    ASSERT_TRUE(cli.WaitFor("Password again: ")) << cli.Screen();
+    cli.Type("pw\r");
+    EXPECT_EQ(cli.Wait(), 2) << cli.Screen();
+    EXPECT_NE(cli.Screen().find("cannot open " + dir / "shared/sub/notes" +
+                                ": it is no longer the file found in its folder"),
+              std::string::npos)
+        << cli.Screen();
+    EXPECT_NE(cli.Screen().find("1 done, 0 refused, 1 failed"), std::string::npos) << cli.Screen();
+    EXPECT_FALSE(std::filesystem::exists(dir / "shared/sub/notes.xxx"));
+    EXPECT_EQ(ReadFile(dir / "shared/list.xxx"), Protect("pw", "a list"));
+}

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "base/IoError.h"
@@ -157,4 +158,59 @@ TEST(Batch, AWrongPasswordForSomeAndCancelMidRun)
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++entries;
     EXPECT_EQ(entries, 9u) << "a b c, a and c restored, p q r and p's protected copy: nothing left behind";
+}
+
+// A file found below a folder is worked on only while it is the file the
+// walk found: one swapped since for a link (to someone's private key, say),
+// for another file, or reached through a folder swapped for a link, is
+// refused as "not a file", and nothing of what it now leads to is written.
+TEST(Batch, AFileSwappedAfterTheWalkIsRefused)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& shared, const std::string& secret)> swap;
+    } cases[] = {
+        {"the file, for a link to a secret",
+         [](const std::string& shared, const std::string& secret) {
+             fs::remove(shared + "/sub/notes");
+             fs::create_symlink(secret, shared + "/sub/notes");
+         }},
+        {"the file, for another file",
+         [](const std::string& shared, const std::string&) {
+             WriteFile(shared + "/sub/other", "another file");
+             fs::rename(shared + "/sub/other", shared + "/sub/notes");
+         }},
+        {"its folder, for a link to a folder with a file of that name",
+         [](const std::string& shared, const std::string& secret) {
+             fs::rename(shared + "/sub", shared + "/gone");
+             fs::create_symlink(fs::path(secret).parent_path(), shared + "/sub");
+         }},
+    };
+    for (bool beforeTheChecks : {true, false}) {
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.what) + (beforeTheChecks ? ", before the checks" : ", after them");
+            TempDir dir;
+            fs::create_directories(dir / "shared/sub");
+            fs::create_directories(dir / "private");
+            WriteFile(dir / "shared/sub/notes", "shared notes");
+            WriteFile(dir / "shared/kept", "kept");
+            WriteFile(dir / "private/notes", "the victim's key");
+            BatchPlan plan = PlanBatch({dir / "shared"}, Direction::Codify, Format::Classic);
+            ASSERT_EQ(plan.files.size(), 2u) << what;
+            Host host;
+            if (beforeTheChecks) c.swap(dir / "shared", dir / "private/notes");
+            CheckBatch(plan, host);
+            if (!beforeTheChecks) c.swap(dir / "shared", dir / "private/notes");
+            const BatchResult result = Protected(plan, "pw", host);
+
+            EXPECT_EQ(result.done, 1u) << what;
+            EXPECT_EQ(ReadFile(dir / "shared/kept.xxx"), Protect("pw", "kept")) << what;
+            for (const char* output : {"shared/sub/notes.xxx", "private/notes.xxx"})
+                EXPECT_FALSE(fs::exists(dir / output)) << what << ": " << output;
+            ASSERT_EQ(result.failures.size(), 1u) << what;
+            EXPECT_EQ(result.failures[0].why, BatchFailure::Why::NotAFile) << what;
+            EXPECT_EQ(result.failures[0].path, dir / "shared/sub/notes") << what;
+        }
+    }
 }
