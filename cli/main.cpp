@@ -1,6 +1,7 @@
 // zanfo-cli: protects and restores files from a terminal or a script, in the
 // same format as the Zanfo window.
 #include "Cli.h"
+#include "crypto/SecretBytes.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -12,6 +13,7 @@
 // on Linux, and the file layer turns names back into UTF-16.
 int wmain(int argc, wchar_t** argv)
 {
+    zanfo::GuardSecretsUnlessDebugging();
     std::vector<std::string> args;
     for (int i = 0; i < argc; ++i) {
         const int n = ::WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
@@ -25,5 +27,9 @@ int wmain(int argc, wchar_t** argv)
     return zanfo::cli::Main(argc, pointers.data());
 }
 #else
-int main(int argc, char** argv) { return zanfo::cli::Main(argc, argv); }
+int main(int argc, char** argv)
+{
+    zanfo::GuardSecretsUnlessDebugging();
+    return zanfo::cli::Main(argc, argv);
+}
 #endif

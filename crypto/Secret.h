@@ -1,28 +1,28 @@
 #pragma once
-#include <array>
 #include <cstddef>
 #include <string_view>
 
+#include "SecretBytes.h"
 #include "Wipe.h"
 
 namespace zanfo {
 
-// Secret bytes (a password, a line that holds one) in storage of a fixed size
-// that wipes itself: it never grows, so no reallocation leaves a copy behind,
-// and it cannot be copied.
+// Secret text (a password, a line that holds one) in secret storage of a
+// fixed size: it never grows, so no reallocation leaves a copy behind, and it
+// cannot be copied.
 template <std::size_t Capacity>
 class Secret {
 public:
-    Secret() = default;
+    Secret() : bytes_(Capacity) {}
     Secret(const Secret&) = delete;
     Secret& operator=(const Secret&) = delete;
-    ~Secret() { Clear(); }
+    ~Secret() = default;  // the storage wipes itself
 
     // Appends one byte; false when the storage is full.
     bool Push(char byte)
     {
         if (size_ == Capacity) return false;
-        bytes_[size_++] = byte;
+        bytes_[size_++] = std::uint8_t(byte);
         return true;
     }
     // Drops the last byte.
@@ -35,13 +35,13 @@ public:
         SecureZero(bytes_.data(), bytes_.size());
         size_ = 0;
     }
-    std::string_view View() const { return {bytes_.data(), size_}; }
+    std::string_view View() const { return {reinterpret_cast<const char*>(bytes_.data()), size_}; }
     std::size_t Size() const { return size_; }
     bool Empty() const { return size_ == 0; }
-    char Back() const { return bytes_[size_ - 1]; }
+    char Back() const { return char(bytes_[size_ - 1]); }
 
 private:
-    std::array<char, Capacity> bytes_{};
+    SecretBytes bytes_;
     std::size_t size_ = 0;
 };
 

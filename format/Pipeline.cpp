@@ -11,7 +11,7 @@
 
 #include "Cancel.h"
 #include "base/IoError.h"
-#include "crypto/Wipe.h"
+#include "crypto/SecretBytes.h"
 
 namespace zanfo {
 namespace {
@@ -21,78 +21,55 @@ void CheckCancel()
     if (cancelRequested.load(std::memory_order_relaxed)) throw Cancelled();
 }
 
-// A thread's last body buffer, kept (wiped) for the thread's next run: a run
-// of many small files takes its memory from the system once, not per file.
-thread_local std::unique_ptr<std::uint8_t[]> spareBuffer;
-
-// One body buffer, taken at its first Fill; it holds plain text at some point
-// of every run, and is wiped as far as it was used when it goes.
+// One body buffer, in secret storage (it holds plain text at some point of
+// every run), taken at its first Fill. Past the body's room it keeps two
+// edges of 8 bytes, as they were read: those that came just before the
+// buffer in the source, which decryption chains from, and its own last ones,
+// for the buffer after it (the transform changes the body in place).
 class Buffer {
 public:
     Buffer() = default;
-    ~Buffer()
-    {
-        if (!bytes_) return;
-        SecureZero(bytes_.get(), used_);
-        if (!spareBuffer) spareBuffer = std::move(bytes_);
-    }
     Buffer(const Buffer&) = delete;
     Buffer& operator=(const Buffer&) = delete;
 
     // The bytes, once a Fill has taken them.
-    std::uint8_t* Data() { return bytes_.get(); }
-    void Swap(Buffer& other)
-    {
-        std::swap(bytes_, other.bytes_);
-        std::swap(used_, other.used_);
-    }
-    // Reads the next buffer of `source`; returns its size. A source writes
-    // no further than the size it returns; one that fails may have written
-    // anywhere in the buffer.
+    std::uint8_t* Data() { return bytes_.data(); }
+    // The 8 bytes before them in the source.
+    std::uint8_t* Before() { return bytes_.data() + BufferSize; }
+    void Swap(Buffer& other) { bytes_.Swap(other.bytes_); }
+    // Reads the next buffer of `source`, straight into its storage; returns
+    // its size. A full one keeps its last 8 bytes for the next.
     std::size_t Fill(ByteSource& source)
     {
-        if (!bytes_) bytes_ = spareBuffer ? std::move(spareBuffer) : std::make_unique_for_overwrite<std::uint8_t[]>(BufferSize);
-        std::size_t size;
-        try {
-            size = source.Read(bytes_.get(), BufferSize);
-        } catch (...) {
-            used_ = BufferSize;
-            throw;
-        }
-        used_ = std::max(used_, size);
+        if (bytes_.empty()) bytes_ = SecretBytes(BufferSize + 2 * kEdge);
+        const std::size_t size = source.Read(bytes_.data(), BufferSize);
+        if (size == BufferSize) std::memcpy(Last(), Data() + BufferSize - kEdge, kEdge);
         return size;
     }
+    // Gives this buffer's last 8 bytes, as read, to the buffer after it.
+    void PassEdgeTo(Buffer& next) { std::memcpy(next.Before(), Last(), kEdge); }
+    // The same within one buffer read again: its last bytes become those before it.
+    void KeepEdge() { std::memcpy(Before(), Last(), kEdge); }
 
 private:
-    std::unique_ptr<std::uint8_t[]> bytes_;
-    std::size_t used_ = 0;
-};
+    static constexpr std::size_t kEdge = 8;
+    std::uint8_t* Last() { return bytes_.data() + BufferSize + kEdge; }
 
-// The last bytes of a buffer as read, kept for the buffer after it: plain
-// text when encoding, so wiped when they go.
-struct Edge {
-    std::uint8_t bytes[8] = {};
-    Edge() = default;
-    Edge(const Edge&) = delete;
-    Edge& operator=(const Edge&) = delete;
-    ~Edge() { SecureZero(bytes, sizeof bytes); }
-    void KeepEndOf(const std::uint8_t* buffer) { std::memcpy(bytes, buffer + BufferSize - sizeof bytes, sizeof bytes); }
+    SecretBytes bytes_;
 };
 
 // The run on the calling thread alone: read, transform, write, one buffer at a time.
 void StreamHere(ByteSource& source, ByteSink& target, const RunOptions& options, std::uint64_t done,
                 const Transform& transform, Buffer& buffer, std::size_t size)
 {
-    Edge before, next;
     for (bool first = true;; first = false) {
-        if (size == BufferSize) next.KeepEndOf(buffer.Data());
-        transform(0, buffer.Data(), size, first ? nullptr : before.bytes);
+        transform(0, buffer.Data(), size, first ? nullptr : buffer.Before());
         WriteAll(target, buffer.Data(), size);
         done += size;
         if (options.progress) options.progress(done);
         if (size < BufferSize) return;
         CheckCancel();
-        std::memcpy(before.bytes, next.bytes, sizeof before.bytes);
+        buffer.KeepEdge();
         size = buffer.Fill(source);
     }
 }
@@ -126,7 +103,6 @@ public:
     {
         slots_[0].size = BufferSize;
         read_ = 1;
-        nextBefore_.KeepEndOf(First().Data());
         if (!Start(options, transform)) return false;
         for (std::uint64_t reported = 0;;) {
             std::unique_lock lock(mutex_);
@@ -166,7 +142,6 @@ private:
     struct Slot {
         Buffer buffer;
         std::size_t size = 0;
-        Edge before;  // the bytes before it in the source
         bool transformed = false;
     };
     Slot& SlotOf(std::uint64_t k) { return slots_[k % slots_.size()]; }
@@ -186,11 +161,11 @@ private:
             } catch (...) {
                 return Stop(std::current_exception());
             }
+            // The buffer before this one was read whole, and has not been read into since.
+            SlotOf(k - 1).buffer.PassEdgeTo(slot.buffer);
             {
                 std::lock_guard lock(mutex_);
                 slot.size = size;
-                std::memcpy(slot.before.bytes, nextBefore_.bytes, sizeof slot.before.bytes);
-                if (size == BufferSize) nextBefore_.KeepEndOf(slot.buffer.Data());
                 read_ = k + 1;
                 if (size < BufferSize) end_ = read_;
             }
@@ -205,17 +180,15 @@ private:
     {
         for (;;) {
             std::uint64_t k;
-            Edge before;
             {
                 std::unique_lock lock(mutex_);
                 bufferRead_.wait(lock, [&] { return stop_ || taken_ < read_ || taken_ == end_; });
                 if (stop_ || taken_ == end_) return;
                 k = taken_++;
-                std::memcpy(before.bytes, SlotOf(k).before.bytes, sizeof before.bytes);
             }
             Slot& slot = SlotOf(k);
             try {
-                transform(worker, slot.buffer.Data(), slot.size, k ? before.bytes : nullptr);
+                transform(worker, slot.buffer.Data(), slot.size, k ? slot.buffer.Before() : nullptr);
             } catch (...) {
                 return Stop(std::current_exception());
             }
@@ -284,7 +257,6 @@ private:
     std::uint64_t read_ = 0, taken_ = 0, written_ = 0, transformedBytes_ = 0;
     std::uint64_t end_ = UINT64_MAX;  // buffers in the body, once the reader has found its end
     bool stop_ = false;
-    Edge nextBefore_;  // the reader's: the last bytes it read
     std::exception_ptr error_;
 };
 

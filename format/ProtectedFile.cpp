@@ -1,5 +1,7 @@
 #include "ProtectedFile.h"
 
+#include <algorithm>
+
 #include "Chunks.h"
 #include "RunKey.h"
 #include "WorkerCiphers.h"
@@ -64,9 +66,9 @@ DecodeResult Decode(TDCP_blockcipher& cipher, const RunKey& key, ByteSource& sou
 
 }  // namespace
 
-void DeriveKeyBlock(std::string_view password, KeyBlock& block)
+void DeriveKeyBlock(std::string_view password, std::span<std::uint8_t, sizeof(KeyBlock)> block)
 {
-    block.fill(0xFF);
+    std::fill(block.begin(), block.end(), std::uint8_t(0xFF));
     TDCP_sha1 hash(nullptr);
     hash.Init();
     hash.UpdateStr(password);

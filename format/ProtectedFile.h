@@ -2,6 +2,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "Pipeline.h"
@@ -25,7 +26,7 @@ class RunKey;
 // The KeyBlock of a password (its bytes in Windows-1252).
 KeyBlock DeriveKeyBlock(std::string_view password);
 // The same, written into `block`, so that no copy of the key is left on the way.
-void DeriveKeyBlock(std::string_view password, KeyBlock& block);
+void DeriveKeyBlock(std::string_view password, std::span<std::uint8_t, sizeof(KeyBlock)> block);
 
 // Writes the protected form of source to target: KeyCheck, then the CBC body.
 // Raises IoError on a failed read or write; the cipher is burned on every path.

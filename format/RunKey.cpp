@@ -1,17 +1,21 @@
 #include "RunKey.h"
 
-#include "crypto/Wipe.h"
+#include <cstring>
 
 namespace zanfo {
 
 RunKey::RunKey(TDCP_blockcipher& cipher, std::string_view password) : keyed_(cipher)
 {
-    DeriveKeyBlock(password, key_);
+    DeriveKeyBlock(password, key_.span().first<sizeof(KeyBlock)>());
     keySize_ = cipher.MaxKeySize() >= 256 ? 256 : cipher.MaxKeySize();
     try {
         cipher.Init(key_.data(), keySize_, nullptr);
-        check_ = key_;
-        cipher.EncryptCBC(check_.data(), check_.data(), int32_t(check_.size()));
+        // The key check is the key block encrypted under itself: encrypted in
+        // place in secret storage, then kept (it is no secret: every file holds it).
+        SecretBytes check(sizeof(KeyCheck));
+        std::memcpy(check.data(), key_.data(), check.size());
+        cipher.EncryptCBC(check.data(), check.data(), int32_t(check.size()));
+        std::memcpy(check_.data(), check.data(), check_.size());
         cipher.Reset();
     } catch (...) {
         Forget();
@@ -24,8 +28,7 @@ RunKey::~RunKey() { Forget(); }
 void RunKey::Forget()
 {
     keyed_.Burn();
-    SecureZero(key_.data(), key_.size());
-    SecureZero(check_.data(), check_.size());
+    key_.Release();
 }
 
 void RunKey::Give(TDCP_blockcipher& cipher) const

@@ -4,13 +4,14 @@
 
 #include "ProtectedFile.h"
 #include "crypto/BlockCipher.h"
+#include "crypto/SecretBytes.h"
 
 namespace zanfo {
 
 // The key material of one password, made once and given to every file of a
 // run: the KeyBlock, the KeyCheck, and a cipher keyed with them whose state
 // (key schedule, IV, chaining value at the IV) the run's ciphers copy rather
-// than key themselves again. The cipher is burned and the rest wiped when it goes.
+// than key themselves again. The cipher is burned and the key wiped when it goes.
 class RunKey {
 public:
     // Keys `cipher`, which the RunKey holds until it goes, with `password`.
@@ -28,7 +29,7 @@ private:
     void Forget();
 
     TDCP_blockcipher& keyed_;
-    KeyBlock key_;
+    SecretBytes key_{sizeof(KeyBlock)};
     KeyCheck check_;
     int32_t keySize_;
 };

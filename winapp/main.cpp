@@ -8,9 +8,11 @@
 #include "MainWindow.h"
 #include "Registry.h"
 #include "Win32.h"
+#include "crypto/SecretBytes.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show)
 {
+    zanfo::GuardSecretsUnlessDebugging();
     // The Recycle Bin, the pictures' decoder and assistive technology's
     // annotations are COM; the window's thread is a single-threaded apartment.
     const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "crypto/Wipe.h"
 
 namespace zanfo::cli {
 
-BlockLines::BlockLines(Reader read) : read_(std::move(read)), block_(std::make_unique<char[]>(kBlock)) {}
+BlockLines::BlockLines(Reader read) : read_(std::move(read)), block_(kBlock) {}
 
-BlockLines::~BlockLines() { SecureZero(block_.get(), filled_); }
+BlockLines::~BlockLines() = default;
 
 LineEnd BlockLines::ReadLine(Line& line)
 {
@@ -17,7 +16,7 @@ LineEnd BlockLines::ReadLine(Line& line)
     bool any = false, nul = false;
     for (;;) {
         if (begin_ == end_) {
-            const Got got = read_(block_.get(), kBlock);
+            const Got got = read_(Block(), kBlock);
             if (got.failed != LineEnd::Line) return got.failed;
             if (got.count == 0) {
                 if (!any) return LineEnd::End;
@@ -25,16 +24,15 @@ LineEnd BlockLines::ReadLine(Line& line)
             }
             begin_ = 0;
             end_ = got.count;
-            filled_ = std::max(filled_, end_);
         }
-        const char* start = block_.get() + begin_;
+        const char* start = Block() + begin_;
         const void* newline = std::memchr(start, '\n', end_ - begin_);
-        const std::size_t stop = newline ? std::size_t(static_cast<const char*>(newline) - block_.get()) : end_;
+        const std::size_t stop = newline ? std::size_t(static_cast<const char*>(newline) - Block()) : end_;
         any = true;
         for (; begin_ < stop; ++begin_) {
             // The rest of a line too long stays for the next calls, which say so too.
-            if (!line.Push(block_[begin_])) return LineEnd::TooLong;
-            nul = nul || block_[begin_] == '\0';
+            if (!line.Push(Block()[begin_])) return LineEnd::TooLong;
+            nul = nul || Block()[begin_] == '\0';
         }
         if (newline) {
             ++begin_;

@@ -4,13 +4,14 @@
 #include <memory>
 
 #include "Terminal.h"
+#include "crypto/SecretBytes.h"
 
 namespace zanfo::cli {
 
 // Lines from a stream that is read to its end, a block at a time: for a
 // command that takes all of standard input (strength), where reading a byte
 // per call would make a long line cost a call per byte. The block holds
-// password lines, and is wiped when it goes.
+// password lines: secret storage.
 class BlockLines final : public LineSource {
 public:
     // Reads up to `count` bytes into `into`: how many, 0 at the end, or a
@@ -27,9 +28,10 @@ public:
 
 private:
     static constexpr std::size_t kBlock = 64 * 1024;
+    char* Block() { return reinterpret_cast<char*>(block_.data()); }
     Reader read_;
-    std::unique_ptr<char[]> block_;
-    std::size_t begin_ = 0, end_ = 0, filled_ = 0;
+    SecretBytes block_;
+    std::size_t begin_ = 0, end_ = 0;
 };
 
 // Standard input, a block at a time (the platform's side).

@@ -13,7 +13,6 @@
 
 #include "SysCall.h"
 #include "base/IoError.h"
-#include "crypto/Wipe.h"
 
 namespace zanfo::files {
 
@@ -194,18 +193,6 @@ void WaitReadable(int fd)
 
 }  // namespace
 
-// The buffers hold file contents, plain ones among them: they do not outlive the run.
-StagingBuffer::~StagingBuffer()
-{
-    if (bytes_) SecureZero(bytes_.get(), filled_);
-}
-
-std::uint8_t* StagingBuffer::Get()
-{
-    if (!bytes_) bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(FileBufferSize);
-    return bytes_.get();
-}
-
 FileSource::FileSource(int fd) : fd_(fd), mayWait_(MayWaitOnOthers(fd)) {}
 
 FileSource::FileSource(int fd, bool regular) : fd_(fd), mayWait_(!regular) {}
@@ -241,13 +228,7 @@ std::size_t FileSource::Read(std::uint8_t* buffer, std::size_t count)
                 break;
             }
             begin_ = 0;
-            try {
-                end_ = ReadFully(buffer_.Get(), FileBufferSize);
-            } catch (...) {
-                buffer_.Filled(FileBufferSize);  // a read that failed may have left bytes anywhere
-                throw;
-            }
-            buffer_.Filled(end_);
+            end_ = ReadFully(buffer_.Get(), FileBufferSize);
             if (end_ == 0) break;
         }
         const std::size_t n = std::min(count - done, end_ - begin_);
@@ -277,7 +258,6 @@ std::size_t FileSink::Write(const std::uint8_t* data, std::size_t count)
         const std::size_t n = std::min(count - done, FileBufferSize - used_);
         std::memcpy(buffer_.Get() + used_, data + done, n);
         used_ += n;
-        buffer_.Filled(used_);
         done += n;
     }
     return done;

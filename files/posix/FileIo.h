@@ -7,6 +7,7 @@
 
 struct stat;
 
+#include "crypto/SecretBytes.h"
 #include "files/FileId.h"
 #include "files/Input.h"
 #include "format/Cancel.h"
@@ -66,22 +67,18 @@ std::uint64_t FileSize(int fd);
 // (ChunkSize), exactly as the format's chunk loop does.
 inline constexpr std::size_t FileBufferSize = 256 * 1024;
 
-// A buffer of FileBufferSize bytes for file contents: taken from the system
-// only when first used, and wiped as far as it was ever filled when it goes.
+// A buffer of FileBufferSize bytes for file contents, plain ones among them:
+// secret storage, taken from the system only when first used.
 class StagingBuffer {
 public:
-    StagingBuffer() = default;
-    ~StagingBuffer();
-    StagingBuffer(const StagingBuffer&) = delete;
-    StagingBuffer& operator=(const StagingBuffer&) = delete;
-
-    std::uint8_t* Get();
-    // Bytes 0 to end - 1 may hold file contents now.
-    void Filled(std::size_t end) { filled_ = std::max(filled_, end); }
+    std::uint8_t* Get()
+    {
+        if (bytes_.empty()) bytes_ = SecretBytes(FileBufferSize);
+        return bytes_.data();
+    }
 
 private:
-    std::unique_ptr<std::uint8_t[]> bytes_;
-    std::size_t filled_ = 0;
+    SecretBytes bytes_;
 };
 
 // Reads a file descriptor; a read is retried until full or at the end.

@@ -6,6 +6,9 @@
 # reader's bus listening, several runs of each.
 # Usage: window_memory_test.sh ZANFO [RUNS]
 set -euo pipefail
+# The whole memory in the images: secret storage too, which is otherwise
+# left out of dumps (and the process undumpable).
+export ZANFO_CORE_DUMPS=1
 zanfo=$1
 runs=${2:-4}
 if [ -z "${ZANFO_IN_SESSION:-}" ]; then

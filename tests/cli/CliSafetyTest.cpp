@@ -626,11 +626,60 @@ TEST(CliSafety, RecursiveRefusesAFileSwappedForALinkWhileThePasswordIsAsked)
     ASSERT_TRUE(cli.WaitFor("Password again: ")) << cli.Screen();
     cli.Type("pw\r");
     EXPECT_EQ(cli.Wait(), 2) << cli.Screen();
-    EXPECT_NE(cli.Screen().find("cannot open " + dir / "shared/sub/notes" +
-                                ": it is no longer the file found in its folder"),
-              std::string::npos)
+    const std::string refused = "cannot open " + (dir / "shared/sub/notes");
+    EXPECT_NE(cli.Screen().find(refused + ": it is no longer the file found in its folder"), std::string::npos)
         << cli.Screen();
     EXPECT_NE(cli.Screen().find("1 done, 0 refused, 1 failed"), std::string::npos) << cli.Screen();
     EXPECT_FALSE(std::filesystem::exists(dir / "shared/sub/notes.xxx"));
     EXPECT_EQ(ReadFile(dir / "shared/list.xxx"), Protect("pw", "a list"));
+}
+
+// A crash in the middle of a run (here SIGABRT while the input is still to
+// come, the password read) leaves no core file: the process is not dumpable
+// while it holds secrets. Asked for debugging (ZANFO_CORE_DUMPS=1) it is, and
+// the dump shows the password: the look is the right one.
+TEST(CliSafety, ACrashMidRunLeavesNoCoreDumpUnlessAskedForDebugging)
+{
+    const std::string password = "Core-Dump-Test-5531";
+    for (const bool debugging : {true, false}) {
+        TempDir dir;
+        ASSERT_EQ(::mkfifo((dir / "input").c_str(), 0600), 0);
+        int pw[2];
+        ASSERT_EQ(::pipe(pw), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+            ::setrlimit(RLIMIT_CORE, &unlimited);
+            if (::chdir(dir.Path().c_str()) != 0) ::_exit(127);
+            ::dup2(pw[0], 3);
+            if (debugging)
+                ::setenv("ZANFO_CORE_DUMPS", "1", 1);
+            else
+                ::unsetenv("ZANFO_CORE_DUMPS");
+            ::execl(CliPath(), CliPath(), "codify", "input", "-o", "out.xxx", "--password-fd", "3", nullptr);
+            ::_exit(127);
+        }
+        ::close(pw[0]);
+        const std::string line = password + "\n";
+        ASSERT_EQ(::write(pw[1], line.data(), line.size()), ssize_t(line.size()));
+        // The input is opened once the password is in: then it is mid-run.
+        const int input = ::open((dir / "input").c_str(), O_WRONLY);
+        ASSERT_GE(input, 0);
+        ::kill(pid, SIGABRT);
+        int raw = 0;
+        ::waitpid(pid, &raw, 0);
+        ::close(input);
+        ::close(pw[1]);
+        ASSERT_TRUE(WIFSIGNALED(raw));
+        std::string core;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            if (entry.path().filename().string().starts_with("core")) core = ReadFile(entry.path().string());
+        if (debugging) {
+            if (!WCOREDUMP(raw)) GTEST_SKIP() << "this system takes no core dumps (core_pattern)";
+            if (!core.empty()) EXPECT_NE(core.find(password), std::string::npos) << "the dump holds the password";
+        } else {
+            EXPECT_FALSE(WCOREDUMP(raw)) << "a core dump was taken";
+            EXPECT_EQ(core.find(password), std::string::npos);
+        }
+    }
 }

@@ -5,6 +5,9 @@
 # three files restored one after the other, the plain text of any of them (the
 # buffers that held it are wiped, not only freed).
 set -euo pipefail
+# The whole memory in the images: secret storage too, which is otherwise
+# left out of dumps (and the process undumpable).
+export ZANFO_CORE_DUMPS=1
 cli=$1
 command -v gdb >/dev/null || { echo "gdb is missing"; exit 1; }
 dir=$(mktemp -d)
