@@ -23,6 +23,9 @@ struct RunOptions {
     // Called on the calling thread as a slow key derivation (the modern
     // format's, about a second) starts, and again as it ends.
     std::function<void(bool started)> deriving;
+    // The memory the key derivations of the process may hold at once while
+    // this run's waits to start; 0 (or too little for two): one at a time.
+    std::uint64_t derivationMemory = 0;
     // Starts a helper thread; the platform's may keep signals from it. Raises
     // std::system_error when no thread can be started.
     std::function<std::thread(std::function<void()>)> startThread = [](std::function<void()> body) {

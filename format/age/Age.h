@@ -51,8 +51,8 @@ void Encrypt(std::string_view passphrase, ByteSource& in, ByteSink& out, int wor
 // errors, and Cancelled from the options' progress.
 Outcome Decrypt(std::string_view passphrase, ByteSource& in, ByteSink& out, const RunOptions& options = {});
 
-// Whether `passphrase` opens `in`: its header read and its MAC checked, the
-// payload left unread.
+// Whether `passphrase` opens `in`: the whole file read, as Decrypt reads it,
+// and its plain text given to no one.
 Outcome Check(std::string_view passphrase, ByteSource& in, const RunOptions& options = {});
 
 // The same with the file key given: the stanzas are read for their form only

@@ -1,24 +1,22 @@
 #include "Payload.h"
 
-#include <sodium.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "Primitives.h"
 #include "base/IoError.h"
 #include "format/Cancel.h"
 
 namespace zanfo::age {
 namespace {
-
-static_assert(kTag == crypto_aead_chacha20poly1305_ietf_ABYTES);
 
 // Chunks go through a run in batches of this many (1 MiB of plain text): read
 // whole, sealed or opened, written whole.
@@ -42,35 +40,27 @@ void ChunkNonce(std::uint64_t counter, bool last, std::uint8_t nonce[12])
     nonce[11] = last ? 1 : 0;
 }
 
-// One batch: the bytes read, and what they become. Both hold plain text in
-// one direction or the other, and are wiped as far as they were used.
+// One batch: the bytes read, and what they become, both in secret storage
+// (they hold plain text in one direction or the other).
 class Batch {
 public:
     explicit Batch(Way way) : way_(way) {}
-    ~Batch()
-    {
-        if (in_) sodium_memzero(in_.get(), inUsed_);
-        if (out_) sodium_memzero(out_.get(), outUsed_);
-    }
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
     void Swap(Batch& other)
     {
-        std::swap(in_, other.in_);
-        std::swap(out_, other.out_);
+        in_.Swap(other.in_);
+        out_.Swap(other.out_);
         std::swap(size_, other.size_);
         std::swap(outSize_, other.outSize_);
-        std::swap(inUsed_, other.inUsed_);
-        std::swap(outUsed_, other.outUsed_);
     }
 
-    // Reads the next batch of `source`; returns its size (short only at the end).
+    // Reads the next batch of `source`, straight into its storage; returns
+    // its size (short only at the end).
     std::size_t Fill(ByteSource& source)
     {
-        const std::size_t capacity = kBatchChunks * ChunkIn(way_);
-        if (!in_) in_ = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
-        inUsed_ = capacity;  // a failed read may have written anywhere
-        size_ = source.Read(in_.get(), capacity);
+        if (in_.empty()) in_ = SecretBytes(kBatchChunks * ChunkIn(way_));
+        size_ = source.Read(in_.data(), in_.size());
         return size_;
     }
     std::size_t Size() const { return size_; }
@@ -78,9 +68,9 @@ public:
 
     // Seals or opens the batch, the `index`th of the run; `final`: the
     // payload ends with it.
-    void Transform(const PayloadKey& key, std::uint64_t index, bool final)
+    void Transform(ChunkCipher& cipher, std::uint64_t index, bool final)
     {
-        if (!out_) out_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBatchChunks * ChunkOut(way_));
+        if (out_.empty()) out_ = SecretBytes(kBatchChunks * ChunkOut(way_));
         const std::size_t in = ChunkIn(way_), out = ChunkOut(way_);
         // An empty payload is one empty chunk.
         const std::size_t chunks = std::max<std::size_t>(1, (size_ + in - 1) / in);
@@ -90,35 +80,33 @@ public:
             const std::uint64_t counter = index * kBatchChunks + i;
             const bool last = final && i + 1 == chunks;
             if (way_ == Way::Seal)
-                Seal(key, counter, last, in_.get() + i * in, n, out_.get() + i * out);
+                Seal(cipher, counter, last, in_.data() + i * in, n, out_.data() + i * out);
             else
-                Open(key, counter, last, in_.get() + i * in, n, out_.get() + i * out);
+                Open(cipher, counter, last, in_.data() + i * in, n, out_.data() + i * out);
             outSize_ += way_ == Way::Seal ? n + kTag : n - kTag;
         }
-        outUsed_ = std::max(outUsed_, outSize_);
     }
-    const std::uint8_t* Out() const { return out_.get(); }
+    const std::uint8_t* Out() const { return out_.data(); }
     std::size_t OutSize() const { return outSize_; }
 
 private:
-    static void Seal(const PayloadKey& key, std::uint64_t counter, bool last, const std::uint8_t* plain,
-                     std::size_t n, std::uint8_t* sealed)
+    static void Seal(ChunkCipher& cipher, std::uint64_t counter, bool last, const std::uint8_t* plain, std::size_t n,
+                     std::uint8_t* sealed)
     {
         std::uint8_t nonce[12];
         ChunkNonce(counter, last, nonce);
-        crypto_aead_chacha20poly1305_ietf_encrypt(sealed, nullptr, plain, n, nullptr, 0, nullptr, nonce, key.data());
+        cipher.Seal(nonce, plain, n, sealed);
     }
 
-    static void Open(const PayloadKey& key, std::uint64_t counter, bool last, const std::uint8_t* sealed,
-                     std::size_t n, std::uint8_t* plain)
+    static void Open(ChunkCipher& cipher, std::uint64_t counter, bool last, const std::uint8_t* sealed, std::size_t n,
+                     std::uint8_t* plain)
     {
         if (n == 0) throw BrokenPayload{"the payload has no chunk"};
         if (n < kTag) throw BrokenPayload{"a chunk shorter than its tag"};
         const auto opens = [&](bool asLast) {
             std::uint8_t nonce[12];
             ChunkNonce(counter, asLast, nonce);
-            return crypto_aead_chacha20poly1305_ietf_decrypt(plain, nullptr, nullptr, sealed, n, nullptr, 0, nonce,
-                                                             key.data()) == 0;
+            return cipher.Open(nonce, sealed, n, plain);
         };
         if (!opens(last)) {
             // Said as precisely as the file allows: a chunk that would open
@@ -132,22 +120,23 @@ private:
     }
 
     const Way way_;
-    std::unique_ptr<std::uint8_t[]> in_, out_;
-    std::size_t size_ = 0, outSize_ = 0, inUsed_ = 0, outUsed_ = 0;
+    SecretBytes in_, out_;
+    std::size_t size_ = 0, outSize_ = 0;
 };
 
 // The run on the calling thread alone, from batch `index` read into `batch`:
 // each batch is read before the one ahead of it is transformed, which tells
 // whether that one is the last.
-void RunHere(Way way, const PayloadKey& key, ByteSource& source, ByteSink& target, const RunOptions& options,
+void RunHere(Way way, const SecretBytes& key, ByteSource& source, ByteSink& target, const RunOptions& options,
              std::uint64_t done, Batch& batch, std::uint64_t index)
 {
+    ChunkCipher cipher(key);
     Batch next(way);
     Batch* at = &batch;
     Batch* ahead = &next;
     for (;; ++index) {
         const bool final = !at->Full() || ahead->Fill(source) == 0;
-        at->Transform(key, index, final);
+        at->Transform(cipher, index, final);
         WriteAll(target, at->Out(), at->OutSize());
         done += at->Size();
         if (options.progress) options.progress(done);
@@ -164,7 +153,7 @@ void RunHere(Way way, const PayloadKey& key, ByteSource& source, ByteSink& targe
 // and one thread writes them behind in order.
 class Ring {
 public:
-    Ring(Way way, const PayloadKey& key, ByteSource& source, ByteSink& target, unsigned workers)
+    Ring(Way way, const SecretBytes& key, ByteSource& source, ByteSink& target, unsigned workers)
         : way_(way), key_(key), source_(source), target_(target), workers_(workers)
     {
         for (unsigned i = 0; i < workers + 3; ++i) slots_.push_back(std::make_unique<Slot>(way));
@@ -262,6 +251,12 @@ private:
 
     void Work()
     {
+        std::optional<ChunkCipher> cipher;  // each worker's own
+        try {
+            cipher.emplace(key_);
+        } catch (...) {
+            return Stop(std::current_exception(), 0);
+        }
         for (;;) {
             std::uint64_t k;
             bool final;
@@ -274,7 +269,7 @@ private:
             }
             Slot& slot = SlotOf(k);
             try {
-                slot.batch.Transform(key_, k, final);
+                slot.batch.Transform(*cipher, k, final);
             } catch (...) {
                 return Stop(std::current_exception(), k);
             }
@@ -342,7 +337,7 @@ private:
     }
 
     const Way way_;
-    const PayloadKey& key_;
+    const SecretBytes& key_;
     ByteSource& source_;
     ByteSink& target_;
     const unsigned workers_;
@@ -359,10 +354,9 @@ private:
     std::uint64_t errorAt_ = 0;
 };
 
-void Run(Way way, const PayloadKey& key, ByteSource& source, ByteSink& target, const RunOptions& options,
+void Run(Way way, const SecretBytes& key, ByteSource& source, ByteSink& target, const RunOptions& options,
          std::uint64_t readBefore)
 {
-    if (sodium_init() < 0) throw std::runtime_error("libsodium could not start");
     // Threads only for a payload of more than one batch, between ends that
     // never keep a thread waiting on another process.
     const bool spread = options.threads > 1 && !source.MayWait() && !target.MayWait();
@@ -378,12 +372,12 @@ void Run(Way way, const PayloadKey& key, ByteSource& source, ByteSink& target, c
 
 }  // namespace
 
-void SealPayload(const PayloadKey& key, ByteSource& plain, ByteSink& sealed, const RunOptions& options)
+void SealPayload(const SecretBytes& key, ByteSource& plain, ByteSink& sealed, const RunOptions& options)
 {
     Run(Way::Seal, key, plain, sealed, options, 0);
 }
 
-void OpenPayload(const PayloadKey& key, ByteSource& sealed, ByteSink& plain, const RunOptions& options,
+void OpenPayload(const SecretBytes& key, ByteSource& sealed, ByteSink& plain, const RunOptions& options,
                  std::uint64_t readBefore)
 {
     Run(Way::Open, key, sealed, plain, options, readBefore);

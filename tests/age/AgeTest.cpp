@@ -1,15 +1,20 @@
 #include "format/age/Age.h"
-#include "format/age/Hkdf.h"
+#include "format/age/Primitives.h"
 #include "format/age/Payload.h"
 
 #include <gtest/gtest.h>
 #include <sodium.h>
 #include <zlib.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <thread>
 
+#include "base/IoError.h"
+#include "format/Cancel.h"
 #include "support/Hex.h"
 #include "support/TempDir.h"
 
@@ -229,7 +234,7 @@ TEST(Age, BadInputIsRefusedWithItsReason)
 // refused with what was done to it, on one thread and on three.
 TEST(Age, PayloadOnThreads)
 {
-    age::PayloadKey key;
+    zanfo::SecretBytes key(32);
     randombytes_buf(key.data(), key.size());
     std::string plain(5 * 1024 * 1024 + 77, '\0');
     randombytes_buf(plain.data(), plain.size());
@@ -304,4 +309,170 @@ TEST(Age, HkdfAsTheRfcComputesIt)
                         reinterpret_cast<const std::uint8_t*>(c.salt.data()), c.salt.size(), c.info, out);
         EXPECT_EQ(ToHex(std::string(reinterpret_cast<const char*>(out), 32)), c.okm);
     }
+}
+
+namespace {
+
+// A file's bytes in the armor, after `blank` (leading blank space).
+std::string Armored(const std::string& file, const std::string& blank)
+{
+    std::string text = blank + "-----BEGIN AGE ENCRYPTED FILE-----\n";
+    std::string base64(sodium_base64_encoded_len(file.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(base64.data(), base64.size(), reinterpret_cast<const unsigned char*>(file.data()), file.size(),
+                      sodium_base64_VARIANT_ORIGINAL);
+    base64.resize(base64.size() - 1);
+    for (std::size_t at = 0; at < base64.size(); at += 64) text += base64.substr(at, 64) + "\n";
+    return text + "-----END AGE ENCRYPTED FILE-----\n";
+}
+
+// A source over bytes in memory that counts what it gave.
+class Counted final : public zanfo::ByteSource {
+public:
+    explicit Counted(const std::string& bytes) : bytes_(bytes) {}
+    std::size_t Read(std::uint8_t* into, std::size_t count) override
+    {
+        const std::size_t n = std::min(count, bytes_.size() - at_);
+        std::memcpy(into, bytes_.data() + at_, n);
+        at_ += n;
+        return n;
+    }
+    std::size_t Given() const { return at_; }
+
+private:
+    const std::string& bytes_;
+    std::size_t at_ = 0;
+};
+
+// A sink that notes how much of a source had been read at its first write.
+class FirstWrite final : public zanfo::ByteSink {
+public:
+    explicit FirstWrite(const Counted& source) : source_(source) {}
+    std::size_t Write(const std::uint8_t* data, std::size_t count) override
+    {
+        if (!seen_) seen_ = source_.Given();
+        bytes_.append(reinterpret_cast<const char*>(data), count);
+        return count;
+    }
+    std::size_t ReadAtFirstWrite() const { return seen_; }
+    const std::string& Bytes() const { return bytes_; }
+
+private:
+    const Counted& source_;
+    std::size_t seen_ = 0;
+    std::string bytes_;
+};
+
+}  // namespace
+
+// The armor is read as a stream: a file of any length opens (here more than
+// 64 MiB of payload), its plain text comes out while the rest is still to be
+// read, and blank space of any length before it is taken, by the format's
+// detection as by the reader.
+TEST(Age, ArmorOfAnyLengthIsReadAsAStream)
+{
+    std::string plain(70 * 1024 * 1024 + 3, '\0');
+    randombytes_buf(plain.data(), plain.size());
+    zanfo::MemorySource in(plain);
+    zanfo::MemorySink sealed;
+    age::Encrypt("pw", in, sealed, 10);
+    const std::string text = Armored(sealed.Bytes(), std::string(200, ' ') + "\r\n\t\n");
+    EXPECT_TRUE(age::LooksLikeAge(std::string_view(text).substr(0, 64)));
+    Counted source(text);
+    FirstWrite out(source);
+    const age::Outcome outcome = age::Decrypt("pw", source, out);
+    EXPECT_EQ(outcome.failure, age::Failure::None) << outcome.reason;
+    EXPECT_TRUE(out.Bytes() == plain);
+    EXPECT_LT(out.ReadAtFirstWrite(), std::size_t(8 << 20)) << "the armor was read whole before the payload";
+}
+
+// What the format's detection takes for a modern file by its first bytes (as
+// many as 64), and what it leaves to the classic format.
+TEST(Age, TheDetectionByTheFirstBytes)
+{
+    const std::string begin = "-----BEGIN AGE ENCRYPTED FILE-----\n";
+    const Vector outside = Load(std::filesystem::path(ZANFO_AGE_VECTORS) / "armor_whitespace_outside");
+    struct Case {
+        const char* what;
+        std::string head;
+        bool age;
+    } cases[] = {
+        {"a binary file", "age-encryption.org/v1\n-> scrypt", true},
+        {"a later version", "age-encryption.org/v2\n", true},
+        {"the armor", begin + "YWdl", true},
+        {"the published vector with blank space before its armor", outside.file.substr(0, 64), true},
+        {"blank space as far as the look goes", std::string(64, ' '), true},
+        {"blank space, then the armor's first line cut by the look", std::string(40, '\n') + begin.substr(0, 24), true},
+        {"a short file of blank space", std::string(10, ' '), false},
+        {"a classic file", std::string(64, '\x8f'), false},
+        {"blank space, then something else", std::string(30, ' ') + "-----BEGIN PGP MESSAGE-----", false},
+        {"nothing", "", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(age::LooksLikeAge(c.head), c.age) << c.what;
+}
+
+// Check reads the whole file as Decrypt does: a file whose last chunk was
+// changed is damaged, not "opened".
+TEST(Age, CheckReadsTheWholePayload)
+{
+    std::string plain(200000, 'p');
+    zanfo::MemorySource in(plain);
+    zanfo::MemorySink sealed;
+    age::Encrypt("pw", in, sealed, 10);
+    std::string file = sealed.Bytes();
+    file[file.size() - 3] ^= 1;
+    zanfo::MemorySource damaged(file);
+    const age::Outcome outcome = age::Check("pw", damaged);
+    EXPECT_EQ(outcome.failure, age::Failure::Payload);
+    EXPECT_EQ(outcome.reason, "a chunk's tag does not hold");
+}
+
+// The key derivation is where a run can be stopped: a Cancel or a Ctrl-C that
+// comes as it starts, or while it runs, ends the run with Cancelled, a wrong
+// password too (it is not lost); a work factor of 22 is read (its 4 GiB never
+// taken here: the run is cancelled as the derivation starts), 23 refused
+// before any derivation.
+TEST(Age, TheKeyDerivationIsWhereARunStops)
+{
+    const auto header = [](int factor) {
+        const std::string file = "age-encryption.org/v1\n-> scrypt AAAAAAAAAAAAAAAAAAAAAA " + std::to_string(factor) +
+                                 "\nAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\n--- " + std::string(43, 'A') + "\n";
+        return file + std::string(40, 'x');
+    };
+    struct Case {
+        const char* what;
+        int factor;
+        bool cancelAsItStarts, cancelWhileItRuns;
+    } cases[] = {
+        {"work factor 22, cancelled as it starts", 22, true, false},
+        {"a wrong password, cancelled while it runs", 12, false, true},
+    };
+    for (const Case& c : cases) {
+        zanfo::cancelRequested = false;
+        const std::string file = header(c.factor);
+        zanfo::MemorySource in(file);
+        zanfo::MemorySink out;
+        zanfo::RunOptions options;
+        int told = 0;
+        options.deriving = [&](bool started) {
+            told += started ? 1 : -1;
+            if (started && c.cancelAsItStarts) zanfo::cancelRequested = true;
+        };
+        options.startThread = [&](std::function<void()> body) {
+            std::thread thread(std::move(body));
+            if (c.cancelWhileItRuns) zanfo::cancelRequested = true;
+            return thread;
+        };
+        EXPECT_THROW(age::Decrypt("not the password", in, out, options), zanfo::Cancelled) << c.what;
+        EXPECT_EQ(told, 0) << c.what << ": the host hears the derivation's end";
+        EXPECT_EQ(out.Bytes(), "");
+    }
+    zanfo::cancelRequested = false;
+    const std::string above = header(23);
+    zanfo::MemorySource in(above);
+    zanfo::MemorySink out;
+    zanfo::RunOptions options;
+    options.deriving = [](bool) { ADD_FAILURE() << "a derivation for work factor 23"; };
+    const age::Outcome outcome = age::Decrypt("pw", in, out, options);
+    EXPECT_EQ(outcome.failure, age::Failure::Header);
+    EXPECT_EQ(outcome.reason, "a work factor above 22, which Zanfo does not take");
 }

@@ -2,8 +2,14 @@
 // bytes whatever the name, and a damaged file refused with nothing written.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "CliProcess.h"
 #include "support/Hex.h"
@@ -90,6 +96,10 @@ TEST(CliAge, WrongPasswordAndDamageWriteNothing)
         EXPECT_EQ(r.err, "zanfo-cli: " + dir / c.input + c.line);
         EXPECT_EQ(ReadFile(dir / "data"), "the earlier file") << c.input;
     }
+    // check reads the whole file as decodify does.
+    r = RunCli({"check", dir / "last.age", "--password-stdin"}, "right\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "zanfo-cli: " + dir / "last.age" + " is damaged: a chunk's tag does not hold\n");
     // A free output name stays free, in Spanish too.
     ::setenv("LC_ALL", "es_ES.UTF-8", 1);
     r = RunCli({"decodify", dir / "last.age", "-o", dir / "free", "--password-stdin"}, "right\n");
@@ -138,5 +148,47 @@ TEST(CliAge, TheProgressLineShowsTheKeyDerivation)
         const Result r = Cli(args, "pw\n", false, true).Wait();
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.err.find("deriving the key (about 1 s per file)"), std::string::npos) << r.err;
+    }
+}
+
+// Ctrl-C (or SIGTERM) during a key derivation ends the run at once with 130,
+// with the password wrong or right and whatever the command: a file of work
+// factor 22 takes tens of seconds and 4 GiB to derive, and is not waited for.
+TEST(CliAge, AnInterruptDuringTheKeyDerivationIsHeardAtOnce)
+{
+    TempDir dir;
+    WriteFile(dir / "slow.age", "age-encryption.org/v1\n-> scrypt AAAAAAAAAAAAAAAAAAAAAA 22\n" + std::string(43, 'A') +
+                                    "\n--- " + std::string(43, 'A') + "\n" + std::string(40, 'x'));
+    // Resident memory past 64 MiB: scrypt's buffer is being filled.
+    const auto deriving = [](pid_t pid) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6)) > 64 * 1024;
+        return false;
+    };
+    for (const char* command : {"decodify", "check"}) {
+        for (const int sig : {SIGINT, SIGTERM}) {
+            std::vector<std::string> args{command, dir / "slow.age", "--password-stdin"};
+            if (std::string(command) == "decodify") args.insert(args.end(), {"-o", dir / "out"});
+            Cli cli(args, "any\n");
+            for (int i = 0; i < 2000 && !deriving(cli.Pid()); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ASSERT_TRUE(deriving(cli.Pid())) << command << ": the derivation never started";
+            cli.Signal(sig);
+            // The derivation alone would take far longer than this wait.
+            int raw = 0;
+            pid_t ended = 0;
+            for (int i = 0; i < 1000 && ended == 0; ++i) {
+                ended = ::waitpid(cli.Pid(), &raw, WNOHANG);
+                if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (ended == 0) {
+                cli.Signal(SIGKILL);
+                ::waitpid(cli.Pid(), &raw, 0);
+                ADD_FAILURE() << command << ": still deriving ten seconds after the interrupt";
+            } else {
+                EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 130) << command << " " << sig << ": " << raw;
+            }
+        }
     }
 }

@@ -96,8 +96,10 @@ TEST(CliLanguages, EveryTextIsInEachLanguage)
     const std::regex broken(R"re((Break\(|BrokenPayload\{|Failure::Hmac,)[^;]*;)re");
     const std::regex literal(R"re("((?:[^"\\]|\\.)*)")re");
     int reasons = 0;
-    for (const char* source : {"/format/age/Age.cpp", "/format/age/Payload.cpp"}) {
-        std::ifstream file(std::string(ZANFO_SOURCE_DIR) + source);
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(ZANFO_SOURCE_DIR) + "/format/age")) {
+        if (entry.path().extension() != ".cpp") continue;
+        const std::string source = entry.path().filename().string();
+        std::ifstream file(entry.path());
         std::stringstream code;
         code << file.rdbuf();
         const std::string text = code.str();
