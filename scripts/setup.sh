@@ -7,7 +7,7 @@ window=(
   cmake ninja-build g++ pkg-config                 # the build
   qt6-base-dev libgl-dev fonts-liberation2         # the window, the fonts it asks for
   qt6-translations-l10n                            # Qt's own texts (OK, Cancel, file dialogs) in Spanish and Portuguese
-  libacl1-dev libsodium-dev                        # ACLs kept on replace; the modern format
+  libacl1-dev libsodium-dev libssl-dev            # ACLs kept on replace; the modern format (its cipher on libcrypto)
 )
 packages=(
   "${window[@]}"
