@@ -1,4 +1,5 @@
 // Zanfo: protects single files with a password.
+#include <QFile>
 #include <QIcon>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "SignalQuit.h"
 #include "ThunarActions.h"
 #include "UnitZanfo.h"
+#include "crypto/SecretBytes.h"
 #include "lang/EnvironmentLanguage.h"
 #include "lang/LanguageChoice.h"
 
@@ -153,9 +155,18 @@ int AnswerWithoutWindow(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    zanfo::GuardSecretsUnlessDebugging();
     if (const int status = AnswerWithoutWindow(argc, argv); status >= 0) return status;
 
-    zanfo::ZanfoApplication app(argc, argv);
+    // Every argument is Zanfo's: files, whatever their names. Qt reads its own
+    // options (-platform, -platformpluginpath, -reverse...) out of the argv it
+    // is given, wherever they stand and "--" or not, so it is given none: a
+    // file named -platformpluginpath in a folder another user may write would
+    // otherwise load that user's library into this process.
+    const std::vector<std::string> given(argv, argv + argc);
+    static int toolkitArgc = 1;
+    static char* toolkitArgv[] = {argv[0], nullptr};
+    zanfo::ZanfoApplication app(toolkitArgc, toolkitArgv);
     QApplication::setApplicationName(QStringLiteral("Zanfo"));
     QApplication::setApplicationVersion(QString::fromLatin1(zanfo::ZanfoVersion));
     QApplication::setOrganizationDomain(QString::fromStdString(zanfo::MakerDomain));
@@ -165,17 +176,18 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(icon);
 
     // zanfo --protect/--unprotect FILE...: the files of a file manager's selection, in dialogs of their own.
-    if (argc > 1 && Batch(argv[1])) {
+    if (given.size() > 1 && Batch(argv[1])) {
         const auto direction =
-            std::strcmp(argv[1], "--protect") == 0 ? zanfo::jobs::Direction::Codify : zanfo::jobs::Direction::Decodify;
-        const int first = argc > 2 && std::strcmp(argv[2], "--") == 0 ? 3 : 2;
-        const std::vector<std::string> files(argv + first, argv + argc);
+            given[1] == "--protect" ? zanfo::jobs::Direction::Codify : zanfo::jobs::Direction::Decodify;
+        const std::size_t first = given.size() > 2 && given[2] == "--" ? 3 : 2;
+        const std::vector<std::string> files(given.begin() + std::ptrdiff_t(first), given.end());
         zanfo::SettingsStore store;
         return zanfo::RunBatchFlow(direction, files, store);
     }
 
     // "--" ends the options; the window takes the first argument after it.
-    QStringList arguments = QApplication::arguments();
+    QStringList arguments;
+    for (const std::string& a : given) arguments.append(QFile::decodeName(QByteArray::fromStdString(a)));
     if (arguments.size() > 1 && arguments.at(1) == QStringLiteral("--")) arguments.removeAt(1);
 
     const zanfo::SignalQuit signalQuit;

@@ -4,7 +4,8 @@
 # that stand there answered with Replace and with Skip, the password typed
 # twice, the summary read as a screen reader reads it; a file that cannot be
 # read (one the user may not read, or, for root, a link whose file is gone)
-# named there; Cancel in the middle of a long file.
+# named there; files named as the toolkit's options; Cancel in the middle of
+# a long file.
 # Usage: batch_test.sh ZANFO ZANFO-CLI
 set -euo pipefail
 zanfo=$1 cli=$2
@@ -102,6 +103,18 @@ wait "$run" || true
 cmp "$dir/f/c.txt.xxx" <(printf 'kept\n')
 same_as_cli "$dir/f/d.txt"
 
+# Files named as the toolkit's options are files: Qt never sees them (it would
+# take "-platform nope" for a platform to load, and drop "-reverse").
+mkdir "$dir/h"
+for name in -platform nope -reverse; do printf '%s\n' "$name" >"$dir/h/$name"; done
+(cd "$dir/h" && exec "$zanfo" --protect -- -platform nope -reverse) &
+run=$!
+password_twice
+summary_says "Files protected: 3 of 3."
+xdotool key Return
+wait "$run" || true
+for name in -platform nope -reverse; do same_as_cli "$dir/h/$name"; done
+
 # Cancel while a long file is on its way: the file done stays, nothing of the
 # long one is left, not even in part.
 mkdir "$dir/g"
@@ -119,4 +132,4 @@ xdotool key Return
 wait "$run" || true
 same_as_cli "$dir/g/1.txt"
 [ "$(ls -A "$dir/g")" = "$(printf '1.txt\n1.txt.xxx\n2.bin')" ] || { echo "left in the folder: $(ls -A "$dir/g")"; exit 1; }
-echo "Replace, Skip, an unreadable file and Cancel, by keys"
+echo "Replace, Skip, an unreadable file, files named as options and Cancel, by keys"
