@@ -1,5 +1,12 @@
 #include "ThunarActions.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -44,7 +51,19 @@ QString Read(const QString& path, QDomDocument& document)
         document.appendChild(document.createElement(QStringLiteral("actions")));
         return {};
     }
-    if (!file.open(QIODevice::ReadOnly)) return file.errorString();
+    // Opened without waiting for a writer: a FIFO at the name would keep
+    // this waiting for ever. Anything but a regular file is left alone.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return QString::fromLocal8Bit(std::strerror(errno));
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return QStringLiteral("%1 is not a file; it was left as it is").arg(path);
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return file.errorString();
+    }
     const auto parsed = document.setContent(&file);
     if (!parsed || document.documentElement().tagName() != QStringLiteral("actions"))
         return QStringLiteral("%1 is not Thunar's list of actions; it was left as it is").arg(path);

@@ -3,7 +3,7 @@
 # /usr/share/nautilus-python/extensions; Nautilus loads it at start.
 import os
 import subprocess
-from urllib.parse import unquote, urlparse
+from urllib.parse import unquote_to_bytes, urlparse
 
 import gi
 
@@ -39,12 +39,14 @@ def words():
 
 
 def local_path(info):
-    """The file's path on this machine, or None for one that is not (sftp, trash, recent)."""
+    """The file's path on this machine, or None for one that is not (sftp, trash, recent).
+    Its bytes as they are (a name need not be UTF-8: caf\\xe9 stays that file, never
+    caf\\ufffd), carried in a str as Python carries file names."""
     uri = info.get_uri()
     parsed = urlparse(uri)
     if parsed.scheme != "file":
         return None
-    return unquote(parsed.path)
+    return os.fsdecode(unquote_to_bytes(parsed.path))
 
 
 def run(option, paths):

@@ -1,6 +1,7 @@
 #include "app/ThunarActions.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDomDocument>
 #include <QFile>
@@ -79,4 +80,28 @@ TEST(ThunarActions, OursComeAndGoBesideTheUsersOwn)
     EXPECT_NE(InstallThunarActions(path), QString());
     EXPECT_NE(RemoveThunarActions(path), QString());
     EXPECT_EQ(ReadFile(uca), "<html>not Thunar's</html>");
+
+    // A FIFO at the name (which another program could hold open for ever) is
+    // no list of actions: refused at once, and left as it is.
+    std::filesystem::remove(uca);
+    ASSERT_EQ(::mkfifo(uca.c_str(), 0600), 0);
+    for (const auto& change : {InstallThunarActions, RemoveThunarActions})
+        EXPECT_EQ(change(path), QString::fromStdString(uca + " is not a file; it was left as it is"));
+    EXPECT_TRUE(std::filesystem::is_fifo(uca));
+}
+
+// Protect is offered on folders too (the files below them), Open on
+// protected files only.
+TEST(ThunarActions, ProtectIsOfferedOnFolders)
+{
+    TempDir home;
+    const std::string uca = home / "uca.xml";
+    ASSERT_EQ(InstallThunarActions(QString::fromStdString(uca)), QString());
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(QByteArray::fromStdString(ReadFile(uca))));
+    std::vector<std::string> folders;
+    for (QDomElement a = document.documentElement().firstChildElement("action"); !a.isNull();
+         a = a.nextSiblingElement("action"))
+        if (!a.firstChildElement("directories").isNull()) folders.push_back(a.firstChildElement("unique-id").text().toStdString());
+    EXPECT_EQ(folders, std::vector<std::string>{"zanfo-protect"});
 }

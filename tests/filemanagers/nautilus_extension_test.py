@@ -53,6 +53,11 @@ check("a real menu item", all(isinstance(i, Nautilus.MenuItem) for i in items), 
 items[0].activate()
 check("what Protect runs", started, [["zanfo", "--protect", "--", "/home/ana/informe final.pdf", "/home/ana/Fotos"]])
 
+# A name that is not UTF-8 reaches zanfo as its bytes.
+started.clear()
+menu.get_file_items([File("file:///home/ana/caf%E9"), File("file:///home/ana/%C3%B1o%20%25")])[0].activate()
+check("names as bytes", [os.fsencode(a) for a in started[0][3:]], [b"/home/ana/caf\xe9", b"/home/ana/\xc3\xb1o %"])
+
 protected = [File("file:///home/ana/a.xxx"), File("file:///home/ana/b.AGE")]
 items = menu.get_file_items(None, protected)  # the 3.0 interface: window, then files
 check("entries for protected files", labels(items), ["Protect with Zanfo…", "Open with Zanfo…"])
