@@ -156,6 +156,13 @@ std::optional<Options> Parse(int argc, char** argv, int& status)
                 return std::nullopt;
             }
             options.codePage = int(page);
+        } else if (OptionValue(args, i, "--password-encoding", nullptr, value, status)) {
+            if (!value) return std::nullopt;
+            if (*value != "utf-8" && *value != "ansi") {
+                status = UsageError(T("--password-encoding needs utf-8 or ansi, not '%1'", {*value}));
+                return std::nullopt;
+            }
+            options.encoding = *value == "utf-8" ? LineEncoding::Utf8 : LineEncoding::CodePage;
         } else if (OptionValue(args, i, "--format", nullptr, value, status)) {
             if (!value) return std::nullopt;
             if (*value != "age" && *value != "legacy") {
@@ -364,6 +371,7 @@ int Run(int argc, char** argv)
     // The page named, else the system's where a password can be typed in it.
     const CodePage* page = CodePage::Find(options->codePage ? options->codePage : SystemCodePage());
     UsePasswordCodePage(page ? *page : CodePage::Windows1252());
+    UsePasswordEncoding(options->encoding);
     if (options->command == Command::Strength) return RateEachLine();
 
     Runner runner(*options);

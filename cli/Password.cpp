@@ -11,7 +11,13 @@
 namespace zanfo::cli {
 namespace {
 
+// Said when a line to protect with reads two ways.
+constexpr const char* kAmbiguous = "the password line reads one way as UTF-8 and another as the code page's text; "
+                                   "say which with --password-encoding utf-8 or ansi (or save the file with a byte "
+                                   "order mark)";
+
 const CodePage* passwordPage = nullptr;
+LineEncoding lineEncoding = LineEncoding::AsItReads;
 
 std::size_t Characters(std::string_view utf8)
 {
@@ -42,56 +48,95 @@ bool ValidUtf8(std::string_view bytes)
     return true;
 }
 
-void PushUtf8(PasswordText& text, char32_t c)
+template <std::size_t N>
+bool PushUtf8(Secret<N>& text, char32_t c)
 {
-    if (c < 0x80) {
-        text.Push(char(c));
-    } else if (c < 0x800) {
-        text.Push(char(0xC0 | c >> 6));
-        text.Push(char(0x80 | (c & 0x3F)));
-    } else {
-        text.Push(char(0xE0 | c >> 12));
-        text.Push(char(0x80 | (c >> 6 & 0x3F)));
-        text.Push(char(0x80 | (c & 0x3F)));
-    }
+    if (c < 0x80) return text.Push(char(c));
+    if (c < 0x800) return text.Push(char(0xC0 | c >> 6)) && text.Push(char(0x80 | (c & 0x3F)));
+    if (c < 0x10000)
+        return text.Push(char(0xE0 | c >> 12)) && text.Push(char(0x80 | (c >> 6 & 0x3F))) &&
+               text.Push(char(0x80 | (c & 0x3F)));
+    return text.Push(char(0xF0 | c >> 18)) && text.Push(char(0x80 | (c >> 12 & 0x3F))) &&
+           text.Push(char(0x80 | (c >> 6 & 0x3F))) && text.Push(char(0x80 | (c & 0x3F)));
 }
 
-// `first`: the first line of a file or stream, where a Windows editor puts a
-// byte order mark. A line that is not UTF-8 is taken as bytes of the code page
-// in force, as a Windows editor saves "ANSI" text.
-bool ToPassword(const Line& line, TypedPassword& password, PasswordError& error, bool first)
+const CodePage& Page() { return passwordPage ? *passwordPage : CodePage::Windows1252(); }
+
+// The line as bytes of the code page in force, as a Windows editor saves
+// "ANSI" text.
+bool FromCodePage(std::string_view view, TypedPassword& password, PasswordError& error)
 {
-    std::string_view view = line.View();
-    if (first && view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);
-    const CodePage& page = passwordPage ? *passwordPage : CodePage::Windows1252();
-    if (!ValidUtf8(view)) {
-        if (view.size() > MaxPasswordLength) {
-            error = PasswordError::TooLong;
-            return false;
-        }
-        bool carried = true;
-        for (const char c : view) {
-            const char32_t character = page.Decode(static_cast<unsigned char>(c));
-            carried = carried && character != 0xFFFD;
-            PushUtf8(password.text, character);  // code page characters all lie below U+10000
-            password.bytes.Push(c);
-        }
-        password.inCodePage = carried;
-        return true;
+    if (view.size() > MaxPasswordLength) {
+        error = PasswordError::TooLong;
+        return false;
     }
+    bool carried = true;
+    for (const char c : view) {
+        const char32_t character = Page().Decode(static_cast<unsigned char>(c));
+        carried = carried && character != 0xFFFD;
+        PushUtf8(password.text, character);  // code page characters all lie below U+10000
+        password.bytes.Push(c);
+    }
+    password.inCodePage = carried;
+    return true;
+}
+
+bool FromUtf8(std::string_view view, TypedPassword& password, PasswordError& error)
+{
     if (Characters(view) > MaxPasswordLength) {
         error = PasswordError::TooLong;
         return false;
     }
     for (const char c : view) password.text.Push(c);
-    password.inCodePage = Utf8ToPassword(view, page, password.bytes);
+    password.inCodePage = Utf8ToPassword(view, Page(), password.bytes);
     return true;
 }
 
+// Whether UTF-8 `view` is also text in the code page, other text: beyond
+// ASCII, and every byte one of the page's characters.
+bool AlsoCodePageText(std::string_view view)
+{
+    bool beyondAscii = false;
+    for (const char c : view) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (b < 0x80) continue;
+        beyondAscii = true;
+        if (Page().Decode(b) == 0xFFFD) return false;
+    }
+    return beyondAscii;
+}
+
+// `marked`: a byte order mark said the line is UTF-8. Otherwise the encoding
+// in force decides, and as it reads: UTF-8 where the line is valid UTF-8, the
+// code page's bytes where not; a line that is both is read both ways.
+bool ToPassword(std::string_view view, TypedPassword& password, PasswordError& error, bool marked)
+{
+    if (!marked && lineEncoding == LineEncoding::CodePage) return FromCodePage(view, password, error);
+    if (!ValidUtf8(view)) {
+        if (marked || lineEncoding == LineEncoding::Utf8) {
+            error = PasswordError::NotUtf8;
+            return false;
+        }
+        return FromCodePage(view, password, error);
+    }
+    if (!FromUtf8(view, password, error)) return false;
+    if (!marked && lineEncoding == LineEncoding::AsItReads && AlsoCodePageText(view)) {
+        auto other = std::make_unique<TypedPassword>();
+        if (FromCodePage(view, *other, error)) password.otherReading = std::move(other);
+        error = PasswordError::None;
+    }
+    return true;
+}
+
+// `first`: the first line of a file or stream, where a Windows editor puts a
+// byte order mark.
 bool LineToPassword(LineEnd end, const Line& line, TypedPassword& password, PasswordError& error, bool first = false)
 {
+    std::string_view view = line.View();
+    const bool marked = first && view.starts_with("\xEF\xBB\xBF");
+    if (marked) view.remove_prefix(3);
     switch (end) {
-    case LineEnd::Line: return ToPassword(line, password, error, first);
+    case LineEnd::Line: return ToPassword(view, password, error, marked);
     case LineEnd::End: error = PasswordError::Empty; return false;
     case LineEnd::Interrupted: error = PasswordError::Interrupted; return false;
     case LineEnd::TooLong: error = PasswordError::TooLong; return false;
@@ -104,6 +149,7 @@ bool LineToPassword(LineEnd end, const Line& line, TypedPassword& password, Pass
 }  // namespace
 
 void UsePasswordCodePage(const CodePage& page) { passwordPage = &page; }
+void UsePasswordEncoding(LineEncoding encoding) { lineEncoding = encoding; }
 
 std::string Prompt() { return T("Type the Password") + ": "; }
 
@@ -204,6 +250,9 @@ std::string Describe(PasswordError error)
                        "(only Windows-1252 letters and signs are allowed)");
     case PasswordError::TooLong: return T("the password is longer than 255 characters, which Zanfo does not take");
     case PasswordError::HoldsNul: return T("the password holds a NUL byte, which no one can type in the window");
+    case PasswordError::NotUtf8: return T("the password line is not UTF-8 (or UTF-16) text");
+    case PasswordError::Ambiguous:
+        return T(kAmbiguous);
     }
     return {};
 }

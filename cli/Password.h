@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 
 #include "crypto/Secret.h"
 #include "format/CodePage.h"
@@ -9,7 +10,11 @@ namespace zanfo::cli {
 class LineSource;
 
 // Why a password could not be had.
-enum class PasswordError { None, NoTerminal, Interrupted, Mismatch, Empty, NotWindows1252, TooLong, Unreadable, HoldsNul };
+enum class PasswordError {
+    None, NoTerminal, Interrupted, Mismatch, Empty, NotWindows1252, TooLong, Unreadable, HoldsNul,
+    NotUtf8,    // --password-encoding utf-8, and a line that is not
+    Ambiguous,  // a line to protect with that reads as UTF-8 and as the code page's text alike
+};
 
 // A password as it was read: the typed text (UTF-8, the modern format's), and
 // its bytes in the code page (the classic format's) when the page has every
@@ -18,7 +23,18 @@ struct TypedPassword {
     PasswordText text;
     PasswordBytes bytes;
     bool inCodePage = false;
+    // The same line read as the code page's text, where it reads as UTF-8
+    // too and the two differ: a Windows editor's "ANSI" line with letters
+    // beyond ASCII may be valid UTF-8 by chance ("Weiß€" is "Wei\u07C0").
+    // Protecting refuses such a line; opening tries both.
+    std::unique_ptr<TypedPassword> otherReading;
 };
+
+// How a password line from a file, a descriptor or standard input is read
+// where no byte order mark says: as it reads (UTF-8 where it is valid UTF-8,
+// the code page's bytes where not), or as one of the two.
+enum class LineEncoding { AsItReads, Utf8, CodePage };
+void UsePasswordEncoding(LineEncoding encoding);
 
 // The code page a typed password becomes bytes in: the system's own unless
 // --codepage names another.
@@ -30,9 +46,11 @@ void UsePasswordCodePage(const CodePage& page);
 // here: the format tells whether it matters.
 bool AskOnTerminal(bool confirm, TypedPassword& password, PasswordError& error);
 
-// The first line of `source`, without its line ending. Reads no further than a
-// password can reach: a longer line is refused, not read to its end, and
-// nothing after the line is taken.
+// The first line of `source`, without its line ending, read as UTF-8 after a
+// UTF-8 byte order mark, as UTF-16 after a UTF-16 one (Notepad's "Unicode"),
+// and as the encoding in force otherwise. Reads no further than a password
+// can reach: a longer line is refused, not read to its end, and nothing after
+// the line is taken.
 bool ReadFirstLine(LineSource& source, TypedPassword& password, PasswordError& error);
 
 // Asks a question on the terminal (echo on) and reads the whole answer line,

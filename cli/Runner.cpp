@@ -23,6 +23,12 @@ std::string Q(const std::string& name) { return QuotedName(name); }
 
 
 
+#ifdef _WIN32
+constexpr bool kAnsiTextIsUsual = true;
+#else
+constexpr bool kAnsiTextIsUsual = false;
+#endif
+
 // One line on standard error when a password typed for codify is below the
 // middle strength: it informs, and never stops the run.
 void WarnIfWeak(const TypedPassword& password, jobs::Format format)
@@ -260,6 +266,14 @@ bool Runner::ReadPassword()
         ok = false;
         error = PasswordError::NotWindows1252;
     }
+    // On Windows, where editors save "ANSI" text as often as UTF-8, a file is
+    // never made with a line that reads two ways: the other reading would never
+    // open it. (Elsewhere a file's text is UTF-8, and UTF-8 it is.) Opening,
+    // both are tried everywhere.
+    if (ok && options_.command == Command::Codify && password_.otherReading && kAnsiTextIsUsual) {
+        ok = false;
+        error = PasswordError::Ambiguous;
+    }
     if (!ok) {
         if (error == PasswordError::Unreadable && options_.source == Source::Fd)
             Say(T("cannot read the password from descriptor %1: %2",
@@ -269,6 +283,8 @@ bool Runner::ReadPassword()
         return false;
     }
     if (password_.inCodePage) key_.emplace(keyed_, password_.bytes.View());
+    if (password_.otherReading && password_.otherReading->inCodePage)
+        otherKey_.emplace(keyedOther_, password_.otherReading->bytes.View());
     return true;
 }
 
@@ -282,9 +298,14 @@ Report Runner::Process(const Job& job, TDCP_blockcipher& cipher, unsigned thread
     Report report;
     CliRun host(threads, progress, deriving);
     const jobs::RunPassword password{key_ ? &*key_ : nullptr, password_.text.View()};
-    const jobs::Outcome outcome = jobs::Run(JobOf(job), job.checked, password, cipher, host);
-    const bool check = options_.command == Command::Check;
+    jobs::Outcome outcome = jobs::Run(JobOf(job), job.checked, password, cipher, host);
+    // A line that reads two ways: the other reading, where the first does not open the file.
     using K = jobs::Outcome::Kind;
+    if (password_.otherReading && (outcome.kind == K::WrongPassword || outcome.kind == K::NotCarried)) {
+        const jobs::RunPassword other{otherKey_ ? &*otherKey_ : nullptr, password_.otherReading->text.View()};
+        outcome = jobs::Run(JobOf(job), job.checked, other, cipher, host);
+    }
+    const bool check = options_.command == Command::Check;
     switch (outcome.kind) {
     case K::Done:
         if (check) {

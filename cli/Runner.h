@@ -39,6 +39,7 @@ struct Options {
     bool recursive = false;
     bool emptyPassword = false;  // codify may take an empty password from a file or descriptor
     int codePage = 0;            // none named: the system's
+    LineEncoding encoding = LineEncoding::AsItReads;  // of a password line without a byte order mark
     jobs::Format format = jobs::Format::Classic;  // what codify writes
     unsigned threads = 0;  // 0 until parsed: one per processor
 };
@@ -137,8 +138,8 @@ private:
 
     const Options& options_;
     TypedPassword password_;
-    TDCP_blowfish keyed_;
-    std::optional<RunKey> key_;
+    TDCP_blowfish keyed_, keyedOther_;
+    std::optional<RunKey> key_, otherKey_;  // the other: of the line's other reading
     Threading threading_ = Threading::Files;
     int done_ = 0, skipped_ = 0, refused_ = 0, failed_ = 0, worst_ = kDone;
     Consent consent_ = Consent::Ask;

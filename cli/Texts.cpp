@@ -46,6 +46,12 @@ Options:
                            1250 to 1258), as typed on a Windows system set to
                            it; by default Windows-1252 (on Windows: the
                            system's code page). Classic files only
+  --password-encoding ENC  how a password line from a file, a descriptor or
+                           standard input is read where no byte order mark
+                           says: utf-8, or ansi (the code page's bytes). By
+                           default as it reads (UTF-8 where it is valid
+                           UTF-8); a line that reads both ways is tried both
+                           ways to open
   --format FORMAT          what codify writes: legacy (the default: INPUT.xxx,
                            which every Zanfo opens) or age (INPUT.age: age v1
                            with a passphrase, much slower to guess, detects
@@ -71,7 +77,12 @@ the typed text as UTF-8, in any script, as the age command reads it.
 
 )"
 #ifdef _WIN32
-R"(An existing OUTPUT is replaced only with --force, or when you answer y at the
+R"(A password line from a file (or a descriptor, or standard input) that reads
+both as UTF-8 and as the code page's "ANSI" text, differently, is refused by
+codify: say which it is with --password-encoding, or save the file with a byte
+order mark. A file saved as Unicode (UTF-16) is read as such.
+
+An existing OUTPUT is replaced only with --force, or when you answer y at the
 prompt; with several files the question also takes a (yes to it and every
 later one) and q (stop: no to it, and the files after it are left alone). It
 is replaced only once the new file is complete: a wrong password, an error,
@@ -346,6 +357,16 @@ const Words kWords[] = {
     {"--threads needs a number from 1 to 1024, not '%1'",
      "--threads necesita un número de 1 a 1024, no '%1'",
      "--threads precisa de um número de 1 a 1024, não '%1'"},
+    {"--password-encoding needs utf-8 or ansi, not '%1'", "--password-encoding necesita utf-8 o ansi, no '%1'",
+     "--password-encoding precisa de utf-8 ou ansi, não '%1'"},
+    {"the password line is not UTF-8 (or UTF-16) text", "la línea de la contraseña no es texto UTF-8 (ni UTF-16)",
+     "a linha da senha não é texto UTF-8 (nem UTF-16)"},
+    {"the password line reads one way as UTF-8 and another as the code page's text; say which with "
+     "--password-encoding utf-8 or ansi (or save the file with a byte order mark)",
+     "la línea de la contraseña se lee de una manera como UTF-8 y de otra como texto de la página de códigos; "
+     "diga cuál con --password-encoding utf-8 o ansi (o guarde el archivo con marca de orden de bytes)",
+     "a linha da senha se lê de um jeito como UTF-8 e de outro como texto da página de código; diga qual com "
+     "--password-encoding utf-8 ou ansi (ou salve o arquivo com marca de ordem de bytes)"},
     {"--codepage needs a single-byte Windows code page (874, 1250 to 1258), not '%1'",
      "--codepage necesita una página de códigos de Windows de un byte (874, 1250 a 1258), no '%1'",
      "--codepage precisa de uma página de código do Windows de um byte (874, 1250 a 1258), não '%1'"},
@@ -540,6 +561,13 @@ Opciones:
                            un Windows configurado con ella; por omisión
                            Windows-1252 (en Windows: la página del sistema).
                            Solo para archivos clásicos
+  --password-encoding COD  cómo se lee una línea de contraseña de un archivo,
+                           un descriptor o la entrada estándar donde ninguna
+                           marca de orden de bytes lo dice: utf-8, o ansi (los
+                           bytes de la página de códigos). Por omisión, como
+                           se lea (UTF-8 donde es UTF-8 válido); una línea
+                           que se lee de las dos maneras se prueba de ambas
+                           para abrir
   --format FORMATO         lo que escribe codify: legacy (por omisión:
                            ENTRADA.xxx, que abre cualquier Zanfo) o age
                            (ENTRADA.age: age v1 con contraseña, mucho más
@@ -567,7 +595,13 @@ alfabeto, como lo lee la orden age.
 
 )"
 #ifdef _WIN32
-R"(Una SALIDA existente solo se reemplaza con --force, o cuando responde s a la
+R"(Una línea de contraseña de un archivo (o de un descriptor, o de la entrada
+estándar) que se lee como UTF-8 y como texto "ANSI" de la página de códigos, de
+forma distinta, la rechaza codify: diga cuál es con --password-encoding, o
+guarde el archivo con marca de orden de bytes. Un archivo guardado como Unicode
+(UTF-16) se lee como tal.
+
+Una SALIDA existente solo se reemplaza con --force, o cuando responde s a la
 pregunta; con varios archivos la pregunta acepta también t (sí a este y a todos
 los siguientes) y p (parar: no a este, y los archivos siguientes no se tocan).
 Solo se reemplaza cuando el archivo nuevo está completo: una contraseña
@@ -684,6 +718,12 @@ Opções:
                            configurado com ela; por padrão Windows-1252 (no
                            Windows: a página do sistema). Só para arquivos
                            clássicos
+  --password-encoding COD  como se lê uma linha de senha de um arquivo, de um
+                           descritor ou da entrada padrão onde nenhuma marca
+                           de ordem de bytes o diz: utf-8, ou ansi (os bytes
+                           da página de código). Por padrão, como se ler
+                           (UTF-8 onde é UTF-8 válido); uma linha que se lê
+                           dos dois jeitos é tentada dos dois para abrir
   --format FORMATO         o que o codify grava: legacy (o padrão:
                            ENTRADA.xxx, que qualquer Zanfo abre) ou age
                            (ENTRADA.age: age v1 com senha, muito mais lento de
@@ -712,7 +752,13 @@ comando age o lê.
 
 )"
 #ifdef _WIN32
-R"(Uma SAÍDA existente só é substituída com --force, ou quando você responde s à
+R"(Uma linha de senha de um arquivo (ou de um descritor, ou da entrada padrão)
+que se lê como UTF-8 e como texto "ANSI" da página de código, de jeitos
+diferentes, é recusada pelo codify: diga qual é com --password-encoding, ou
+salve o arquivo com marca de ordem de bytes. Um arquivo salvo como Unicode
+(UTF-16) é lido como tal.
+
+Uma SAÍDA existente só é substituída com --force, ou quando você responde s à
 pergunta; com vários arquivos a pergunta aceita também t (sim a este e a todos
 os seguintes) e p (parar: não a este, e os arquivos seguintes não são tocados).
 Só é substituída quando o arquivo novo está completo: uma senha incorreta, um

@@ -9,9 +9,9 @@
 
 namespace zanfo::cli {
 
-// A typed line in UTF-8: every character takes at most four bytes, and one
-// byte more tells a line that is too long.
-using Line = Secret<MaxPasswordLength * 4 + 1>;
+// A typed line in UTF-8: every character takes at most four bytes, a byte
+// order mark may come before them, and one byte more tells a line that is too long.
+using Line = Secret<MaxPasswordLength * 4 + 3 + 1>;
 
 enum class LineEnd { Line, End, Interrupted, TooLong, Unreadable, HoldsNul };
 

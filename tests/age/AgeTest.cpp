@@ -218,6 +218,8 @@ TEST(Age, BadInputIsRefusedWithItsReason)
         {"a stanza of a megabyte", hugeStanza, age::Failure::Header, "the header is longer than any Zanfo reads"},
         {"the payload cut short", file.substr(0, file.size() - 1), age::Failure::Payload, "a chunk's tag does not hold"},
         {"a legacy file", std::string(40, '\x8f'), age::Failure::Armor, "not the armor's first line"},
+        {"DEL in a stanza argument", "age-encryption.org/v1\n-> x\x7fy\nAAAA\n--- " + std::string(43, 'A') + "\n",
+         age::Failure::Header, "a stanza argument with a character it may not hold"},
     };
     for (const Case& c : cases) {
         zanfo::MemorySource in(c.file);

@@ -55,6 +55,12 @@ summary_says() {
   focus_next "$box" >/dev/null
   wait_for says "$1" || { echo "the summary did not say: $1"; exit 1; }
 }
+# The run's exit status: 0 when every file was done or skipped, 1 otherwise.
+ended_with() {
+  local status=0
+  wait "$run" || status=$?
+  [ "$status" -eq "$1" ] || { echo "zanfo --protect ended with $status, not $1"; exit 1; }
+}
 same_as_cli() {
   printf '%s\n' "$password" | "$cli" codify --force --password-file /dev/stdin "$1" -o "$dir/reference" >/dev/null
   cmp "$1.xxx" "$dir/reference" || { echo "$1.xxx is not what zanfo-cli writes"; exit 1; }
@@ -81,7 +87,7 @@ password_twice "$question"
 summary_says "Files protected: 2 of 2."
 summary_says "$unreadable"
 xdotool key Return
-wait "$run" || true
+ended_with 1
 same_as_cli "$dir/f/a.txt"
 same_as_cli "$dir/f/b.txt"
 cmp "$XDG_DATA_HOME/Trash/files/b.txt.xxx" <(printf 'the earlier file\n')
@@ -99,7 +105,7 @@ xdotool key Return
 password_twice "$question"
 summary_says "Skipped (kept as they were): 1."
 xdotool key Return
-wait "$run" || true
+ended_with 0
 cmp "$dir/f/c.txt.xxx" <(printf 'kept\n')
 same_as_cli "$dir/f/d.txt"
 
@@ -112,7 +118,7 @@ run=$!
 password_twice
 summary_says "Files protected: 3 of 3."
 xdotool key Return
-wait "$run" || true
+ended_with 0
 for name in -platform nope -reverse; do same_as_cli "$dir/h/$name"; done
 
 # Cancel while a long file is on its way: the file done stays, nothing of the
@@ -129,7 +135,7 @@ xdotool key Escape
 summary_says "Files protected: 1 of 2."
 summary_says "Cancelled: the file in progress left nothing behind; 0 not started."
 xdotool key Return
-wait "$run" || true
+ended_with 1
 same_as_cli "$dir/g/1.txt"
 [ "$(ls -A "$dir/g")" = "$(printf '1.txt\n1.txt.xxx\n2.bin')" ] || { echo "left in the folder: $(ls -A "$dir/g")"; exit 1; }
 echo "Replace, Skip, an unreadable file, files named as options and Cancel, by keys"

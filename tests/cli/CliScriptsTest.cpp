@@ -324,6 +324,11 @@ TEST(CliScripts, StrengthRatesEachLine)
     EXPECT_NE(r.err.find("cannot carry"), std::string::npos) << r.err;
     EXPECT_EQ(RunCli({"strength"}, "").out, "");
     EXPECT_EQ(RunCli({"strength", "extra"}).status, 2);
+    // A byte order mark is the stream's, before its first line only: on a later
+    // line it is a character (U+FEFF) that no password carries.
+    const Result marks = RunCli({"strength"}, "\xEF\xBB\xBFpassword\n\xEF\xBB\xBFpassword\n");
+    EXPECT_EQ(marks.out.substr(0, marks.out.find('\n')), "0\t3\tVery weak");
+    EXPECT_NE(marks.out.find("\n-\t-\tthe password holds a character"), std::string::npos) << marks.out;
 
     TerminalCli cli({"strength"});
     ASSERT_TRUE(cli.WaitFor("Password: "));
@@ -398,8 +403,10 @@ TEST(CliScripts, ThePasswordsCodePageMayBeNamed)
 }
 
 // Password files as Windows editors save them: UTF-8 after a byte order mark,
-// or "ANSI", the bytes of the code page in force. The line is the same
-// password the window would take typed.
+// UTF-16 after its own ("Unicode", in either byte order, a code unit that
+// holds the byte of a line break being no line break), or "ANSI", the bytes of
+// the code page in force; --password-encoding says which where the bytes
+// cannot. The line is the same password the window would take typed.
 TEST(CliScripts, PasswordFilesFromWindowsEditors)
 {
     TempDir dir;
@@ -408,13 +415,21 @@ TEST(CliScripts, PasswordFilesFromWindowsEditors)
         const char* what;
         std::string file;                // the password file's bytes
         std::vector<std::string> extra;  // options
-        std::string bytes;               // the password the output is made with, or "" when refused
+        std::string bytes;               // the password the output is made with
+        const char* refused = nullptr;   // or why it is refused
     } cases[] = {
         {"UTF-8 with a BOM", "\xEF\xBB\xBFSe\xC3\xB1" "a\r\n", {}, "Se\xF1" "a"},
+        {"UTF-16 little-endian with a BOM", std::string("\xFF\xFES\0e\0\xF1\0a\0\r\0\n\0x\0", 16), {}, "Se\xF1" "a"},
+        {"UTF-16 big-endian with a BOM, no line end", std::string("\xFE\xFF\0S\0e\0\xF1\0a", 10), {}, "Se\xF1" "a"},
         {"Windows-1252", "\xF1\xE3\x80\r\n", {}, "\xF1\xE3\x80"},
+        {"255 characters of Windows-1252", std::string(255, '\xE9') + "\n", {}, std::string(255, '\xE9')},
+        {"256 characters of Windows-1252", std::string(256, '\xE9') + "\n", {}, "", "longer than 255"},
+        {"a surrogate encoded as UTF-8 is no UTF-8: Windows-1252", "\xED\xA0\x80\n", {}, "\xED\xA0\x80"},
         {"Windows-1251 named", "\xEF\xE0\xF0\xEE\xEB\xFC\n", {"--codepage", "1251"}, "\xEF\xE0\xF0\xEE\xEB\xFC"},
-        {"a byte Windows-1252 leaves unused", "ab\x81\n", {}, ""},
-        {"a BOM only at the start", "a\xEF\xBB\xBF\n", {}, ""},
+        {"ANSI named, bytes that are UTF-8 too", "Wei\xDF\x80\n", {"--password-encoding", "ansi"}, "Wei\xDF\x80"},
+        {"UTF-8 named, bytes that are not", "\xF1\xE3\n", {"--password-encoding", "utf-8"}, "", "not UTF-8"},
+        {"a byte Windows-1252 leaves unused", "ab\x81\n", {}, "", "cannot carry"},
+        {"a BOM only at the start", "a\xEF\xBB\xBF\n", {}, "", "cannot carry"},
     };
     for (const Case& c : cases) {
         WriteFile(dir / "pw", c.file);
@@ -423,19 +438,46 @@ TEST(CliScripts, PasswordFilesFromWindowsEditors)
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         std::filesystem::remove(dir / "out.xxx");
         const Result r = RunCli(args);
-        if (c.bytes.empty()) {
+        if (c.refused) {
             EXPECT_EQ(r.status, 2) << c.what;
-            EXPECT_NE(r.err.find("cannot carry"), std::string::npos) << c.what << ": " << r.err;
+            EXPECT_NE(r.err.find(c.refused), std::string::npos) << c.what << ": " << r.err;
         } else {
             EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
             EXPECT_EQ(ReadFile(dir / "out.xxx"), Protect(c.bytes, "the plain text")) << c.what;
         }
     }
     // The modern format takes the characters an ANSI line stands for: typed
-    // as UTF-8 they open it.
-    WriteFile(dir / "pw", "\xF1\xE3\x80\n");
-    ASSERT_EQ(RunCli({"codify", dir / "plain", "-o", dir / "out.age", "--format", "age", "--password-file", dir / "pw"}).status, 0);
-    const Result r = RunCli({"decodify", dir / "out.age", "-o", dir / "back", "--password-stdin"}, "ñã€\n");
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(ReadFile(dir / "back"), "the plain text");
+    // as UTF-8 they open it; and a UTF-16 line's characters, U+010A too.
+    struct Typed {
+        std::string file, typed;
+    } typed[] = {{"\xF1\xE3\x80\n", "ñã€"}, {std::string("\xFF\xFE\x0A\x01x\0\n\0", 8), "\xC4\x8Ax"}};
+    for (const Typed& t : typed) {
+        WriteFile(dir / "pw", t.file);
+        ASSERT_EQ(RunCli({"codify", dir / "plain", "-o", dir / "out.age", "--force", "--format", "age", "--password-file",
+                          dir / "pw"}).status, 0);
+        const Result r = RunCli({"decodify", dir / "out.age", "-o", dir / "back", "--force", "--password-stdin"}, t.typed + "\n");
+        EXPECT_EQ(r.status, 0) << t.typed << ": " << r.err;
+        EXPECT_EQ(ReadFile(dir / "back"), "the plain text");
+    }
+}
+
+// A line whose bytes are UTF-8 and the code page's text alike ("Weiß€" saved
+// as Windows-1252 is valid UTF-8) opens a file made with either reading: both
+// are tried, in both formats.
+TEST(CliScripts, ALineThatReadsTwoWaysOpensWhatEitherReadingMade)
+{
+    TempDir dir;
+    WriteFile(dir / "plain", "the plain text");
+    WriteFile(dir / "ansi.xxx", Protect("Wei\xDF\x80", "the plain text"));
+    WriteFile(dir / "pw", "Wei\xDF\x80\n");
+    ::chmod((dir / "pw").c_str(), 0600);
+    ASSERT_EQ(RunCli({"codify", dir / "plain", "-o", dir / "ansi.age", "--format", "age", "--password-file", dir / "pw",
+                      "--password-encoding", "ansi"}).status, 0);
+    for (const char* file : {"ansi.xxx", "ansi.age"}) {
+        Result r = RunCli({"decodify", dir / file, "-o", dir / "back", "--force", "--password-file", dir / "pw"});
+        EXPECT_EQ(r.status, 0) << file << ": " << r.err;
+        EXPECT_EQ(ReadFile(dir / "back"), "the plain text") << file;
+        r = RunCli({"check", dir / file, "--password-file", dir / "pw", "--password-encoding", "utf-8"});
+        EXPECT_EQ(r.status, 1) << file << ": the UTF-8 reading alone does not open it";
+    }
 }

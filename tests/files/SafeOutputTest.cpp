@@ -458,3 +458,27 @@ TEST(InputState, EveryFieldTellsAChange)
     EXPECT_TRUE(zanfo::files::ChangedSince(smaller, fd, 3));
     ::close(fd);
 }
+
+// One life of a file: the same number is not enough (a deleted file's number
+// is handed to the next one made), nor is it with the same generation, or the
+// same birth; a change (a rename too) leaves it the same life.
+TEST(FileStamp, OneLifeIsItsNumberBirthAndGeneration)
+{
+    zanfo::FileStamp stamp;
+    stamp.id = {7, 42};
+    stamp.bornSeconds = 1700000000;
+    stamp.bornNanoseconds = 5;
+    stamp.generation = 9;
+    stamp.changedSeconds = 1700000100;
+    const auto with = [&](auto change) {
+        zanfo::FileStamp other = stamp;
+        change(other);
+        return other;
+    };
+    EXPECT_TRUE(stamp.SameLife(with([](zanfo::FileStamp& s) { s.changedSeconds += 10; })));
+    EXPECT_FALSE(stamp == with([](zanfo::FileStamp& s) { s.changedSeconds += 10; }));
+    EXPECT_FALSE(stamp.SameLife(with([](zanfo::FileStamp& s) { s.bornSeconds += 1; })));
+    EXPECT_FALSE(stamp.SameLife(with([](zanfo::FileStamp& s) { s.bornNanoseconds += 1; })));
+    EXPECT_FALSE(stamp.SameLife(with([](zanfo::FileStamp& s) { s.generation += 1; })));
+    EXPECT_FALSE(stamp.SameLife(with([](zanfo::FileStamp& s) { s.id.inode += 1; })));
+}

@@ -113,6 +113,8 @@ TEST(Strength, GuessesOfAFewPasswordsExactly)
     const std::pair<const char*, double> cases[] = {
         {"password", 3},      {"passworD", 5}, {"Password", 5}, {"P@ssw0rd", 17},
         {"qmvkzxtr", 208827064576.0 /* 26^8 */}, {"x7#Kp2!q", 224461008507873.0},
+        // A digit run from 1, a run of letters backwards, a date, a short word of the lists.
+        {"123456", 2}, {"fedcba", 313}, {"05/12/45", 29201}, {"trefa", 773317.36413218232},
     };
     for (const auto& [password, guesses] : cases) EXPECT_NEAR(Rate(password).guesses, guesses, guesses * 1e-9) << password;
     // A word read backwards: twice the word (each total is one more than its
@@ -132,6 +134,22 @@ TEST(Strength, NeverMoreThanABruteForceSearchOfItsLength)
     for (int i = 0; i < 255; ++i) longest += char(0x21 + (i * 37) % 94);
     EXPECT_EQ(EstimateStrength(longest).level, VeryStrong);
     EXPECT_EQ(EstimateStrength(std::string(255, 'a')).level, VeryWeak) << "one letter 255 times";
+}
+
+// The levels change at a day, a year, a century and 100,000 years, each
+// boundary the lower edge of its level; a word with a capital, a year and a
+// sign is still a word: at least a hundred million guesses, no more than Weak.
+TEST(Strength, TheLevelsAtTheirBoundaries)
+{
+    constexpr double day = 86400, year = 365.25 * day;
+    const std::pair<double, StrengthLevel> cases[] = {
+        {day * (1 - 1e-9), VeryWeak}, {day, Weak},          {year * (1 - 1e-9), Weak}, {year, Fair},
+        {100 * year * (1 - 1e-9), Fair}, {100 * year, Strong}, {1e5 * year * (1 - 1e-9), Strong}, {1e5 * year, VeryStrong},
+    };
+    for (const auto& [seconds, level] : cases) EXPECT_EQ(zanfo::LevelOf(seconds), level) << seconds;
+    const zanfo::Strength summer = Rate("Summer2024!");
+    EXPECT_GE(summer.guesses, 1e8);
+    EXPECT_LE(summer.level, Weak);
 }
 
 TEST(Strength, TimesAreRoundedAsPeopleSayThem)

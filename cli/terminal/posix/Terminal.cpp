@@ -1,5 +1,6 @@
 #include "cli/terminal/Terminal.h"
 #include "cli/terminal/BlockLines.h"
+#include "cli/terminal/ByteLines.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,48 +18,40 @@
 namespace zanfo::cli {
 namespace {
 
-// Reads one line from fd, a byte at a time so that nothing after it is taken.
-LineEnd ReadLineFrom(int fd, Line& line)
+// Reads one byte of fd for ByteLines, waiting in short steps: a Ctrl-C that
+// lands just before a read would otherwise leave that read waiting for a line
+// nobody types any more.
+int ReadByteFrom(int fd)
 {
-    line.Clear();
-    bool any = false, nul = false;
     for (;;) {
-        // Wait in short steps: a Ctrl-C that lands just before a read would
-        // otherwise leave that read waiting for a line nobody types any more.
         pollfd ready{fd, POLLIN, 0};
-        if (cancelRequested) return LineEnd::Interrupted;
+        if (cancelRequested) return ByteLines::kInterrupted;
         if (::poll(&ready, 1, 100) <= 0) continue;  // nothing yet, or a signal: look again
-        char c;
+        unsigned char c;
         const ssize_t n = ::read(fd, &c, 1);
         if (n < 0 && errno == EINTR) {
-            if (cancelRequested) return LineEnd::Interrupted;
+            if (cancelRequested) return ByteLines::kInterrupted;
             continue;
         }
-        if (n < 0) return LineEnd::Unreadable;
-        if (n == 0) return any ? LineEnd::Line : LineEnd::End;
-        any = true;
-        if (c == '\n') break;
-        if (!line.Push(c)) return LineEnd::TooLong;
-        nul = nul || c == '\0';
-        c = 0;
+        if (n < 0) return ByteLines::kUnreadable;
+        if (n == 0) return ByteLines::kEnd;
+        return c;
     }
-    if (!line.Empty() && line.Back() == '\r') line.Pop();
-    // No one can type a NUL into the window's password box.
-    return nul ? LineEnd::HoldsNul : LineEnd::Line;
 }
 
 class DescriptorSource final : public LineSource {
 public:
-    DescriptorSource(int fd, bool owned) : fd_(fd), owned_(owned) {}
+    DescriptorSource(int fd, bool owned) : fd_(fd), owned_(owned), lines_([fd] { return ReadByteFrom(fd); }) {}
     ~DescriptorSource() override
     {
         if (owned_) ::close(fd_);
     }
-    LineEnd ReadLine(Line& line) override { return ReadLineFrom(fd_, line); }
+    LineEnd ReadLine(Line& line) override { return lines_.ReadLine(line); }
 
 private:
     int fd_;
     bool owned_;
+    ByteLines lines_;
 };
 
 // Echo off for as long as it lives. Ctrl-Z stops the process with echo back on,
@@ -127,7 +120,7 @@ public:
             if (::tcgetattr(fd_, &mode) != 0 || (mode.c_lflag & ECHO)) return LineEnd::Unreadable;
         }
         Say(prompt);
-        const LineEnd end = ReadLineFrom(fd_, line);
+        const LineEnd end = ByteLines([this] { return ReadByteFrom(fd_); }, false).ReadLine(line);
         if (end != LineEnd::Line) Say("\n");
         return end;
     }

@@ -1,4 +1,5 @@
 #include "cli/terminal/Terminal.h"
+#include "cli/terminal/ByteLines.h"
 #include "cli/terminal/BlockLines.h"
 
 #include <fcntl.h>
@@ -39,39 +40,28 @@ bool IsConsole(HANDLE h)
     return h && h != INVALID_HANDLE_VALUE && ::GetFileType(h) == FILE_TYPE_CHAR && ::GetConsoleMode(h, &mode);
 }
 
-// A line from a file or a pipe, a byte at a time. A pipe is looked at in short
+// A byte of a file or a pipe for ByteLines. A pipe is looked at in short
 // steps before each read, so that a Ctrl-C is never missed.
-LineEnd ReadBytes(HANDLE h, Line& line)
+int ReadByte(HANDLE h, bool& pipe)
 {
-    line.Clear();
-    bool any = false, nul = false;
-    bool pipe = ::GetFileType(h) == FILE_TYPE_PIPE;
     for (;;) {
-        if (cancelRequested) return LineEnd::Interrupted;
+        if (cancelRequested) return ByteLines::kInterrupted;
         if (pipe) {
             DWORD waiting = 0;
             if (!::PeekNamedPipe(h, nullptr, 0, nullptr, &waiting, nullptr)) {
-                if (::GetLastError() == ERROR_BROKEN_PIPE) return any ? LineEnd::Line : LineEnd::End;
+                if (::GetLastError() == ERROR_BROKEN_PIPE) return ByteLines::kEnd;
                 pipe = false;  // a pipe that cannot be looked into is read as it comes
             } else if (waiting == 0) {
                 ::Sleep(50);
                 continue;
             }
         }
-        char c = 0;
+        unsigned char c = 0;
         DWORD n = 0;
-        if (!::ReadFile(h, &c, 1, &n, nullptr)) {
-            if (::GetLastError() == ERROR_BROKEN_PIPE) return any ? LineEnd::Line : LineEnd::End;
-            return LineEnd::Unreadable;
-        }
-        if (n == 0) return any ? LineEnd::Line : LineEnd::End;
-        any = true;
-        if (c == '\n') break;
-        if (!line.Push(c)) return LineEnd::TooLong;
-        nul = nul || c == '\0';
+        if (!::ReadFile(h, &c, 1, &n, nullptr))
+            return ::GetLastError() == ERROR_BROKEN_PIPE ? ByteLines::kEnd : ByteLines::kUnreadable;
+        return n == 0 ? ByteLines::kEnd : c;
     }
-    if (!line.Empty() && line.Back() == '\r') line.Pop();
-    return nul ? LineEnd::HoldsNul : LineEnd::Line;
 }
 
 // A line typed at the console, in UTF-16 as the console gives it.
@@ -107,7 +97,10 @@ LineEnd ReadConsoleLine(HANDLE in, Line& line)
 
 class HandleSource final : public LineSource {
 public:
-    HandleSource(HANDLE h, bool owned) : h_(h), owned_(owned) {}
+    HandleSource(HANDLE h, bool owned)
+        : h_(h), owned_(owned), pipe_(::GetFileType(h) == FILE_TYPE_PIPE), bytes_([this] { return ReadByte(h_, pipe_); })
+    {
+    }
     ~HandleSource() override
     {
         if (owned_) ::CloseHandle(h_);
@@ -115,12 +108,14 @@ public:
     LineEnd ReadLine(Line& line) override
     {
         if (!h_ || h_ == INVALID_HANDLE_VALUE) return LineEnd::Unreadable;
-        return IsConsole(h_) ? ReadConsoleLine(h_, line) : ReadBytes(h_, line);
+        return IsConsole(h_) ? ReadConsoleLine(h_, line) : bytes_.ReadLine(line);
     }
 
 private:
     HANDLE h_;
     bool owned_;
+    bool pipe_;
+    ByteLines bytes_;
 };
 
 class Console final : public Terminal {
