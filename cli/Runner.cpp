@@ -261,11 +261,6 @@ bool Runner::ReadPassword()
     }
     // The classic format carries the code page's characters only; the modern
     // one any (and a file to open may be of either).
-    if (ok && options_.command == Command::Codify && options_.format == jobs::Format::Classic &&
-        !password_.inCodePage) {
-        ok = false;
-        error = PasswordError::NotWindows1252;
-    }
     // On Windows, where editors save "ANSI" text as often as UTF-8, a file is
     // never made with a line that reads two ways: the other reading would never
     // open it. (Elsewhere a file's text is UTF-8, and UTF-8 it is.) Opening,
@@ -273,6 +268,11 @@ bool Runner::ReadPassword()
     if (ok && options_.command == Command::Codify && password_.otherReading && kAnsiTextIsUsual) {
         ok = false;
         error = PasswordError::Ambiguous;
+    }
+    if (ok && options_.command == Command::Codify && options_.format == jobs::Format::Classic &&
+        !password_.inCodePage) {
+        ok = false;
+        error = PasswordError::NotWindows1252;
     }
     if (!ok) {
         if (error == PasswordError::Unreadable && options_.source == Source::Fd)

@@ -42,8 +42,8 @@ public:
     // EISDIR for a folder).
     int Open(const std::string& path, InputKind kind);
     // Opens a regular file that a walk found, only while it is still that
-    // file. Returns 0 or an errno value; ELOOP for a link met on the way,
-    // ESTALE for another file at its name, EINVAL for one that is not regular.
+    // file. Returns 0 or an errno value; ELOOP for a link met on the way or
+    // another file at its name, EINVAL for one that is not regular.
     int Open(const Found& found);
     // Takes standard input.
     void OpenStandardInput();

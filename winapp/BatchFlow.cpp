@@ -157,6 +157,15 @@ LRESULT CALLBACK GatherProc(HWND window, UINT message, WPARAM w, LPARAM l)
 std::optional<std::vector<std::string>> GatherSelection(jobs::Direction direction, std::vector<std::string> paths)
 {
     using namespace std::chrono;
+    // Each run's names are its own folder's: made whole here, before they go
+    // to the run that gathers them (two a.txt in two folders are two files).
+    for (std::string& path : paths) {
+        const std::wstring wide = Wide(path);
+        const DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+        std::wstring full(size, L'\0');
+        const DWORD n = size ? ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr) : 0;
+        if (n > 0 && n < size) path = Narrow(full.substr(0, n));
+    }
     const std::wstring title = direction == jobs::Direction::Codify ? L"protect" : L"unprotect";
     // One gathering at a time in this session, for each direction.
     const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, (L"Local\\ZanfoGathers-" + title).c_str());

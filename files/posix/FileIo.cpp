@@ -88,7 +88,7 @@ UniqueFd OpenInput(const Found& found, int& error, InputState* state)
         return UniqueFd();
     }
     if (!S_ISREG(st.st_mode)) error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    else if (IdOf(st) != found.id) error = ESTALE;
+    else if (IdOf(st) != found.id) error = ELOOP;
     if (error) return UniqueFd();
     if (state) *state = StateOf(st);
     return fd;

@@ -95,7 +95,7 @@ int FindOutputPlace(const std::string& path, OutputPlace& place)
     for (std::size_t at = full.find_first_of(L"\\/", root); at != std::wstring::npos && at <= slash;
          at = full.find_first_of(L"\\/", at + 1)) {
         const std::wstring folder = full.substr(0, at);
-        const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+        const DWORD attributes = ::GetFileAttributesW(ApiPath(folder).c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) return ErrnoOf(::GetLastError());
         if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return ENOTDIR;
         const std::wstring above = folder.substr(0, std::max(folder.find_last_of(L"\\/"), root));
@@ -105,7 +105,7 @@ int FindOutputPlace(const std::string& path, OutputPlace& place)
         }
     }
     place.folder = full.substr(0, std::max(slash, root));
-    const DWORD attributes = ::GetFileAttributesW(full.c_str());
+    const DWORD attributes = ::GetFileAttributesW(ApiPath(full).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = ::GetLastError();
         if (error != ERROR_FILE_NOT_FOUND) return ErrnoOf(error);
@@ -119,7 +119,7 @@ int FindOutputPlace(const std::string& path, OutputPlace& place)
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return EISDIR;
     // A file there: which one (through a link, its target), and only a
     // regular file on a disk that this user may write.
-    const Handle existing(::CreateFileW(full.c_str(), FILE_READ_ATTRIBUTES | READ_CONTROL,
+    const Handle existing(::CreateFileW(ApiPath(full).c_str(), FILE_READ_ATTRIBUTES | READ_CONTROL,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                         0, nullptr));
     if (!existing.Valid()) return ErrnoOf(::GetLastError());
@@ -131,7 +131,7 @@ int FindOutputPlace(const std::string& path, OutputPlace& place)
     if (!::GetFileInformationByHandle(existing.Get(), &info)) return ErrnoOf(::GetLastError());
     if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) return EACCES;
     {
-        const Handle writable(::CreateFileW(full.c_str(), GENERIC_WRITE,
+        const Handle writable(::CreateFileW(ApiPath(full).c_str(), GENERIC_WRITE,
                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                             OPEN_EXISTING, 0, nullptr));
         if (!writable.Valid()) return ErrnoOf(::GetLastError());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -19,7 +20,7 @@ namespace {
 // A name opened to be looked at, not read: folders too.
 files::Handle Look(const std::string& path)
 {
-    return files::Handle(::CreateFileW(files::Wide(path).c_str(), FILE_READ_ATTRIBUTES,
+    return files::Handle(::CreateFileW(files::ApiPath(files::Wide(path)).c_str(), FILE_READ_ATTRIBUTES,
                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
@@ -42,36 +43,78 @@ std::thread StartQuietThread(std::function<void()> body)
     return std::thread(std::move(body));
 }
 
+namespace {
+
+// A walk down from one folder by its \\?\ name, where names below grow as
+// long as they like: links and junctions stay out, as they do on Linux, each
+// folder is visited once, and each file is named from the folder as it was
+// given.
+class Walk {
+public:
+    explicit Walk(std::vector<FoundFile>& found) : found_(found) {}
+    std::string error;
+
+    void Folder(const std::wstring& api, const std::wstring& shown)
+    {
+        const FileId id = IdOf(api);
+        if (!seen_.insert(id).second) return;
+        WIN32_FIND_DATAW data;
+        const HANDLE search = ::FindFirstFileExW((api + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                                 nullptr, FIND_FIRST_EX_LARGE_FETCH);
+        if (search == INVALID_HANDLE_VALUE) {
+            const DWORD code = ::GetLastError();
+            // One this user may not read is left out, as one gone meanwhile.
+            if (code != ERROR_ACCESS_DENIED && code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND &&
+                error.empty())
+                error = std::strerror(files::ErrnoOf(code));
+            return;
+        }
+        std::vector<std::wstring> folders;
+        do {
+            const std::wstring name = data.cFileName;
+            if (name == L"." || name == L".." || (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                folders.push_back(name);
+                continue;
+            }
+            const std::wstring file = api + L"\\" + name;
+            found_.push_back({files::Narrow(Join(shown, name)), {files::Narrow(file), IdOf(file)}});
+        } while (::FindNextFileW(search, &data));
+        ::FindClose(search);
+        for (const std::wstring& name : folders) Folder(api + L"\\" + name, Join(shown, name));
+    }
+
+private:
+    static std::wstring Join(const std::wstring& folder, const std::wstring& name)
+    {
+        const bool separated = !folder.empty() && (folder.back() == L'\\' || folder.back() == L'/');
+        return folder + (separated ? L"" : L"\\") + name;
+    }
+    static FileId IdOf(const std::wstring& path)
+    {
+        const files::Handle h = Look(files::Narrow(path));
+        return h.Valid() ? files::IdOf(h.Get()) : FileId{};
+    }
+
+    std::vector<FoundFile>& found_;
+    std::set<FileId> seen_;
+};
+
+}  // namespace
+
 std::vector<FoundFile> FilesBelow(const std::string& folder, std::string& error)
 {
-    namespace fs = std::filesystem;
     std::vector<FoundFile> found;
-    std::set<FileId> seen;
-    const auto id = [](const fs::path& path) {
-        const files::Handle h = Look(files::Narrow(path.wstring()));
-        return h.Valid() ? files::IdOf(h.Get()) : FileId{};
-    };
-    seen.insert(id(fs::path(files::Wide(folder))));
-    std::error_code failed;
-    for (fs::recursive_directory_iterator it(fs::path(files::Wide(folder)), fs::directory_options::skip_permission_denied,
-                                             failed),
-         end;
-         !failed && it != end; it.increment(failed)) {
-        const DWORD attributes = ::GetFileAttributesW(it->path().c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES) continue;
-        // Links and junctions stay out, as they do on Linux.
-        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-            it.disable_recursion_pending();
-            continue;
-        }
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-            if (!seen.insert(id(it->path())).second) it.disable_recursion_pending();
-            continue;
-        }
-        const std::string path = files::Narrow(it->path().wstring());
-        found.push_back({path, {path, id(it->path())}});
+    const std::wstring given = files::Wide(folder);
+    std::wstring root = files::ApiPath(given, true);
+    while (root.size() > 7 && (root.back() == L'\\' || root.back() == L'/')) root.pop_back();  // C:\ stays whole
+    if (::GetFileAttributesW(root.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        error = std::strerror(files::ErrnoOf(::GetLastError()));
+        return found;
     }
-    error = failed ? failed.message() : std::string();
+    Walk walk(found);
+    walk.Folder(root, given);
+    error = walk.error;
     std::sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) { return a.path < b.path; });
     return found;
 }
@@ -101,7 +144,7 @@ bool SameFile(const std::string& a, const std::string& b)
 
 bool Readable(const std::string& path, int& error)
 {
-    const files::Handle file(::CreateFileW(files::Wide(path).c_str(), GENERIC_READ,
+    const files::Handle file(::CreateFileW(files::ApiPath(files::Wide(path)).c_str(), GENERIC_READ,
                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     error = file.Valid() ? 0 : files::ErrnoOf(::GetLastError());
@@ -110,21 +153,21 @@ bool Readable(const std::string& path, int& error)
 
 bool IsExistingFile(const std::string& path)
 {
-    const DWORD attributes = ::GetFileAttributesW(files::Wide(path).c_str());
+    const DWORD attributes = ::GetFileAttributesW(files::ApiPath(files::Wide(path)).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool MakeFolders(const std::string& path)
 {
     std::error_code failed;
-    const std::filesystem::path folder(files::Wide(path));
+    const std::filesystem::path folder(files::ApiPath(files::Wide(path)));
     std::filesystem::create_directories(folder, failed);
     return std::filesystem::is_directory(folder, failed);
 }
 
 bool IsFolder(const std::string& path)
 {
-    const DWORD attributes = ::GetFileAttributesW(files::Wide(path).c_str());
+    const DWORD attributes = ::GetFileAttributesW(files::ApiPath(files::Wide(path)).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 

@@ -25,7 +25,7 @@ int PlatformInput::Open(const std::string& path, InputKind kind, const FileId* f
     const bool disk = ::GetFileType(file.Get()) == FILE_TYPE_DISK && ::GetFileInformationByHandle(file.Get(), &info);
     if (disk && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return EISDIR;
     if (found && disk && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) return ELOOP;
-    if (found && (!disk || IdOf(file.Get()) != *found)) return ESTALE;
+    if (found && (!disk || IdOf(file.Get()) != *found)) return ELOOP;
     // A pipe or a device (the console, say) could keep the window waiting.
     if (kind == InputKind::RegularOnly && ::GetFileType(file.Get()) != FILE_TYPE_DISK) return EINVAL;
     owned_ = std::move(file);

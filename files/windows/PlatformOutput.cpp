@@ -56,7 +56,7 @@ int PlatformOutput::Open(const std::string& path, Access access)
         }
         if (error != ERROR_SUCCESS) {
             file.Close();
-            ::DeleteFileW(name.c_str());
+            ::DeleteFileW(ApiPath(name).c_str());
             return ErrnoOf(error);
         }
         file_ = std::move(file);
@@ -86,7 +86,7 @@ sys::Recycled PlatformOutput::ToRecycleBin()
     if (::GetDriveTypeW(root.c_str()) != DRIVE_FIXED) return sys::Recycled::No;
     const sys::Recycled recycled = sys::Recycle(place_.full);
     if ((recycled == sys::Recycled::Yes || recycled == sys::Recycled::ForGood) &&
-        ::GetFileAttributesW(place_.full.c_str()) != INVALID_FILE_ATTRIBUTES)
+        ::GetFileAttributesW(ApiPath(place_.full).c_str()) != INVALID_FILE_ATTRIBUTES)
         return sys::Recycled::No;
     return recycled;
 }
@@ -97,10 +97,21 @@ PlatformOutput::Outcome PlatformOutput::Commit(const ReplaceRule& rule)
     outcome.replaced = place_.exists;
     outcome.otherLinks = place_.exists && place_.oldLinks > 1;
     Handle earlier;
+    // The new file was made hidden, to be seen by no one until now: it takes
+    // the attributes a new file has, or those of the file it replaces (the
+    // user's own hidden one stays so).
+    DWORD attributes = FILE_ATTRIBUTE_ARCHIVE;
     if (place_.exists) {
         earlier = OpenEarlier(DELETE);
         outcome.ownerNotKept = KeepSecurity(earlier.Get(), file_.Get(), access_ == Access::OwnerOnly);
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (::GetFileInformationByHandle(earlier.Get(), &info)) {
+            constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                   FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+            if (info.dwFileAttributes & kept) attributes = info.dwFileAttributes & kept;
+        }
     }
+    if (!sys::SetAttributes(file_.Get(), attributes)) RaiseLast();
     // The data reach the disk before the name moves, so a crash leaves the old
     // file or the new one, never a hole.
     if (!sys::Flush(file_.Get())) RaiseLast();
@@ -152,7 +163,7 @@ PlatformOutput::Outcome PlatformOutput::Commit(const ReplaceRule& rule)
         // The earlier file goes; if its handle will not take the mark, by its name.
         if (!sys::Dispose(earlier.Get(), true)) {
             earlier.Close();
-            ::DeleteFileW(aside.c_str());
+            ::DeleteFileW(ApiPath(aside).c_str());
         }
     }
     outcome.committed = true;

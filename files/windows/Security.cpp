@@ -127,7 +127,7 @@ bool WritableByOthers(const std::wstring& folder)
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     bool writable = false;
-    if (::GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+    if (::GetNamedSecurityInfoW(ApiPath(folder).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
                                 nullptr, &descriptor) == ERROR_SUCCESS) {
         if (!dacl) {
             writable = true;  // no DACL: everyone may do anything

@@ -23,7 +23,7 @@ HANDLE CreateFile(const std::wstring& path, DWORD access, DWORD share, DWORD dis
                   SECURITY_ATTRIBUTES* security)
 {
     if (Inject(Call::Open) > 0) return Failed(INVALID_HANDLE_VALUE);
-    return ::CreateFileW(path.c_str(), access, share, security, disposition, flags, nullptr);
+    return ::CreateFileW(files::ApiPath(path).c_str(), access, share, security, disposition, flags, nullptr);
 }
 
 BOOL Read(HANDLE file, void* buffer, DWORD count, DWORD* done)
@@ -58,14 +58,23 @@ BOOL Close(HANDLE file)
 BOOL Rename(HANDLE file, const std::wstring& to, bool replace)
 {
     if (Inject(Call::Rename) > 0) return Failed(FALSE);
-    const std::size_t bytes = sizeof(FILE_RENAME_INFO) + to.size() * sizeof(wchar_t);
+    const std::wstring target = files::ApiPath(to);
+    const std::size_t bytes = sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t);
     std::vector<unsigned char> storage(bytes + sizeof(wchar_t), 0);
     auto* info = reinterpret_cast<FILE_RENAME_INFO*>(storage.data());
     info->ReplaceIfExists = replace ? TRUE : FALSE;
     info->RootDirectory = nullptr;
-    info->FileNameLength = DWORD(to.size() * sizeof(wchar_t));
-    std::copy(to.begin(), to.end(), info->FileName);
+    info->FileNameLength = DWORD(target.size() * sizeof(wchar_t));
+    std::copy(target.begin(), target.end(), info->FileName);
     return ::SetFileInformationByHandle(file, FileRenameInfo, info, DWORD(storage.size()));
+}
+
+BOOL SetAttributes(HANDLE file, DWORD attributes)
+{
+    if (Inject(Call::Chmod) > 0) return Failed(FALSE);
+    FILE_BASIC_INFO info{};  // times of 0: left as they are
+    info.FileAttributes = attributes;
+    return ::SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof info);
 }
 
 BOOL Dispose(HANDLE file, bool deleteOnClose)

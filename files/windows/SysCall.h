@@ -18,6 +18,8 @@ BOOL Close(HANDLE file);
 // Renames an open file (it needs DELETE access) to a full path; without
 // `replace`, only while no file has that name.
 BOOL Rename(HANDLE file, const std::wstring& to, bool replace);
+// Sets an open file's attributes (Call::Chmod).
+BOOL SetAttributes(HANDLE file, DWORD attributes);
 // Marks an open file to go when its last handle closes, or takes the mark off.
 BOOL Dispose(HANDLE file, bool deleteOnClose);
 // Moves a file to the Recycle Bin. Where the bin would not keep it (turned

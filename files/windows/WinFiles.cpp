@@ -28,6 +28,26 @@ std::string Narrow(const std::wstring& utf16)
     return out;
 }
 
+std::wstring ApiPath(const std::wstring& path, bool always)
+{
+    if ((path.size() < MAX_PATH - 12 && !always) || path.rfind(L"\\\\?\\", 0) == 0 || path.rfind(L"\\\\.\\", 0) == 0) return path;
+    const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return path;
+    std::wstring full(size, L'\0');
+    const DWORD n = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    if (n == 0 || n >= size) return path;
+    full.resize(n);
+    if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share
+    return L"\\\\?\\" + full;
+}
+
+std::wstring PlainPath(const std::wstring& path)
+{
+    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + path.substr(8);
+    if (path.rfind(L"\\\\?\\", 0) == 0) return path.substr(4);
+    return path;
+}
+
 int ErrnoOf(DWORD error)
 {
     switch (error) {
@@ -160,11 +180,7 @@ std::string PathOf(HANDLE file)
     if (n == 0 || n >= path.size()) return {};
     std::wstring text(path.data(), n);
     // The \\?\ the system puts before a drive's paths is no part of the name a user knows.
-    if (text.rfind(L"\\\\?\\UNC\\", 0) == 0)
-        text = L"\\" + text.substr(7);
-    else if (text.rfind(L"\\\\?\\", 0) == 0)
-        text = text.substr(4);
-    return Narrow(text);
+    return Narrow(PlainPath(text));
 }
 
 namespace {

@@ -17,6 +17,14 @@ namespace zanfo::files {
 std::wstring Wide(const std::string& utf8);
 std::string Narrow(const std::wstring& utf16);
 
+// A name as the file calls take it: a long one (past MAX_PATH, less the room
+// a folder's names need) in its \\?\ form, which every call takes however the
+// system is set; others as they are.
+// `always`: short names too (a folder whose names below may grow long).
+std::wstring ApiPath(const std::wstring& path, bool always = false);
+// A name without the \\?\ (\\?\UNC\) before it, as a person reads it.
+std::wstring PlainPath(const std::wstring& path);
+
 // The errno value that tells what a Win32 error code tells.
 int ErrnoOf(DWORD error);
 // The Win32 error code for an errno value (for a fault a test injects).

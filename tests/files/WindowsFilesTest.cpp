@@ -77,6 +77,49 @@ TEST(WindowsFiles, TheNewFileIsUnseenUntilTheCommitAndGoneWithoutOne)
     EXPECT_EQ(dir.Listing(), "fresh out ");
 }
 
+// The new file is hidden until the commit; then it has the attributes of a new
+// file, or of the file it replaces: a visible one stays visible, the user's
+// own hidden one stays hidden. In every way of writing.
+TEST(WindowsFiles, TheCommittedFileIsSeen)
+{
+    struct Case {
+        const char* what;
+        DWORD earlier;  // 0: no file at the name
+        SafeOutput::Access access;
+        DWORD hidden;  // whether the output ends hidden
+    } cases[] = {
+        {"a new protected file", 0, SafeOutput::Access::Default, 0},
+        {"a new restored file", 0, SafeOutput::Access::OwnerOnly, 0},
+        {"over a visible file", FILE_ATTRIBUTE_ARCHIVE, SafeOutput::Access::Default, 0},
+        {"over a visible file, restored", FILE_ATTRIBUTE_NORMAL, SafeOutput::Access::OwnerOnly, 0},
+        {"over the user's hidden file", FILE_ATTRIBUTE_HIDDEN, SafeOutput::Access::Default, FILE_ATTRIBUTE_HIDDEN},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::wstring wide = std::filesystem::path(dir / "out").wstring();
+        if (c.earlier) {
+            WriteFile(dir / "out", "earlier");
+            ASSERT_TRUE(::SetFileAttributesW(wide.c_str(), c.earlier)) << c.what;
+        }
+        SafeOutput out;
+        ASSERT_EQ(out.Open(dir / "out", c.access), 0) << c.what;
+        Put(out, "new");
+        ASSERT_TRUE(out.Commit().committed) << c.what;
+        const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+        ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << c.what;
+        EXPECT_EQ(attributes & FILE_ATTRIBUTE_HIDDEN, c.hidden) << c.what << ": " << attributes;
+        WIN32_FIND_DATAW found{};
+        const HANDLE search = ::FindFirstFileW((std::filesystem::path(dir.Path()).wstring() + L"\\*").c_str(), &found);
+        bool listed = false;
+        if (search != INVALID_HANDLE_VALUE) {
+            do listed = listed || std::wstring(found.cFileName) == L"out";
+            while (::FindNextFileW(search, &found));
+            ::FindClose(search);
+        }
+        EXPECT_TRUE(listed) << c.what;
+    }
+}
+
 TEST(WindowsFiles, ConsentHoldsUntilTheCommit)
 {
     {

@@ -3,7 +3,9 @@
 # worked examples of the format byte for byte, files of 0, 1, 8191, 300,000
 # bytes and 3 MiB with the bytes the Linux build writes, an existing output
 # refused without --force, a wrong password, a password in another code page,
-# the modern format both ways with the Linux build, a name beyond ASCII.
+# the modern format both ways with the Linux build, a name beyond ASCII, long
+# paths, names that read as options, outputs not left hidden, password files
+# in UTF-16 and ANSI that reads as UTF-8 too.
 # Usage: cli_test.sh ZANFO-CLI.EXE LINUX-ZANFO-CLI
 set -euo pipefail
 exe=$(realpath "$1")
@@ -39,7 +41,8 @@ VECTORS
 # Files of every size that matters, against the Linux build's bytes.
 for size in 0 1 8191 300000 3145728; do
   head -c "$size" /dev/urandom >"f$size"
-  printf 'Seña 2026\n' | win codify "f$size" --password-stdin
+  # A UTF-8 line beyond ASCII reads as ANSI text too: said to be UTF-8.
+  printf 'Seña 2026\n' | win codify "f$size" --password-stdin --password-encoding utf-8
   printf 'Seña 2026\n' | "$linux" codify "f$size" -o "linux$size.xxx" --password-stdin
   expect "$size bytes: the bytes of the Linux build" cmp -s "f$size.xxx" "linux$size.xxx"
   printf 'Seña 2026\n' | win decodify "f$size.xxx" -o "back$size" --password-stdin
@@ -76,16 +79,16 @@ expect "--codepage 1251 opens a Cyrillic password's file" test "$(cat hi)" = 'Hi
 # The modern format both ways with the Linux build, its password in any
 # script; a damaged file is refused whole.
 head -c 200000 /dev/urandom >modern
-printf 'Пароль ζ\n' | win codify --format age modern --password-stdin
+printf 'Пароль ζ\n' | win codify --format age modern --password-stdin --password-encoding utf-8
 expect "the modern format is written as modern.age" test "$(head -c 21 modern.age)" = age-encryption.org/v1
 printf 'Пароль ζ\n' | "$linux" decodify modern.age -o by-linux --password-stdin
 expect "the Linux build opens what Windows wrote" cmp -s modern by-linux
 printf 'Пароль ζ\n' | "$linux" codify --format age modern -o linux.age --password-stdin
-printf 'Пароль ζ\n' | win decodify linux.age -o by-windows --password-stdin
+printf 'Пароль ζ\n' | win decodify linux.age -o by-windows --password-stdin --password-encoding utf-8
 expect "Windows opens what the Linux build wrote" cmp -s modern by-windows
 python3 -c 'import sys; b = bytearray(open(sys.argv[1], "rb").read()); b[-1] ^= 1; open(sys.argv[2], "wb").write(b)' linux.age damaged.age
 set +e
-printf 'Пароль ζ\n' | win decodify damaged.age -o from-damaged --password-stdin 2>err
+printf 'Пароль ζ\n' | win decodify damaged.age -o from-damaged --password-stdin --password-encoding utf-8 2>err
 status=$?
 set -e
 expect "a damaged file is status 1" test "$status" = 1
@@ -125,6 +128,53 @@ status=$?
 set -e
 expect "a pattern that matches nothing is status 2" test "$status" = 2
 expect "and named" grep -q 'no file matches it' err
+
+# Long paths (300 characters and more) through every way of writing: a new
+# file, a replaced one, a restored one, and the walk of a folder (-r).
+long=$(python3 -c 'print("/".join(["d" * 60] * 5))')
+mkdir -p "$long"
+printf 'deep' >"$long/f"
+winlong=$(printf '%s' "$long" | tr / '\\')
+printf 'pw\n' | win codify "$winlong\\f" --password-stdin
+expect "a file 300 characters deep is protected" test "$(wc -c <"$long/f.xxx")" = 36
+printf 'pw\n' | win codify "$winlong\\f" --password-stdin --force
+expect "and replaced there" test "$(wc -c <"$long/f.xxx")" = 36
+rm "$long/f"
+printf 'pw\n' | win decodify "$winlong\\f.xxx" --password-stdin
+expect "and restored there" test "$(cat "$long/f")" = deep
+rm "$long/f.xxx"
+printf 'pw\n' | win codify -r "d$(printf '%059d' 0 | tr 0 d)" --password-stdin
+expect "and found by the walk of a folder" test -s "$long/f.xxx"
+expect "nothing else is left there" test "$(ls -A "$long")" = "$(printf 'f\nf.xxx')"
+
+# Names that read as options are names: the runtime hands them over as they stand.
+printf 'x' >-platform
+printf 'y' >-reverse
+printf 'pw\n' | win codify --password-stdin -- -platform -reverse
+expect "files named -platform and -reverse are protected" test -s ./-platform.xxx -a -s ./-reverse.xxx
+
+# An output is seen once it is there: not hidden, listed by dir (which leaves hidden files out).
+"$here/../../scripts/wine-run.sh" cmd /c dir /b kept.xxx f0.xxx back0 >listed 2>&1 || true
+expect "written files are not hidden" test "$(tr -d '\r' <listed | sort | tr '\n' ' ')" = "back0 f0.xxx kept.xxx "
+
+# Password files as Windows editors save them: Notepad's "Unicode" (UTF-16
+# with its byte order mark) is read as such; an ANSI line that is valid UTF-8
+# too ("Weiß€" in Windows-1252) is refused by codify, which says how to choose.
+printf 'data' >enc
+bytes fffe53006500f10061000d000a00 >unicode.txt
+win codify enc -o enc.xxx --password-file unicode.txt
+printf 'Se\xf1a\n' | "$linux" decodify enc.xxx -o enc.back --password-stdin --password-encoding ansi
+expect "a UTF-16 password file" test "$(cat enc.back)" = data
+printf 'Wei\xdf\x80\n' >ansi.txt
+set +e
+win codify enc -o ambiguous.xxx --password-file ansi.txt 2>err
+status=$?
+set -e
+expect "an ANSI line that is UTF-8 too is refused to protect" test "$status" = 2 -a ! -e ambiguous.xxx
+expect "and the user is told how to choose" grep -q -- "--password-encoding" err
+win codify enc -o ambiguous.xxx --password-file ansi.txt --password-encoding ansi
+win decodify ambiguous.xxx -o ambiguous.back --password-file ansi.txt
+expect "named ansi, it protects; unnamed, both readings open it" test "$(cat ambiguous.back)" = data
 
 echo "$failures failed"
 exit $((failures > 0))

@@ -221,11 +221,12 @@ expect "Shift+Tab back round to Decodify File, Enter presses it" test "$(cat aga
 stop
 
 echo "== Protect with Zanfo on three files: Explorer starts three zanfo.exe, and one password box takes them"
-mkdir selection
-for n in 1 2 3; do printf 'file %s' "$n" >"selection/$n.txt"; done
+# Each named as its own folder has it (a.txt in three folders): three files.
+mkdir -p selection/1 selection/2 selection/3
+for n in 1 2 3; do printf 'file %s' "$n" >"selection/$n/a.txt"; done
 runs=()
 for n in 1 2 3; do
-  wine "$exe" --protect -- "$(windows_path "$dir/selection/$n.txt")" &
+  (cd "selection/$n" && exec wine "$exe" --protect -- a.txt) &
   runs+=($!)
 done
 box=$(wait_for Zanfo 120)
@@ -237,8 +238,8 @@ wait_gone "$box"
 close_answer Zanfo  # the summary
 for run in "${runs[@]}"; do wait "$run" 2>/dev/null || true; done
 for n in 1 2 3; do
-  printf 'Lluvia-47\n' | "$linux" codify "selection/$n.txt" -o "selection/$n.reference" --password-stdin
-  expect "$n.txt protected beside itself, the bytes of the Linux build" cmp -s "selection/$n.txt.xxx" "selection/$n.reference"
+  printf 'Lluvia-47\n' | "$linux" codify "selection/$n/a.txt" -o "selection/$n/reference" --password-stdin
+  expect "$n/a.txt protected beside itself, the bytes of the Linux build" cmp -s "selection/$n/a.txt.xxx" "selection/$n/reference"
 done
 expect "by one run: no other password box is left" not shows Zanfo 2
 
