@@ -72,7 +72,7 @@ private:
 // Why a file that a walk found was not opened, when it is no longer that file.
 const char* NotAsFound(const JobSpec& what, int error)
 {
-    return what.found && (error == ELOOP || error == ESTALE || error == EINVAL)
+    return what.found && (error == ELOOP || error == EINVAL)
                ? "it is no longer the file found in its folder (a link or another file took its place)"
                : nullptr;
 }
