@@ -56,6 +56,25 @@ std::string BatchPrompt(const jobs::BatchPlan& plan)
     return prompt;
 }
 
+std::string BatchExistingText(const std::vector<std::string>& names)
+{
+    constexpr std::size_t kShown = 5;
+    std::string list;
+    for (std::size_t k = 0; k < names.size() && k < kShown; ++k) {
+        if (!list.empty()) list += '\n';
+        list += QuotedName(names[k]);
+    }
+    if (names.size() > kShown) list += '\n' + Said(BatchMore, std::to_string(names.size() - kShown));
+    return Said(BatchExisting, list);
+}
+
+std::string BatchAllSkipped(const jobs::BatchPlan& plan)
+{
+    std::string text = Said(BatchSkipped, std::to_string(plan.files.size()));
+    if (!plan.refused.empty()) text += '\n' + BatchFailures(plan.refused);
+    return text;
+}
+
 std::string BatchFailures(const std::vector<jobs::BatchFailure>& failures)
 {
     std::string lines;

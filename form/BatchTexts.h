@@ -12,6 +12,12 @@ namespace zanfo::form {
 std::string BatchPrompt(const jobs::BatchPlan& plan);
 // One line for each file that came to nothing: "NAME: why".
 std::string BatchFailures(const std::vector<jobs::BatchFailure>& failures);
+// The question about the outputs that stand there: a few of their names, and
+// how many more (the whole list is the window's to show on request).
+std::string BatchExistingText(const std::vector<std::string>& names);
+// Why a run of files that were all kept as they were asks nothing: how many
+// were skipped, and the names given that were no work.
+std::string BatchAllSkipped(const jobs::BatchPlan& plan);
 // "Files protected: 11 of 12.", and what was skipped or not started.
 std::string BatchSummary(const jobs::BatchPlan& plan, const jobs::BatchResult& result);
 

@@ -10,10 +10,9 @@
 #include "base/Quote.h"
 #include "crypto/Blowfish.h"
 #include "files/Platform.h"
-#include "form/BatchTexts.h"
+#include "form/BatchFlow.h"
 #include "form/Form.h"
 #include "format/CodePage.h"
-#include "format/RunKey.h"
 #include "jobs/Batch.h"
 #include "lang/LanguageChoice.h"
 #include "lang/MessageTexts.h"
@@ -43,9 +42,9 @@ std::string FileName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The dialogs as the batch's host: the Recycle Bin for an earlier file, the
-// question when it cannot go there, a progress window for each file.
-class Host final : public jobs::BatchHost {
+// The flow's questions in the Win32 dialogs: the Recycle Bin for an earlier
+// file, the question when it cannot go there, one progress window over the run.
+class Host final : public form::BatchQuestions {
 public:
     explicit Host(bool protect) : protect_(protect), progress_(nullptr) {}
     ReplaceRule Replacing() override
@@ -53,7 +52,7 @@ public:
         ReplaceRule rule;
         rule.toTrash = true;
         rule.forGood = [](const std::string& path) {
-            return AskYesNo(nullptr, Said(AskReplaceForGood, QuotedName(path)));
+            return win::AskYesNo(nullptr, Said(AskReplaceForGood, QuotedName(path)));
         };
         return rule;
     }
@@ -75,51 +74,44 @@ public:
     {
         progress_.Say(started ? Said(NoteDeriving, QuotedName(FileName(input_))) : std::string());
     }
-    void Done() { progress_.Finish(); }
+    void RunOver() override { progress_.Finish(); }
+
+    // The outputs that stand there: Replace, Skip them (the default), or Cancel.
+    Existing AskExisting(const std::string& text, const std::vector<std::string>&) override
+    {
+        const std::wstring content = Wide(text);
+        const std::wstring replace = Wide(NoteTexts[BatchReplace]), skip = Wide(NoteTexts[BatchSkip]);
+        constexpr int kReplace = 100, kSkip = 101;
+        const TASKDIALOG_BUTTON buttons[] = {{kReplace, replace.c_str()}, {kSkip, skip.c_str()}};
+        TASKDIALOGCONFIG config{};
+        config.cbSize = sizeof config;
+        config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
+        config.dwCommonButtons = TDCBF_CANCEL_BUTTON;
+        config.pszWindowTitle = L"Zanfo";
+        config.pszMainIcon = TD_WARNING_ICON;
+        config.pszContent = content.c_str();
+        config.pButtons = buttons;
+        config.cButtons = UINT(std::size(buttons));
+        config.nDefaultButton = kSkip;
+        int pressed = IDCANCEL;
+        if (FAILED(::TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) return Existing::Cancel;
+        if (pressed == kReplace) return Existing::Replace;
+        return pressed == kSkip ? Existing::Skip : Existing::Cancel;
+    }
+    bool AskPassword(const std::string& prompt, bool protect, jobs::Format* format, PasswordText& typed) override
+    {
+        const CodePage* system = CodePage::Find(SystemCodePage());
+        return win::AskPassword(nullptr, prompt, protect, system ? *system : CodePage::Windows1252(), typed, format,
+                                !protect || (format && *format == jobs::Format::Age), protect);
+    }
+    bool AskYesNo(const std::string& question) override { return win::AskYesNo(nullptr, question); }
+    void Tell(const std::string& text, const std::string& details) override { ShowPlainMessageBox(nullptr, text, details); }
 
 private:
     bool protect_;
     win::Progress progress_;
     std::string title_, input_;
 };
-
-// The files that stand at their output names already: Replace (true), Skip
-// them (each marked), or Cancel (nothing).
-std::optional<bool> Existing(jobs::BatchPlan& plan, const std::vector<std::string>& existing)
-{
-    std::string names;
-    for (const std::string& name : existing) {
-        if (!names.empty()) names += '\n';
-        names += QuotedName(name);
-    }
-    const std::wstring text = Wide(Said(BatchExisting, names));
-    const std::wstring replace = Wide(NoteTexts[BatchReplace]), skip = Wide(NoteTexts[BatchSkip]);
-    constexpr int kReplace = 100, kSkip = 101;
-    const TASKDIALOG_BUTTON buttons[] = {{kReplace, replace.c_str()}, {kSkip, skip.c_str()}};
-    TASKDIALOGCONFIG config{};
-    config.cbSize = sizeof config;
-    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
-    config.dwCommonButtons = TDCBF_CANCEL_BUTTON;
-    config.pszWindowTitle = L"Zanfo";
-    config.pszMainIcon = TD_WARNING_ICON;
-    config.pszContent = text.c_str();
-    config.pButtons = buttons;
-    config.cButtons = UINT(std::size(buttons));
-    config.nDefaultButton = kSkip;
-    int pressed = IDCANCEL;
-    if (FAILED(::TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) return std::nullopt;
-    if (pressed == kReplace) return true;
-    if (pressed != kSkip) return std::nullopt;
-    for (jobs::BatchFile& file : plan.files) file.skip = file.checked.outputExists;
-    return false;
-}
-
-bool Prepare(jobs::BatchPlan& plan, const std::vector<std::string>& paths, jobs::Format format, Host& host)
-{
-    plan = jobs::PlanBatch(paths, plan.direction, format);
-    const std::vector<std::string> existing = jobs::CheckBatch(plan, host);
-    return existing.empty() || Existing(plan, existing).has_value();
-}
 
 // The gathering run's window: a message-only window that takes the files of
 // the runs started after it, as UTF-8 names each ended by a zero byte.
@@ -222,43 +214,9 @@ int RunBatchFlow(jobs::Direction direction, const std::vector<std::string>& path
         RestoreLanguage(store, language);
     } catch (const std::exception&) {  // the stored choice unreadable: English
     }
-    const bool protect = direction == jobs::Direction::Codify;
-    jobs::Format format = protect ? form::StoredFormat(store) : jobs::Format::Classic;
-    Host host(protect);
-    jobs::BatchPlan plan;
-    plan.direction = direction;
-    if (!Prepare(plan, paths, format, host)) return 1;
-    if (plan.files.empty()) {
-        ShowPlainMessageBox(nullptr, NoteTexts[BatchNothing], form::BatchFailures(plan.refused));
-        return 1;
-    }
-
     const CodePage* system = CodePage::Find(SystemCodePage());
-    const CodePage& page = system ? *system : CodePage::Windows1252();
-    const jobs::Format stored = format;
-    TypedPassword typed;
-    if (!AskPassword(nullptr, form::BatchPrompt(plan), protect, page, typed, protect ? &format : nullptr,
-                     !protect || format == jobs::Format::Age, protect))
-        return 1;
-    PasswordBytes bytes;
-    const bool usable = Utf8ToPassword(typed.View(), page, bytes);
-    if (protect) {
-        if (typed.Empty() && !AskYesNo(nullptr, NoteTexts[AskEmptyPassword])) return 1;
-        if (format != stored) {
-            try {
-                form::StoreFormat(store, format);
-            } catch (const std::exception&) {  // remembered or not, this run takes it
-            }
-            if (!Prepare(plan, paths, format, host)) return 1;
-        }
-    }
-    TDCP_blowfish cipher;
-    std::optional<RunKey> key;
-    if (usable) key.emplace(cipher, bytes.View());
-    const jobs::BatchResult result = jobs::RunBatch(plan, {key ? &*key : nullptr, typed.View()}, cipher, host);
-    host.Done();
-    ShowPlainMessageBox(nullptr, form::BatchSummary(plan, result), form::BatchFailures(result.failures));
-    return result.failures.empty() && !result.cancelled ? 0 : 1;
+    Host host(direction == jobs::Direction::Codify);
+    return form::RunBatchFlow(direction, paths, store, host, system ? *system : CodePage::Windows1252());
 }
 
 }  // namespace zanfo::win

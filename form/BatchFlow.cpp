@@ -1,0 +1,86 @@
+#include "BatchFlow.h"
+
+#include <exception>
+
+#include "BatchTexts.h"
+#include "Form.h"
+#include "crypto/Blowfish.h"
+#include "format/RunKey.h"
+#include "lang/MessageTexts.h"
+
+namespace zanfo::form {
+namespace {
+
+// The plan for the format, checked, and the question about the outputs that
+// stand there asked: false when the user cancelled.
+bool Prepare(jobs::BatchPlan& plan, const std::vector<std::string>& paths, jobs::Direction direction,
+             jobs::Format format, BatchQuestions& ui)
+{
+    plan = jobs::PlanBatch(paths, direction, format);
+    const std::vector<std::string> existing = jobs::CheckBatch(plan, ui);
+    if (existing.empty()) return true;
+    switch (ui.AskExisting(BatchExistingText(existing), existing)) {
+    case BatchQuestions::Existing::Replace: return true;
+    case BatchQuestions::Existing::Skip:
+        for (jobs::BatchFile& file : plan.files) file.skip = file.checked.outputExists;
+        return true;
+    case BatchQuestions::Existing::Cancel: return false;
+    }
+    return false;
+}
+
+bool AllSkipped(const jobs::BatchPlan& plan)
+{
+    for (const jobs::BatchFile& file : plan.files)
+        if (!file.skip) return false;
+    return true;
+}
+
+}  // namespace
+
+int RunBatchFlow(jobs::Direction direction, const std::vector<std::string>& paths, LanguageStore& store,
+                 BatchQuestions& ui, const CodePage& page)
+{
+    const bool protect = direction == jobs::Direction::Codify;
+    jobs::Format format = protect ? StoredFormat(store) : jobs::Format::Classic;
+    jobs::BatchPlan plan;
+    if (!Prepare(plan, paths, direction, format, ui)) return 1;
+    // Nothing to work on, or every output kept as it was: no password to ask.
+    if (plan.files.empty()) {
+        ui.Tell(NoteTexts[BatchNothing], BatchFailures(plan.refused));
+        return 1;
+    }
+    if (AllSkipped(plan)) {
+        ui.Tell(NoteTexts[BatchNothing], BatchAllSkipped(plan));
+        return plan.refused.empty() ? 0 : 1;
+    }
+
+    // Opening, the box takes any character: a modern file may need it, and a
+    // classic file whose password its code page cannot hold is named at the end.
+    const jobs::Format stored = format;
+    PasswordText typed;
+    if (!ui.AskPassword(BatchPrompt(plan), protect, protect ? &format : nullptr, typed)) return 1;
+    PasswordBytes bytes;
+    const bool usable = Utf8ToPassword(typed.View(), page, bytes);
+    if (protect) {
+        if (typed.Empty() && !ui.AskYesNo(NoteTexts[AskEmptyPassword])) return 1;
+        if (format != stored) {
+            try {
+                StoreFormat(store, format);
+            } catch (const std::exception&) {  // remembered or not, this run takes it
+            }
+            // The other format names other outputs: those are checked, and asked about, now.
+            if (!Prepare(plan, paths, direction, format, ui)) return 1;
+        }
+    }
+
+    TDCP_blowfish cipher;
+    std::optional<RunKey> key;
+    if (usable) key.emplace(cipher, bytes.View());
+    const jobs::BatchResult result = jobs::RunBatch(plan, {key ? &*key : nullptr, typed.View()}, cipher, ui);
+    ui.RunOver();
+    ui.Tell(BatchSummary(plan, result), BatchFailures(result.failures));
+    return result.failures.empty() && !result.cancelled ? 0 : 1;
+}
+
+}  // namespace zanfo::form

@@ -1,0 +1,182 @@
+// The run over a file manager's selection, without a toolkit: a scripted
+// window answers the flow's questions, and the files tell what was done.
+#include "form/BatchFlow.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "base/IoError.h"
+#include "form/Form.h"
+#include "format/age/Age.h"
+#include "lang/MessageTexts.h"
+#include "support/MemoryStore.h"
+#include "support/Protect.h"
+#include "support/TempDir.h"
+
+using namespace zanfo;
+using Existing = form::BatchQuestions::Existing;
+
+namespace {
+
+// A window whose answers are set beforehand, and which notes what it was asked.
+class Scripted final : public form::BatchQuestions {
+public:
+    Existing existing = Existing::Skip;
+    std::optional<std::string> password = "Lluvia-7-Marzo";  // nothing: Cancel
+    std::optional<jobs::Format> choose;                     // the format chosen in the box
+    std::optional<std::size_t> cancelIn;                    // the file in which Cancel is pressed
+
+    std::vector<std::string> asked;  // the questions, in order
+    std::string existingText, told, details;
+
+    Existing AskExisting(const std::string& text, const std::vector<std::string>&) override
+    {
+        asked.push_back("existing");
+        existingText = text;
+        return existing;
+    }
+    bool AskPassword(const std::string&, bool, jobs::Format* format, PasswordText& typed) override
+    {
+        asked.push_back("password");
+        if (!password) return false;
+        if (format && choose) *format = *choose;
+        for (const char c : *password) typed.Push(c);
+        return true;
+    }
+    bool AskYesNo(const std::string&) override
+    {
+        asked.push_back("yes or no");
+        return false;
+    }
+    void Tell(const std::string& text, const std::string& detail) override
+    {
+        told = text;
+        details = detail;
+    }
+    void FileStarted(std::size_t number, std::size_t, const std::string&) override { file_ = number; }
+    void Progress(std::uint64_t) override
+    {
+        if (cancelIn == file_) throw Cancelled();
+    }
+
+private:
+    std::size_t file_ = 0;
+};
+
+std::string Opened(const std::string& path, const std::string& password)
+{
+    const std::string file = ReadFile(path);
+    MemorySource in(file);
+    MemorySink out;
+    const age::Outcome outcome = age::Decrypt(password, in, out);
+    return outcome.failure == age::Failure::None ? out.Bytes() : "(does not open)";
+}
+
+}  // namespace
+
+// The format chosen in the password box is the one written, and remembered;
+// the outputs of the other format are checked (and asked about) again. Never
+// a classic file when the modern format was chosen.
+TEST(BatchFlow, TheFormatChosenInTheBoxIsTheOneWritten)
+{
+    TempDir dir;
+    WriteFile(dir / "a.txt", "alpha");
+    WriteFile(dir / "b.txt", "beta");
+    WriteFile(dir / "b.txt.age", "an earlier modern file");
+    MemoryStore store;
+    form::StoreFormat(store, jobs::Format::Classic);
+    Scripted ui;
+    ui.choose = jobs::Format::Age;
+    ui.existing = Existing::Replace;
+    EXPECT_EQ(form::RunBatchFlow(jobs::Direction::Codify, {dir / "a.txt", dir / "b.txt"}, store, ui,
+                                 CodePage::Windows1252()),
+              0);
+    EXPECT_EQ(ui.asked, (std::vector<std::string>{"password", "existing"})) << "b.txt.age asked about after the choice";
+    EXPECT_EQ(Opened(dir / "a.txt.age", "Lluvia-7-Marzo"), "alpha");
+    EXPECT_EQ(Opened(dir / "b.txt.age", "Lluvia-7-Marzo"), "beta");
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.txt.xxx"));
+    EXPECT_EQ(form::StoredFormat(store), jobs::Format::Age);
+}
+
+// Every way a run ends short of its end ends with status 1 and leaves the
+// files not done as they were: Cancel at the question, at the password, or in
+// the middle of the second file.
+TEST(BatchFlow, ACancelledRunEndsWithAFailingStatus)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Scripted&)> script;
+        const char* firstDone;  // what a.txt.xxx holds after, or "" for none
+    } cases[] = {
+        {"Cancel at the question", [](Scripted& ui) { ui.existing = Existing::Cancel; }, ""},
+        {"Cancel at the password", [](Scripted& ui) { ui.password.reset(); }, ""},
+        {"Cancel in the second file", [](Scripted& ui) { ui.cancelIn = 2; }, "alpha"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        WriteFile(dir / "a.txt", "alpha");
+        WriteFile(dir / "b.txt", "beta");
+        WriteFile(dir / "c.txt", "gamma");
+        WriteFile(dir / "c.txt.xxx", "kept");
+        MemoryStore store;
+        form::StoreFormat(store, jobs::Format::Classic);
+        Scripted ui;
+        c.script(ui);
+        EXPECT_EQ(form::RunBatchFlow(jobs::Direction::Codify, {dir / "a.txt", dir / "b.txt", dir / "c.txt"}, store, ui,
+                                     CodePage::Windows1252()),
+                  1)
+            << c.what;
+        EXPECT_EQ(std::filesystem::exists(dir / "a.txt.xxx") ? ReadFile(dir / "a.txt.xxx") : "",
+                  *c.firstDone ? Protect("Lluvia-7-Marzo", c.firstDone) : "")
+            << c.what;
+        EXPECT_FALSE(std::filesystem::exists(dir / "b.txt.xxx")) << c.what;
+        EXPECT_EQ(ReadFile(dir / "c.txt.xxx"), "kept") << c.what;
+    }
+}
+
+// Open with Zanfo… where every output stands there and all are kept asks no
+// password: there is nothing to do, and it says so. The question names a few
+// of the outputs, and how many more there are.
+TEST(BatchFlow, NothingLeftToDoAsksNoPassword)
+{
+    TempDir dir;
+    std::vector<std::string> selection;
+    for (int n = 1; n <= 8; ++n) {
+        const std::string name = dir / ("f" + std::to_string(n));
+        WriteFile(name + ".xxx", Protect("pw", "new"));
+        WriteFile(name, "earlier");
+        selection.push_back(name + ".xxx");
+    }
+    MemoryStore store;
+    Scripted ui;
+    EXPECT_EQ(form::RunBatchFlow(jobs::Direction::Decodify, selection, store, ui, CodePage::Windows1252()), 0);
+    EXPECT_EQ(ui.asked, std::vector<std::string>{"existing"});
+    EXPECT_EQ(ui.told, NoteTexts[BatchNothing]);
+    EXPECT_EQ(ui.details, "Skipped (kept as they were): 8.");
+    EXPECT_NE(ui.existingText.find(dir / "f5"), std::string::npos) << ui.existingText;
+    EXPECT_EQ(ui.existingText.find(dir / "f6"), std::string::npos) << ui.existingText;
+    EXPECT_NE(ui.existingText.find("and 3 more"), std::string::npos) << ui.existingText;
+    EXPECT_EQ(ReadFile(dir / "f1"), "earlier");
+}
+
+// A modern file changed after it was protected is named as damaged, not as
+// one another password opens.
+TEST(BatchFlow, ADamagedModernFileIsNamedSo)
+{
+    TempDir dir;
+    WriteFile(dir / "a.txt", "alpha");
+    MemoryStore store;
+    form::StoreFormat(store, jobs::Format::Age);
+    Scripted ui;
+    ASSERT_EQ(form::RunBatchFlow(jobs::Direction::Codify, {dir / "a.txt"}, store, ui, CodePage::Windows1252()), 0);
+    std::string file = ReadFile(dir / "a.txt.age");
+    file[file.size() - 2] ^= 1;
+    WriteFile(dir / "b.txt.age", file);
+    Scripted open;
+    EXPECT_EQ(form::RunBatchFlow(jobs::Direction::Decodify, {dir / "b.txt.age"}, store, open, CodePage::Windows1252()), 1);
+    EXPECT_EQ(open.details, dir / "b.txt.age" + ": " + NoteTexts[WhyDamaged]);
+    EXPECT_FALSE(std::filesystem::exists(dir / "b.txt"));
+}
