@@ -299,11 +299,14 @@ Report Runner::Process(const Job& job, TDCP_blockcipher& cipher, unsigned thread
     CliRun host(threads, progress, deriving);
     const jobs::RunPassword password{key_ ? &*key_ : nullptr, password_.text.View()};
     jobs::Outcome outcome = jobs::Run(JobOf(job), job.checked, password, cipher, host);
-    // A line that reads two ways: the other reading, where the first does not open the file.
+    // A line that reads two ways: the other reading, where the first does not
+    // open the file; what the first found stands unless the other got further.
     using K = jobs::Outcome::Kind;
-    if (password_.otherReading && (outcome.kind == K::WrongPassword || outcome.kind == K::NotCarried)) {
+    const auto refused = [](const jobs::Outcome& o) { return o.kind == K::WrongPassword || o.kind == K::NotCarried; };
+    if (password_.otherReading && refused(outcome)) {
         const jobs::RunPassword other{otherKey_ ? &*otherKey_ : nullptr, password_.otherReading->text.View()};
-        outcome = jobs::Run(JobOf(job), job.checked, other, cipher, host);
+        jobs::Outcome second = jobs::Run(JobOf(job), job.checked, other, cipher, host);
+        if (!refused(second)) outcome = std::move(second);
     }
     const bool check = options_.command == Command::Check;
     switch (outcome.kind) {

@@ -265,10 +265,10 @@ private:
 void StreamBody(ByteSource& source, ByteSink& target, const RunOptions& options, std::uint64_t readBefore,
                 unsigned workers, const Transform& transform)
 {
-    // One thread, or an end that may keep a thread waiting on another process:
-    // everything here. Threads start only once the first buffer has come back
+    // One thread, or an end that could keep a helper waiting on another
+    // process past a cancel: everything here. Threads start only once the first buffer has come back
     // full; a body of one buffer or less never sees one.
-    const bool spread = options.threads > 1 && !source.MayWait() && !target.MayWait();
+    const bool spread = options.threads > 1 && source.CancelEndsWaits() && target.CancelEndsWaits();
     // The first buffer tells whether the body is larger than one: only then
     // are the ring's buffers taken and its threads started.
     Buffer first;

@@ -44,8 +44,8 @@ using Transform = std::function<void(unsigned worker, std::uint8_t* data, std::s
 
 // Streams the rest of `source` into `target` buffer by buffer until a buffer
 // comes back short (the source's end), and returns once all is written. With
-// one thread in the options, or a source or target that may wait on another
-// process, every step runs here, in turn. Otherwise, once the first buffer has
+// one thread in the options, or a source or target whose wait on another
+// process a cancel would not end on another thread, every step runs here, in turn. Otherwise, once the first buffer has
 // come back full, one thread reads ahead, up to `workers` threads transform
 // buffers at once, one writes behind in order, and this thread reports
 // progress. `readBefore` is what the run read from the source before (for

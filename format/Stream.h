@@ -12,8 +12,12 @@ public:
     // Reads up to count bytes; fewer only at the end of the source.
     virtual std::size_t Read(std::uint8_t* buffer, std::size_t count) = 0;
     // True when a read may wait on another process for as long as it likes (a
-    // pipe, a terminal): such a source is read only by the thread that runs the codec.
+    // pipe, a terminal).
     virtual bool MayWait() const { return false; }
+    // True when such a wait ends at a cancel on whatever thread it is made:
+    // then a helper thread may read it. One that may wait and cannot tell is
+    // read only by the thread that runs the codec.
+    virtual bool CancelEndsWaits() const { return !MayWait(); }
 };
 
 // Where the codec writes to. Errors are raised as IoError.
@@ -22,8 +26,9 @@ public:
     virtual ~ByteSink() = default;
     // Writes up to count bytes and returns how many; fewer means the medium is full.
     virtual std::size_t Write(const std::uint8_t* data, std::size_t count) = 0;
-    // As ByteSource::MayWait, for writes.
+    // As ByteSource::MayWait and CancelEndsWaits, for writes.
     virtual bool MayWait() const { return false; }
+    virtual bool CancelEndsWaits() const { return !MayWait(); }
     // The bytes written so far may start on their way to the disk; nothing waits for them.
     virtual void StartWriteBack() {}
 };

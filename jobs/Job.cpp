@@ -62,6 +62,7 @@ public:
         return n < count && size_ == sizeof head_ ? n + source_.Read(buffer + n, count - n) : n;
     }
     bool MayWait() const override { return source_.MayWait(); }
+    bool CancelEndsWaits() const override { return source_.CancelEndsWaits(); }
 
 private:
     ByteSource& source_;

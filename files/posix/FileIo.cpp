@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cerrno>
 #include <cstring>
 
@@ -191,6 +192,25 @@ void WaitReadable(int fd)
     }
 }
 
+// The same for writes: a pipe nobody reads would keep a write waiting past
+// Ctrl-C, on whatever thread it is made (a helper thread takes no signal
+// that would cut its write short). Returns how much may be written without
+// waiting: the room left in a pipe, or a page where that cannot be told.
+std::size_t WaitWritable(int fd)
+{
+    for (;;) {
+        if (cancelRequested.load(std::memory_order_relaxed)) throw Cancelled();
+        pollfd ready{fd, POLLOUT, 0};
+        const int n = ::poll(&ready, 1, 100);
+        if (n < 0 && errno != EINTR) return SIZE_MAX;  // the write says what is wrong
+        if (n <= 0) continue;
+        int queued = 0;
+        const int size = ::fcntl(fd, F_GETPIPE_SZ);
+        if (size > 0 && sys::QueuedBytes(fd, queued) == 0 && queued < size) return std::size_t(size - queued);
+        return PIPE_BUF;  // POLLOUT promises this much
+    }
+}
+
 }  // namespace
 
 FileSource::FileSource(int fd) : fd_(fd), mayWait_(MayWaitOnOthers(fd)) {}
@@ -283,7 +303,8 @@ std::size_t FileSink::WriteFully(const std::uint8_t* data, std::size_t count)
 {
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t n = sys::Write(fd_, data + done, count - done);
+        const std::size_t room = mayWait_ ? WaitWritable(fd_) : SIZE_MAX;
+        const ssize_t n = sys::Write(fd_, data + done, std::min(count - done, room));
         if (n > 0) {
             done += std::size_t(n);
         } else if (n < 0 && errno == EINTR) {

@@ -89,6 +89,8 @@ public:
     FileSource(int fd, bool regular);
     std::size_t Read(std::uint8_t* buffer, std::size_t count) override;
     bool MayWait() const override { return mayWait_; }
+    // A read that may wait polls in short steps for the cancel flag.
+    bool CancelEndsWaits() const override { return true; }
     // The bytes handed out by Read so far.
     std::uint64_t Consumed() const { return consumed_; }
 
@@ -112,6 +114,8 @@ public:
     FileSink(int fd, bool regular);
     std::size_t Write(const std::uint8_t* data, std::size_t count) override;
     bool MayWait() const override { return mayWait_; }
+    // A write that may wait polls in short steps for the cancel flag.
+    bool CancelEndsWaits() const override { return true; }
     void StartWriteBack() override;
     // Writes out what is buffered; raises IoError (Disk full included).
     void Flush();

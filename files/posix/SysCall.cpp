@@ -164,6 +164,11 @@ int AccessAt(int dir, const char* name, int mode, int flags)
     return Guarded(Call::Look, [&] { return ::faccessat(dir, name, mode, flags); });
 }
 
+int QueuedBytes(int fd, int& bytes)
+{
+    return Guarded(Call::Look, [&] { return ::ioctl(fd, FIONREAD, &bytes); });
+}
+
 int Generation(int fd, std::uint64_t& generation)
 {
     return Guarded(Call::Generation, [&] {

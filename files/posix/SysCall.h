@@ -49,6 +49,8 @@ int Statx(int dir, const char* name, int flags, unsigned mask, struct statx* st)
 int Fstatfs(int fd, struct statfs* fs);
 ssize_t ReadLinkAt(int dir, const char* name, char* target, std::size_t size);
 int AccessAt(int dir, const char* name, int mode, int flags);
+// The bytes waiting in a pipe (FIONREAD; Call::Look).
+int QueuedBytes(int fd, int& bytes);
 // The inode generation of an open file (FS_IOC_GETVERSION; Call::Generation).
 int Generation(int fd, std::uint64_t& generation);
 

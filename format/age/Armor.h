@@ -24,6 +24,7 @@ public:
     explicit ArmorReader(Input& in);
     std::size_t Read(std::uint8_t* into, std::size_t count) override;
     bool MayWait() const override { return in_.MayWait(); }
+    bool CancelEndsWaits() const override { return in_.CancelEndsWaits(); }
 
 private:
     // Decodes the next line, or finds the end line (and nothing but blank

@@ -24,6 +24,7 @@ public:
     // Up to `count` bytes; fewer only at the end.
     std::size_t Read(std::uint8_t* into, std::size_t count) override;
     bool MayWait() const override { return source_.MayWait(); }
+    bool CancelEndsWaits() const override { return source_.CancelEndsWaits(); }
     // The bytes taken so far.
     std::uint64_t Taken() const { return taken_; }
     // Up to `count` of the next bytes (at most the buffer's size), left to be read.

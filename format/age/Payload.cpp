@@ -357,9 +357,9 @@ private:
 void Run(Way way, const SecretBytes& key, ByteSource& source, ByteSink& target, const RunOptions& options,
          std::uint64_t readBefore)
 {
-    // Threads only for a payload of more than one batch, between ends that
-    // never keep a thread waiting on another process.
-    const bool spread = options.threads > 1 && !source.MayWait() && !target.MayWait();
+    // Threads only for a payload of more than one batch, between ends whose
+    // waits on another process a cancel ends on any thread.
+    const bool spread = options.threads > 1 && source.CancelEndsWaits() && target.CancelEndsWaits();
     Batch first(way);
     first.Fill(source);
     if (!spread || !first.Full()) return RunHere(way, key, source, target, options, readBefore, first, 0);

@@ -157,6 +157,51 @@ TEST(CliSafety, AFileSizeLimitOrAClosedPipeEndsTheRunWithAnError)
     EXPECT_EQ(dir.Listing(), "big big.xxx err pw slow ");
 }
 
+// Standard output a pipe nobody reads: a write that waits there ends at
+// Ctrl-C, on one thread and spread over two (the write behind on a thread of
+// its own).
+TEST(CliSafety, AWriteToAPipeNobodyReadsEndsAtCtrlC)
+{
+    TempDir dir;
+    WriteFile(dir / "big", Pattern(6 << 20));
+    WriteFile(dir / "pw", "pw\n");
+    for (const char* threads : {"-T1", "-T2"}) {
+        int pipe[2];
+        ASSERT_EQ(::pipe(pipe), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(pipe[1], 1);
+            ::close(pipe[0]);
+            ::close(pipe[1]);
+            ::execl(CliPath(), CliPath(), "codify", (dir / "big").c_str(), "-o", "-", threads, "--password-file",
+                    (dir / "pw").c_str(), nullptr);
+            ::_exit(127);
+        }
+        ::close(pipe[1]);
+        // Waits until the pipe is full (but for a page): the next write waits for a reader.
+        const long nearlyFull = ::fcntl(pipe[0], F_GETPIPE_SZ) - 4096;
+        int unread = 0;
+        for (int i = 0; i < 10000 && ::ioctl(pipe[0], FIONREAD, &unread) == 0 && unread < nearlyFull; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_GE(unread, nearlyFull) << threads;
+        ::kill(pid, SIGINT);
+        int raw = 0;
+        pid_t ended = 0;
+        for (int i = 0; i < 1000 && ended == 0; ++i) {
+            ended = ::waitpid(pid, &raw, WNOHANG);
+            if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (ended == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &raw, 0);
+            ADD_FAILURE() << threads << ": still waiting on the pipe ten seconds after Ctrl-C";
+        } else {
+            EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 130) << threads << ": " << raw;
+        }
+        ::close(pipe[0]);
+    }
+}
+
 // Killed at any moment, a run leaves the earlier output whole or the new one
 // complete, and no file holding plain text anywhere. Where the file system
 // makes no unnamed files, a kill during the run may leave the new file's
