@@ -26,6 +26,7 @@
 #include "crypto/Blowfish.h"
 #include "files/Input.h"
 #include "files/Platform.h"
+#include "form/Form.h"
 #include "format/Cancel.h"
 #include "format/CodePage.h"
 #include "terminal/Terminal.h"
@@ -336,6 +337,25 @@ int Flushed(int status)
     return status;
 }
 
+// Before a run of many files in the modern format, how long their keys alone
+// will take: each derives its own (about a second and 256 MiB), two at once
+// where there are two processors and the memory for them.
+void SayHowLongTheKeysTake(const Options& options, const std::vector<Job>& jobs, unsigned workers,
+                           std::uint64_t budget)
+{
+    std::size_t modern = 0;
+    for (const Job& job : jobs)
+        modern += options.command == Command::Codify ? options.format == jobs::Format::Age
+                                                     : jobs::HasExtension(job.input, jobs::Format::Age);
+    constexpr double kSecondsEach = 1.0;
+    constexpr std::uint64_t kMemoryEach = std::uint64_t(256) << 20;
+    const std::uint64_t atOnce = std::clamp<std::uint64_t>(budget / kMemoryEach, 1, workers);
+    const double seconds = double(modern) * kSecondsEach / double(atOnce);
+    if (seconds < 10) return;
+    Say(T("%1 files in the modern format: about %2 for their keys alone (each file derives its own, in about a second)",
+          {std::to_string(modern), form::GuessTimeText(RoundedTime(seconds), CurrentLanguage())}));
+}
+
 // The words of a level, as the window says them.
 const char* Verdict(StrengthLevel level) { return TextsOf(CurrentLanguage()).notes[VerdictVeryWeak + int(level)]; }
 
@@ -383,8 +403,11 @@ int Run(int argc, char** argv)
         return runner.Finish(count);
     }
     if (ready.empty()) return runner.Finish(count);
-    if (!runner.ReadPassword()) return cancelRequested ? kInterrupted : kFailed;
     const unsigned workers = unsigned(std::min<std::size_t>({options->threads, ready.size(), MostFilesAtOnce}));
+    const std::uint64_t budget = jobs::DerivationBudget(workers);
+    runner.SetDerivationMemory(budget);
+    if (!options->quiet) SayHowLongTheKeysTake(*options, ready, workers, budget);
+    if (!runner.ReadPassword()) return cancelRequested ? kInterrupted : kFailed;
     if (workers > 1 && AllRegularFiles(ready)) {
         runner.SetThreading(Runner::Threading::Jobs);
         RunAtOnce(runner, *options, ready, workers);

@@ -103,11 +103,12 @@ private:
 // zanfo-cli as the host of a run: its threads, its ciphers, its progress.
 class CliRun final : public jobs::JobHost {
 public:
-    CliRun(unsigned threads, const std::function<void(std::uint64_t)>& progress,
+    CliRun(unsigned threads, std::uint64_t derivationMemory, const std::function<void(std::uint64_t)>& progress,
            const std::function<void(bool)>& deriving)
-        : threads_(threads), progress_(progress), deriving_(deriving)
+        : threads_(threads), derivationMemory_(derivationMemory), progress_(progress), deriving_(deriving)
     {
     }
+    std::uint64_t DerivationMemory() override { return derivationMemory_; }
     unsigned Threads() override { return threads_; }
     std::unique_ptr<TDCP_blockcipher> NewCipher() override { return std::make_unique<TDCP_blowfish>(); }
     void Progress(std::uint64_t done) override
@@ -121,6 +122,7 @@ public:
 
 private:
     unsigned threads_;
+    std::uint64_t derivationMemory_;
     const std::function<void(std::uint64_t)>& progress_;
     const std::function<void(bool)>& deriving_;
 };
@@ -296,7 +298,7 @@ Report Runner::Process(const Job& job, TDCP_blockcipher& cipher, unsigned thread
                        const std::function<void(bool)>& deriving) const
 {
     Report report;
-    CliRun host(threads, progress, deriving);
+    CliRun host(threads, derivationMemory_, progress, deriving);
     const jobs::RunPassword password{key_ ? &*key_ : nullptr, password_.text.View()};
     jobs::Outcome outcome = jobs::Run(JobOf(job), job.checked, password, cipher, host);
     // A line that reads two ways: the other reading, where the first does not

@@ -128,6 +128,8 @@ public:
     // all of them, or several at once, each on a thread of its own.
     enum class Threading { Files, Jobs };
     void SetThreading(Threading threading) { threading_ = threading; }
+    // The memory the run's key derivations may hold at once (DerivationBudget).
+    void SetDerivationMemory(std::uint64_t bytes) { derivationMemory_ = bytes; }
 
 private:
     jobs::JobSpec JobOf(const Job& job) const;
@@ -141,6 +143,7 @@ private:
     TDCP_blowfish keyed_, keyedOther_;
     std::optional<RunKey> key_, otherKey_;  // the other: of the line's other reading
     Threading threading_ = Threading::Files;
+    std::uint64_t derivationMemory_ = 0;
     int done_ = 0, skipped_ = 0, refused_ = 0, failed_ = 0, worst_ = kDone;
     Consent consent_ = Consent::Ask;
     std::optional<std::string> stopAt_;

@@ -357,6 +357,11 @@ const Words kWords[] = {
     {"--threads needs a number from 1 to 1024, not '%1'",
      "--threads necesita un número de 1 a 1024, no '%1'",
      "--threads precisa de um número de 1 a 1024, não '%1'"},
+    {"%1 files in the modern format: about %2 for their keys alone (each file derives its own, in about a second)",
+     "%1 archivos en el formato moderno: alrededor de %2 solo para sus claves (cada archivo obtiene la suya, en un "
+     "segundo más o menos)",
+     "%1 arquivos no formato moderno: cerca de %2 só para as suas chaves (cada arquivo obtém a sua, em mais ou menos "
+     "um segundo)"},
     {"--password-encoding needs utf-8 or ansi, not '%1'", "--password-encoding necesita utf-8 o ansi, no '%1'",
      "--password-encoding precisa de utf-8 ou ansi, não '%1'"},
     {"the password line is not UTF-8 (or UTF-16) text", "la línea de la contraseña no es texto UTF-8 (ni UTF-16)",

@@ -1,6 +1,7 @@
 #pragma once
 // What a run needs of the system besides files: threads, folders to walk,
 // standard output.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +20,9 @@ int SystemCodePage();
 
 // The threads this process may run at once (its processors, as far as it may use them).
 unsigned AvailableThreads();
+
+// The memory the system could give now without swapping (0 when it cannot tell).
+std::uint64_t AvailableMemory();
 
 // Starts a helper thread that takes no asynchronous signal: Ctrl-C reaches
 // the thread that runs the codec, and a helper's write to a closed pipe

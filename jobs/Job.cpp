@@ -87,6 +87,8 @@ Outcome Failing(Outcome outcome, const IoError& error)
 
 }  // namespace
 
+std::uint64_t DerivationBudget(unsigned threads) { return threads > 1 ? AvailableMemory() / 2 : 0; }
+
 Format FormatOfFile(const std::string& path)
 {
     InputFile input;
@@ -161,6 +163,7 @@ Outcome Run(const JobSpec& what, const Checked& checked, const RunPassword& pass
         if (options.threads > 1 && host.NewCipher()) options.makeCipher = [&host] { return host.NewCipher(); };
         options.progress = [&host](std::uint64_t done) { host.Progress(done); };
         options.deriving = [&host](bool started) { host.Deriving(started); };
+        options.derivationMemory = host.DerivationMemory();
         options.startThread = StartQuietThread;
 
         // A protected file's format is in its first bytes, whatever its name.

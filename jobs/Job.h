@@ -71,6 +71,9 @@ public:
     // The modern format's key derivation (about a second, once per file)
     // starts, and ends; between RunStarted and RunEnded.
     virtual void Deriving(bool /*started*/) {}
+    // The memory the key derivations of the process may hold at once while
+    // this one waits to start (DerivationBudget); 0: one at a time.
+    virtual std::uint64_t DerivationMemory() { return 0; }
     virtual void RunEnded() {}
 };
 
@@ -94,6 +97,12 @@ struct Checked {
     OutputKey place;
 };
 Checked Check(const JobSpec& what, JobHost& host);
+
+// The memory the key derivations of a run on `threads` threads may hold at
+// once: half of what the system could give now, so that two run together
+// (256 MiB each) where that is free, and one at a time where it is not or
+// where there is one thread.
+std::uint64_t DerivationBudget(unsigned threads);
 
 // The format of the file at `path` by its first bytes: classic for anything
 // but a modern file (an unreadable file too: its run will say why).

@@ -35,6 +35,13 @@ unsigned AvailableThreads()
     return n ? unsigned(n) : 1;
 }
 
+std::uint64_t AvailableMemory()
+{
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    return ::GlobalMemoryStatusEx(&status) ? status.ullAvailPhys : 0;
+}
+
 // Windows sends no asynchronous signals to threads: the console's Ctrl-C
 // comes on a thread of its own, and sets the cancel flag.
 std::thread StartQuietThread(std::function<void()> body)

@@ -2,6 +2,7 @@
 // bytes whatever the name, and a damaged file refused with nothing written.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -191,4 +192,21 @@ TEST(CliAge, AnInterruptDuringTheKeyDerivationIsHeardAtOnce)
             }
         }
     }
+}
+
+// Before a run of many files in the modern format, zanfo-cli says how long
+// their keys alone will take (a second or so each, one at a time on one
+// thread); not for a few.
+TEST(CliAge, ALongRunOfKeysIsSaidBeforeItStarts)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir / "many");
+    for (int n = 0; n < 20; ++n) WriteFile(dir / ("many/f" + std::to_string(n)), "x");
+    WriteFile(dir / "empty", "\n");  // refused before anything runs: the notice is all there is to see
+    ::chmod((dir / "empty").c_str(), 0600);
+    Result r = RunCli({"codify", "--format", "age", "-T1", "-r", dir / "many", "--password-file", dir / "empty"});
+    EXPECT_NE(r.err.find("20 files in the modern format: about 20 seconds for their keys alone"), std::string::npos)
+        << r.err;
+    r = RunCli({"codify", "--format", "age", "-T1", dir / "many/f1", dir / "many/f2", "--password-file", dir / "empty"});
+    EXPECT_EQ(r.err.find("modern format"), std::string::npos) << r.err;
 }
