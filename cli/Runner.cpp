@@ -103,10 +103,16 @@ private:
 // zanfo-cli as the host of a run: its threads, its ciphers, its progress.
 class CliRun final : public jobs::JobHost {
 public:
-    CliRun(unsigned threads, std::uint64_t derivationMemory, const std::function<void(std::uint64_t)>& progress,
-           const std::function<void(bool)>& deriving)
-        : threads_(threads), derivationMemory_(derivationMemory), progress_(progress), deriving_(deriving)
+    CliRun(unsigned threads, std::uint64_t derivationMemory, LaterFlush& later,
+           const std::function<void(std::uint64_t)>& progress, const std::function<void(bool)>& deriving)
+        : threads_(threads), derivationMemory_(derivationMemory), later_(later), progress_(progress), deriving_(deriving)
     {
+    }
+    ReplaceRule Replacing() override
+    {
+        ReplaceRule rule;
+        rule.flushLater = &later_;
+        return rule;
     }
     std::uint64_t DerivationMemory() override { return derivationMemory_; }
     unsigned Threads() override { return threads_; }
@@ -123,6 +129,7 @@ public:
 private:
     unsigned threads_;
     std::uint64_t derivationMemory_;
+    LaterFlush& later_;
     const std::function<void(std::uint64_t)>& progress_;
     const std::function<void(bool)>& deriving_;
 };
@@ -298,7 +305,7 @@ Report Runner::Process(const Job& job, TDCP_blockcipher& cipher, unsigned thread
                        const std::function<void(bool)>& deriving) const
 {
     Report report;
-    CliRun host(threads, derivationMemory_, progress, deriving);
+    CliRun host(threads, derivationMemory_, flushLater_, progress, deriving);
     const jobs::RunPassword password{key_ ? &*key_ : nullptr, password_.text.View()};
     jobs::Outcome outcome = jobs::Run(JobOf(job), job.checked, password, cipher, host);
     // A line that reads two ways: the other reading, where the first does not
@@ -377,8 +384,14 @@ void Runner::Print(const Report& report)
 }
 
 // The summary of several jobs, and the worst status.
-int Runner::Finish(std::size_t jobs) const
+int Runner::Finish(std::size_t jobs)
 {
+    // The files written are on the disk before the run says it is over.
+    if (const int error = flushLater_.Flush()) {
+        Say(T("the files written may not be on the disk: %1", {ErrorText(error)}));
+        ++failed_;
+        Record(kFailed);
+    }
     if (stopAt_) Say(T("stopped: %1 and the files after it were left alone", {Q(*stopAt_)}));
     if (jobs > 1 && !options_.quiet) {
         // Each count in its own number: "1 hecho", "2 hechos"; the skipped ones only when there are some.

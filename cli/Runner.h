@@ -13,6 +13,7 @@
 #include "crypto/Blowfish.h"
 #include "crypto/Secret.h"
 #include "Password.h"
+#include "files/SafeOutput.h"
 #include "jobs/Job.h"
 
 namespace zanfo::cli {
@@ -119,7 +120,7 @@ public:
     void Print(const Report& report);
 
     // The summary of several jobs, and the worst status.
-    int Finish(std::size_t jobs) const;
+    int Finish(std::size_t jobs);
 
     // Counts `status` toward the worst one, which Finish returns.
     void Record(int status);
@@ -144,6 +145,8 @@ private:
     std::optional<RunKey> key_, otherKey_;  // the other: of the line's other reading
     Threading threading_ = Threading::Files;
     std::uint64_t derivationMemory_ = 0;
+    // New files' flushes, made once as the run ends (Finish).
+    mutable LaterFlush flushLater_;
     int done_ = 0, skipped_ = 0, refused_ = 0, failed_ = 0, worst_ = kDone;
     Consent consent_ = Consent::Ask;
     std::optional<std::string> stopAt_;

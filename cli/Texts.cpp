@@ -362,6 +362,8 @@ const Words kWords[] = {
      "segundo más o menos)",
      "%1 arquivos no formato moderno: cerca de %2 só para as suas chaves (cada arquivo obtém a sua, em mais ou menos "
      "um segundo)"},
+    {"the files written may not be on the disk: %1", "puede que los archivos escritos no estén en el disco: %1",
+     "os arquivos gravados podem não estar no disco: %1"},
     {"--password-encoding needs utf-8 or ansi, not '%1'", "--password-encoding necesita utf-8 o ansi, no '%1'",
      "--password-encoding precisa de utf-8 ou ansi, não '%1'"},
     {"the password line is not UTF-8 (or UTF-16) text", "la línea de la contraseña no es texto UTF-8 (ni UTF-16)",

@@ -48,7 +48,12 @@ std::uint8_t* Map(std::size_t bytes)
 }
 
 // Windows shows no cheap way to tell the pages ever touched: all are wiped.
-void WipeTouched(std::uint8_t* bytes, std::size_t size) { SecureZero(bytes, size); }
+// Returns how many bytes were wiped.
+std::size_t WipeTouched(std::uint8_t* bytes, std::size_t size)
+{
+    SecureZero(bytes, size);
+    return size;
+}
 
 void Drop(std::uint8_t* bytes, std::size_t size) { ::VirtualAlloc(bytes, size, MEM_RESET, PAGE_READWRITE); }
 
@@ -82,13 +87,23 @@ std::size_t PageSize() { return std::size_t(::sysconf(_SC_PAGESIZE)); }
 // memory from its first touch until it is given back, so those are the ones
 // that can hold anything. (One moved out to swap holds its bytes there; it is
 // freed with the mapping.) A buffer of a megabyte that held a 4 KiB file
-// costs the wipe of one page, not of all 256.
-void WipeTouched(std::uint8_t* bytes, std::size_t size)
+// costs the wipe of one page, not of all 256. Returns how many bytes were wiped.
+std::size_t WipeTouched(std::uint8_t* bytes, std::size_t size)
 {
     static const std::size_t page = PageSize();
     const std::size_t count = size / page;
-    std::vector<unsigned char> resident(count);
-    if (::mincore(bytes, size, resident.data()) != 0) return SecureZero(bytes, size);
+    unsigned char small[512];
+    std::vector<unsigned char> large;
+    unsigned char* resident = small;
+    if (count > sizeof small) {
+        large.resize(count);
+        resident = large.data();
+    }
+    if (::mincore(bytes, size, resident) != 0) {
+        SecureZero(bytes, size);
+        return size;
+    }
+    std::size_t wiped = 0;
     for (std::size_t i = 0; i < count;) {
         if (!(resident[i] & 1)) {
             ++i;
@@ -97,8 +112,10 @@ void WipeTouched(std::uint8_t* bytes, std::size_t size)
         std::size_t run = i;
         while (run < count && (resident[run] & 1)) ++run;
         SecureZero(bytes + i * page, (run - i) * page);
+        wiped += (run - i) * page;
         i = run;
     }
+    return wiped;
 }
 
 void Unmap(std::uint8_t* bytes, std::size_t size) { ::munmap(bytes, size); }
@@ -212,11 +229,13 @@ public:
 
     void Give(std::uint8_t* bytes, std::size_t size)
     {
-        WipeTouched(bytes, size);
+        const std::size_t wiped = WipeTouched(bytes, size);
         {
             const std::lock_guard lock(mutex_);
             if (kept_.size() < kKept) {
-                Drop(bytes, size);
+                // A few pages wiped stay for the next buffer (the next small
+                // file's); more are given back, read as zeros when touched again.
+                if (wiped > kKeptTouched) Drop(bytes, size);
                 kept_.emplace_back(bytes, size);
                 return;
             }
@@ -226,6 +245,7 @@ public:
 
 private:
     static constexpr std::size_t kKept = 24;
+    static constexpr std::size_t kKeptTouched = 64 * 1024;
     std::mutex mutex_;
     std::vector<std::pair<std::uint8_t*, std::size_t>> kept_;
 };

@@ -12,6 +12,29 @@ namespace files {
 class PlatformOutput;
 }
 
+// The flushes of a run of many files, made once at its end: a commit to a
+// free name leaves the flush of its data and of its name to it, so that a
+// thousand small files cost one flush of their file system, not two each. A
+// commit that replaces a file still flushes its data first: the earlier file
+// must never give way to a hole. Until the flush, a sudden power cut may
+// leave a new file at its name empty or short, as with any program that
+// writes without waiting; the run says it is done only after it.
+class LaterFlush {
+public:
+    LaterFlush();
+    ~LaterFlush();
+    LaterFlush(const LaterFlush&) = delete;
+    LaterFlush& operator=(const LaterFlush&) = delete;
+    // Flushes each file system a commit left to it; 0, or the errno of the first that failed.
+    int Flush();
+
+    struct Impl;
+
+private:
+    friend class files::PlatformOutput;
+    std::unique_ptr<Impl> impl_;
+};
+
 // What becomes of a file that stands at an output name.
 struct ReplaceRule {
     // It goes to the Trash (the Recycle Bin) first.
@@ -19,6 +42,8 @@ struct ReplaceRule {
     // Asked, with the output's full path, when it cannot go there: true
     // replaces it for good, false ends the run as Cancel does.
     std::function<bool(const std::string& fullPath)> forGood;
+    // Where a commit to a free name leaves its flushes (none: made at once).
+    LaterFlush* flushLater = nullptr;
 };
 
 // An output name as far as it can be told without writing anything: for the

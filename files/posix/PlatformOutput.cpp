@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <random>
 
 #include "base/IoError.h"
@@ -49,6 +51,43 @@ private:
 constexpr int NotTheFileChecked = 250;
 
 }  // namespace
+
+}  // namespace zanfo::files
+
+namespace zanfo {
+
+// A descriptor of a folder on each file system a commit left its flush to.
+struct LaterFlush::Impl {
+    std::mutex mutex;
+    std::map<dev_t, files::UniqueFd> folders;
+
+    void Note(int folder)
+    {
+        struct stat st;
+        if (sys::Fstat(folder, &st) != 0) return;
+        const std::lock_guard lock(mutex);
+        if (folders.count(st.st_dev)) return;
+        const int fd = sys::OpenAt(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) folders.emplace(st.st_dev, files::UniqueFd(fd));
+    }
+};
+
+LaterFlush::LaterFlush() : impl_(std::make_unique<Impl>()) {}
+LaterFlush::~LaterFlush() { Flush(); }
+
+int LaterFlush::Flush()
+{
+    const std::lock_guard lock(impl_->mutex);
+    int error = 0;
+    for (auto& [device, folder] : impl_->folders)
+        if (sys::SyncFs(folder.Get()) != 0 && !error) error = errno;
+    impl_->folders.clear();
+    return error;
+}
+
+}  // namespace zanfo
+
+namespace zanfo::files {
 
 PlatformOutput::~PlatformOutput() { Discard(); }
 
@@ -199,8 +238,10 @@ PlatformOutput::Outcome PlatformOutput::Commit(const ReplaceRule& rule)
     sink_->Flush();
     KeepOldAttributes();
     // The data reach the disk before the name moves, so a crash leaves the old
-    // file or the new one, never a hole.
-    if (sys::Fsync(fd_.Get()) != 0 && errno != EINVAL) throw IoError::FromErrno(errno);
+    // file or the new one, never a hole. A new name may leave both flushes to
+    // the run's end.
+    LaterFlush* const later = place_.exists ? nullptr : rule.flushLater;
+    if (!later && sys::Fsync(fd_.Get()) != 0 && errno != EINVAL) throw IoError::FromErrno(errno);
 
     outcome.replaced = place_.exists;
     outcome.otherLinks = place_.exists && place_.old.st_nlink > 1;
@@ -239,9 +280,14 @@ PlatformOutput::Outcome PlatformOutput::Commit(const ReplaceRule& rule)
     }
     outcome.committed = true;
 
-    // The bytes are on the disk (fsync above): a failing close can no longer lose them.
+    // The bytes are on the disk (fsync above), or will be at the run's end:
+    // a failing close can no longer lose them.
     sink_.reset();
     sys::Close(fd_.Release());
+    if (later) {
+        later->impl_->Note(place_.folder.Get());
+        return outcome;
+    }
     // The new name reaches the disk too: through the folder's own descriptor
     // when it was opened for reading, else through one opened for this.
     if (sys::Fsync(place_.folder.Get()) != 0 && errno == EBADF) {

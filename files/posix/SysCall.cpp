@@ -53,6 +53,8 @@ ssize_t Write(int fd, const void* data, std::size_t count)
 
 int Fsync(int fd) { return Guarded(Call::Fsync, [&] { return ::fsync(fd); }); }
 
+int SyncFs(int fd) { return Guarded(Call::Fsync, [&] { return ::syncfs(fd); }); }
+
 // A close that fails still releases the descriptor, as the kernel does.
 int Close(int fd)
 {

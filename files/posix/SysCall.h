@@ -18,6 +18,8 @@ int OpenAt(int dir, const char* name, int flags, mode_t mode = 0);
 ssize_t Read(int fd, void* buffer, std::size_t count);
 ssize_t Write(int fd, const void* data, std::size_t count);
 int Fsync(int fd);
+// Flushes the whole file system that holds `fd` (Call::Fsync).
+int SyncFs(int fd);
 int Close(int fd);
 int LinkAt(int fromDir, const char* from, int toDir, const char* to, int flags);
 int RenameAt(int fromDir, const char* from, int toDir, const char* to);

@@ -25,6 +25,21 @@ std::wstring HiddenName(const std::wstring& folder, const wchar_t* kind)
 
 }  // namespace
 
+}  // namespace zanfo::files
+
+namespace zanfo {
+
+// Windows flushes a volume only for an administrator: each commit flushes its
+// own file, and there is nothing left for the end.
+struct LaterFlush::Impl {};
+LaterFlush::LaterFlush() : impl_(std::make_unique<Impl>()) {}
+LaterFlush::~LaterFlush() = default;
+int LaterFlush::Flush() { return 0; }
+
+}  // namespace zanfo
+
+namespace zanfo::files {
+
 PlatformOutput::~PlatformOutput() { Discard(); }
 
 int PlatformOutput::Open(const std::string& path, Access access)

@@ -728,3 +728,31 @@ TEST(CliSafety, ACrashMidRunLeavesNoCoreDumpUnlessAskedForDebugging)
         }
     }
 }
+
+// New files are flushed to the disk together as the run ends, one flush of
+// their file system: a flush that fails then is an error, said and counted,
+// though every file was written. A file that replaces another still has its
+// data flushed before the earlier one goes: failing there, the earlier stays.
+TEST(CliSafety, TheFlushAtTheRunsEndIsChecked)
+{
+    TempDir dir;
+    for (const char* name : {"a", "b", "c"}) WriteFile(dir / name, std::string("plain ") + name);
+    WriteFile(dir / "c.xxx", "earlier");
+    WriteFile(dir / "pw", "pw\n");
+    FailCall flush(zanfo::sys::Call::Fsync, EIO);
+    const int raw = MainInChild({"codify", dir / "a", dir / "b", "--password-file", dir / "pw", "-T1"}, &flush, [&] {
+        Redirect(2, dir / "err", O_WRONLY | O_CREAT | O_TRUNC);
+    });
+    EXPECT_EQ(ExitStatus(raw), 2);
+    EXPECT_NE(ReadFile(dir / "err").find("the files written may not be on the disk: Input/output error"),
+              std::string::npos)
+        << ReadFile(dir / "err");
+    EXPECT_EQ(ReadFile(dir / "a.xxx"), Protect("pw", "plain a"));
+    EXPECT_EQ(ReadFile(dir / "b.xxx"), Protect("pw", "plain b"));
+
+    const int replace = MainInChild({"codify", dir / "c", "--force", "--password-file", dir / "pw"}, &flush, [&] {
+        Redirect(2, dir / "err", O_WRONLY | O_CREAT | O_TRUNC);
+    });
+    EXPECT_EQ(ExitStatus(replace), 2);
+    EXPECT_EQ(ReadFile(dir / "c.xxx"), "earlier");
+}
