@@ -443,10 +443,12 @@ TEST(Age, TheKeyDerivationIsWhereARunStops)
     struct Case {
         const char* what;
         int factor;
-        bool cancelAsItStarts, cancelWhileItRuns;
+        bool cancelAsItStarts, cancelWhileItRuns, cancelByTheWindow;
     } cases[] = {
-        {"work factor 22, cancelled as it starts", 22, true, false},
-        {"a wrong password, cancelled while it runs", 12, false, true},
+        {"work factor 22, cancelled as it starts", 22, true, false, false},
+        {"a wrong password, cancelled while it runs", 12, false, true, false},
+        // A window's Cancel comes through its progress, which it tells all along.
+        {"work factor 18, the window's Cancel while it runs", 18, false, false, true},
     };
     for (const Case& c : cases) {
         zanfo::cancelRequested = false;
@@ -464,6 +466,11 @@ TEST(Age, TheKeyDerivationIsWhereARunStops)
             if (c.cancelWhileItRuns) zanfo::cancelRequested = true;
             return thread;
         };
+        if (c.cancelByTheWindow)
+            options.progress = [](std::uint64_t) {
+                zanfo::cancelRequested = true;  // the derivation left behind sees it, and ends
+                throw zanfo::Cancelled();
+            };
         EXPECT_THROW(age::Decrypt("not the password", in, out, options), zanfo::Cancelled) << c.what;
         EXPECT_EQ(told, 0) << c.what << ": the host hears the derivation's end";
         EXPECT_EQ(out.Bytes(), "");
