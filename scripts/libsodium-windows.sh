@@ -15,9 +15,10 @@ work="$root/work"
 rm -rf "$work"
 mkdir -p "$work/lists/partial" "$work/cache/archives/partial" "$work/etc"
 # The machine's archive (deb822 or one-line sources), its entries turned into deb-src.
+# (A machine may have either kind or both; one it lacks is no error.)
 {
-  cat /etc/apt/sources.list.d/*.sources 2>/dev/null | sed 's/^Types:.*/Types: deb-src/'
-} >"$work/etc/sources.sources"
+  cat /etc/apt/sources.list.d/*.sources 2>/dev/null || true
+} | sed 's/^Types:.*/Types: deb-src/' >"$work/etc/sources.sources"
 grep -h '^deb ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
   sed 's/^deb /deb-src /' >"$work/etc/sources.list" || true
 apt=(-o "Dir::Etc::SourceList=$work/etc/sources.list" -o "Dir::Etc::SourceParts=-"

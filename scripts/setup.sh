@@ -11,7 +11,7 @@ window=(
 )
 packages=(
   "${window[@]}"
-  clang libclang-rt-14-dev                         # sanitizer and fuzzer runtimes
+  clang libclang-rt-dev                            # sanitizer and fuzzer runtimes (the release's clang's own)
   libgtest-dev libbenchmark-dev                    # tests and benchmarks
   xvfb xauth                                       # a display for screenshots
   openssl ccrypt desktop-file-utils dpkg-dev file  # benchmarks, desktop entry check, packaging
@@ -45,8 +45,14 @@ if ((${#missing[@]})); then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  $sudo apt-get update -qq || { echo "setup: apt-get update failed: the package lists could not be read (see above)"; exit 1; }
+  if ! DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
+    # Say which of them this release does not offer, rather than apt's first complaint alone.
+    unknown=()
+    for p in "${missing[@]}"; do apt-cache show "$p" >/dev/null 2>&1 || unknown+=("$p"); done
+    echo "setup: the packages could not be installed.${unknown[*]:+ This release offers none named ${unknown[*]}.}"
+    exit 1
+  fi
 fi
 
 # The locales the tests speak to zanfo-cli in, so that the system's own error
