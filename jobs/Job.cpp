@@ -190,7 +190,9 @@ Outcome Run(const JobSpec& what, const Checked& checked, const RunPassword& pass
         if (what.direction == Direction::Check) {
             if (modern) {
                 const RunScope scope(host, what.input, input.Size());
-                return Ending(outcome, told(age::Check(password.text, *source, options)));
+                // Told first: it notes the damage in `outcome`, which Ending takes a copy of.
+                const Outcome::Kind kind = told(age::Check(password.text, *source, options));
+                return Ending(outcome, kind);
             }
             return Ending(outcome, CheckKey(*password.classic, *source) == DecodeResult::Refused
                                        ? Outcome::Kind::WrongPassword
