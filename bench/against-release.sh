@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# The guard against a slower Zanfo: the working tree's zanfo-cli and the last
+# release's (built from git, the commit named in bench/last-release unless one
+# is given), side by side with their peers, in one run on this machine:
+#   - many small files: codify -r and decodify -r with 1 and 2 threads, beside
+#     ccrypt -e -r and -d -r (3,000 files of 4 to 12 KiB);
+#   - a large file in the classic format, beside openssl enc -bf-cbc;
+#   - a large file in the modern format, beside age -p and age -d: its payload
+#     (the time for the large file less the time for a 1-byte one, which is the
+#     key derivation's), so that scrypt's second per file does not hide it.
+# Medians of three runs (five for the large files); each run writes fresh
+# outputs from fresh copies, made outside the timing, with the page cache warm.
+# Prints each time and the ratios: over the peer (above 1: Zanfo faster) and
+# over the release (above 1: this tree faster). Timings never go into tests.
+# Usage: bench/against-release.sh [COMMIT] [FOLDER]   (default: bench/last-release, /dev/shm)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+release="${1:-$(grep -v '^#' bench/last-release | head -1)}"
+dir="$(mktemp -d "${2:-/dev/shm}/zanfo-guard-XXXXXX")"
+trap 'rm -rf "$dir"; git worktree remove --force "$dir.src" 2>/dev/null || true' EXIT
+for tool in ccrypt openssl age bc python3; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup.sh installs it)"; exit 1; }
+done
+
+echo "== Building this tree's zanfo-cli and the release's ($release)"
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZANFO_TESTS=OFF -DZANFO_GUI=OFF >/dev/null
+cmake --build build-bench --target zanfo-cli >/dev/null
+git worktree add --detach -q "$dir.src" "$release"
+cmake -S "$dir.src" -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZANFO_TESTS=OFF -DZANFO_GUI=OFF >/dev/null
+cmake --build build-release --target zanfo-cli >/dev/null
+now="$PWD/build-bench/cli/zanfo-cli"
+then_="$PWD/build-release/cli/zanfo-cli"
+
+pass="bench passphrase 2026"
+printf '%s\n' "$pass" >"$dir/pw"
+chmod 600 "$dir/pw"
+
+# The median of N wall-clock runs of "$@", each after PREPARE, in seconds.
+median() {
+  local n=$1 prepare=$2
+  shift 2
+  for ((i = 0; i < n; i++)); do
+    $prepare
+    sync
+    local t0 t1
+    t0=$(date +%s.%N); "$@" >/dev/null 2>&1 </dev/null || { echo "failed: $*" >&2; exit 1; }; t1=$(date +%s.%N)
+    echo "$t1 - $t0" | bc -l
+  done | sort -n | sed -n "$(((n + 1) / 2))p"
+}
+ratio() { echo "scale=2; $1 / $2" | bc -l; }
+row() { printf '%-44s %8.3f s   peer %5s x   release %5s x\n' "$1" "$2" "$(ratio "$3" "$2")" "$(ratio "$4" "$2")"; }
+nothing() { :; }
+
+# ---- Many small files ----------------------------------------------------------
+count=3000
+mkdir "$dir/plain"
+for ((i = 0; i < count; i++)); do
+  mkdir -p "$dir/plain/d$((i % 30))"
+  head -c "$((4096 + (i * 7919) % 8193))" /dev/urandom >"$dir/plain/d$((i % 30))/f$i"
+done
+cp -r "$dir/plain" "$dir/xxx"
+"$now" codify -r -q --password-file "$dir/pw" "$dir/xxx"
+find "$dir/xxx" -type f ! -name '*.xxx' -delete
+cp -r "$dir/plain" "$dir/cpt"
+ccrypt -e -r -K pw "$dir/cpt"
+plain_copy() { rm -rf "$dir/work"; cp -r "$dir/plain" "$dir/work"; }
+xxx_copy() { rm -rf "$dir/work"; cp -r "$dir/xxx" "$dir/work"; }
+cpt_copy() { rm -rf "$dir/work"; cp -r "$dir/cpt" "$dir/work"; }
+
+echo "== $count files of 4 to 12 KiB in $dir ($(df -T "$dir" | awk 'NR==2 {print $2}')), $(nproc) processors"
+ce=$(median 3 plain_copy ccrypt -e -r -K pw "$dir/work")
+cd_=$(median 3 cpt_copy ccrypt -d -r -K pw "$dir/work")
+for t in 1 2; do
+  zc=$(median 3 plain_copy "$now" codify -r -T$t --password-file "$dir/pw" "$dir/work")
+  rc=$(median 3 plain_copy "$then_" codify -r -T$t --password-file "$dir/pw" "$dir/work")
+  row "codify -r -T$t (peer: ccrypt -e -r)" "$zc" "$ce" "$rc"
+  zd=$(median 3 xxx_copy "$now" decodify -r -T$t --password-file "$dir/pw" "$dir/work")
+  rd=$(median 3 xxx_copy "$then_" decodify -r -T$t --password-file "$dir/pw" "$dir/work")
+  row "decodify -r -T$t (peer: ccrypt -d -r)" "$zd" "$cd_" "$rd"
+  declare "zc$t=$zc" "zd$t=$zd"
+done
+echo "   -T2 over -T1: codify $(ratio "$zc1" "$zc2") x, decodify $(ratio "$zd1" "$zd2") x"
+rm -rf "$dir/plain" "$dir/xxx" "$dir/cpt" "$dir/work"
+
+# ---- A large file, classic format ------------------------------------------------
+mib=256
+head -c "$((mib << 20))" /dev/urandom >"$dir/large"
+"$now" codify -q --password-file "$dir/pw" "$dir/large" -o "$dir/large.xxx"
+ossl=(openssl enc -provider legacy -provider default -bf-cbc -nopad -K 000102030405060708090a0b0c0d0e0f -iv 0001020304050607)
+"${ossl[@]}" -e -in "$dir/large" -out "$dir/large.ossl"
+fresh() { rm -f "$dir/out"; }
+echo "== $mib MiB, classic format"
+oe=$(median 5 fresh "${ossl[@]}" -e -in "$dir/large" -out "$dir/out")
+od=$(median 5 fresh "${ossl[@]}" -d -in "$dir/large.ossl" -out "$dir/out")
+row "codify (peer: openssl enc -bf-cbc -e)" "$(median 5 fresh "$now" codify --password-file "$dir/pw" "$dir/large" -o "$dir/out")" \
+  "$oe" "$(median 5 fresh "$then_" codify --password-file "$dir/pw" "$dir/large" -o "$dir/out")"
+row "decodify (peer: openssl enc -bf-cbc -d)" "$(median 5 fresh "$now" decodify --password-file "$dir/pw" "$dir/large.xxx" -o "$dir/out")" \
+  "$od" "$(median 5 fresh "$then_" decodify --password-file "$dir/pw" "$dir/large.xxx" -o "$dir/out")"
+rm -f "$dir/large.xxx" "$dir/large.ossl" "$dir/out"
+
+# ---- A large file, modern format: its payload ------------------------------------
+mib=1024
+head -c "$((mib << 20))" /dev/urandom >"$dir/large"
+head -c 1 /dev/urandom >"$dir/small"
+# age reads its passphrase from a terminal only: it is typed into one.
+age_on_terminal() {
+  python3 - "$pass" "$@" <<'PY'
+import os, pty, select, sys
+passphrase, args = sys.argv[1], sys.argv[2:]
+pid, fd = pty.fork()
+if pid == 0:
+    os.execvp(args[0], args)
+seen, answered = b"", 0
+while True:
+    if select.select([fd], [], [], 1)[0]:
+        try:
+            chunk = os.read(fd, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        seen += chunk
+        while seen.lower().count(b"passphrase") > answered:
+            os.write(fd, passphrase.encode() + b"\r")
+            answered += 1
+_, status = os.waitpid(pid, 0)
+sys.exit(os.waitstatus_to_exitcode(status))
+PY
+}
+for f in small large; do
+  "$now" codify -q --format age --password-file "$dir/pw" "$dir/$f" -o "$dir/$f.age"
+  age_on_terminal age -p -o "$dir/$f.by-age" "$dir/$f"
+done
+payload() {  # payload RUNNER: its time for the large file less its time for the small one
+  local small large
+  small=$(median 3 fresh "$@" small)
+  large=$(median 3 fresh "$@" large)
+  echo "$large - $small" | bc -l
+}
+z_enc() { "$1" codify --format age --password-file "$dir/pw" "$dir/$2" -o "$dir/out"; }
+z_dec() { "$1" decodify --password-file "$dir/pw" "$dir/$2.age" -o "$dir/out"; }
+a_enc() { age_on_terminal age -p -o "$dir/out" "$dir/$1"; }
+a_dec() { age_on_terminal age -d -o "$dir/out" "$dir/$1.by-age"; }
+echo "== $mib MiB, modern format: the payload (large less 1 byte), $(age --version 2>/dev/null || echo age)"
+row "codify --format age (peer: age -p)" "$(payload z_enc "$now")" "$(payload a_enc)" "$(payload z_enc "$then_")"
+row "decodify (peer: age -d)" "$(payload z_dec "$now")" "$(payload a_dec)" "$(payload z_dec "$then_")"
+printf 'peak resident memory, decodify of %d MiB: %s KiB\n' "$mib" \
+  "$(/usr/bin/time -f %M "$now" decodify --password-file "$dir/pw" "$dir/large.age" -o "$dir/out" 2>&1 >/dev/null | tail -1)"
