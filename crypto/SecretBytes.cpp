@@ -160,10 +160,10 @@ public:
             free_[kind].pop_back();
             return slot;
         }
-        if (next_ + kSizes[kind] > end_) {
+        if (Left() < kSizes[kind]) {
             // What is left of the chunk goes to the smaller slots' lists.
             for (std::size_t k = std::size(kSizes); k-- > 0;)
-                while (next_ + kSizes[k] <= end_) {
+                while (Left() >= kSizes[k]) {
                     free_[k].push_back(next_);
                     next_ += kSizes[k];
                 }
@@ -185,6 +185,8 @@ public:
 
 private:
     static constexpr std::size_t kChunk = 64 * 1024;
+    // The room left in the chunk being cut (none before the first).
+    std::size_t Left() const { return std::size_t(end_ - next_); }
     static std::size_t KindOf(std::size_t size)
     {
         std::size_t kind = 0;
