@@ -2,6 +2,7 @@
 // zanfo-cli as a real process: spawned with files, a pipe or a terminal as
 // its standard streams.
 #include <fcntl.h>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -74,7 +75,16 @@ public:
         posix_spawnattr_t attr;
         posix_spawnattr_init(&attr);
         if (detached) posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-        EXPECT_EQ(posix_spawn(&pid_, CliPath(), &actions, &attr, argv.data(), environ), 0);
+        // Dumpable, so that a test run by an ordinary user may look into its
+        // /proc/PID/fd (WritesInto); the dump rule has a test of its own.
+        std::vector<std::string> variables;
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "ZANFO_CORE_DUMPS=", 17) != 0) variables.push_back(*e);
+        variables.push_back("ZANFO_CORE_DUMPS=1");
+        std::vector<char*> env;
+        for (auto& v : variables) env.push_back(v.data());
+        env.push_back(nullptr);
+        EXPECT_EQ(posix_spawn(&pid_, CliPath(), &actions, &attr, argv.data(), env.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attr);
     }
