@@ -19,9 +19,15 @@ trap 'kill "${pid:-}" $(jobs -p) 2>/dev/null || true; rm -rf "$home"' EXIT
 wait_for_display
 start_accessibility_bus
 if [ -n "$manager" ]; then
-  "$manager" >/dev/null 2>&1 &
   managed() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-  until_true managed || { echo "$manager did not start"; exit 1; }
+  # Started again should it have given up at once (on a loaded machine it
+  # sometimes does, before the display has settled); a second one that finds
+  # the first in place gives up itself.
+  for attempt in 1 2 3; do
+    "$manager" >/dev/null 2>&1 &
+    limit=20 until_true managed && break
+  done
+  managed || { echo "$manager did not start"; exit 1; }
   export ZANFO_UNDER_A_WINDOW_MANAGER=1
 fi
 HOME=$home XDG_CONFIG_HOME=$home/.config QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 \
