@@ -144,5 +144,6 @@ a_dec() { age_on_terminal age -d -o "$dir/out" "$dir/$1.by-age"; }
 echo "== $mib MiB, modern format: the payload (large less 1 byte), $(age --version 2>/dev/null || echo age)"
 row "codify --format age (peer: age -p)" "$(payload z_enc "$now")" "$(payload a_enc)" "$(payload z_enc "$then_")"
 row "decodify (peer: age -d)" "$(payload z_dec "$now")" "$(payload a_dec)" "$(payload z_dec "$then_")"
+rm -f "$dir/out"
 printf 'peak resident memory, decodify of %d MiB: %s KiB\n' "$mib" \
   "$(/usr/bin/time -f %M "$now" decodify --password-file "$dir/pw" "$dir/large.age" -o "$dir/out" 2>&1 >/dev/null | tail -1)"
