@@ -48,13 +48,14 @@ TEST(SecretBytes, AWipeReachesEveryByteWritten)
 // in a megabyte leaves every other page untouched (not brought into memory).
 TEST(SecretBytes, AWipeTouchesOnlyThePagesUsed)
 {
-    const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
-    SecretBytes secret(256 * page);
+    // A size of its own: no earlier buffer's mapping, with pages of its own in memory, is handed back.
+    const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE)), pages = 251;
+    SecretBytes secret(pages * page);
     secret[3 * page + 1] = 1;
     secret.Wipe();
-    unsigned char resident[256];
-    ASSERT_EQ(::mincore(secret.data(), 256 * page, resident), 0);
-    EXPECT_EQ(std::count_if(resident, resident + 256, [](unsigned char r) { return r & 1; }), 1);
+    unsigned char resident[pages];
+    ASSERT_EQ(::mincore(secret.data(), pages * page, resident), 0);
+    EXPECT_EQ(std::count_if(resident, resident + pages, [](unsigned char r) { return r & 1; }), 1);
     EXPECT_EQ(secret[3 * page + 1], 0);
 }
 
