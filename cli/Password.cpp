@@ -48,18 +48,6 @@ bool ValidUtf8(std::string_view bytes)
     return true;
 }
 
-template <std::size_t N>
-bool PushUtf8(Secret<N>& text, char32_t c)
-{
-    if (c < 0x80) return text.Push(char(c));
-    if (c < 0x800) return text.Push(char(0xC0 | c >> 6)) && text.Push(char(0x80 | (c & 0x3F)));
-    if (c < 0x10000)
-        return text.Push(char(0xE0 | c >> 12)) && text.Push(char(0x80 | (c >> 6 & 0x3F))) &&
-               text.Push(char(0x80 | (c & 0x3F)));
-    return text.Push(char(0xF0 | c >> 18)) && text.Push(char(0x80 | (c >> 12 & 0x3F))) &&
-           text.Push(char(0x80 | (c >> 6 & 0x3F))) && text.Push(char(0x80 | (c & 0x3F)));
-}
-
 const CodePage& Page() { return passwordPage ? *passwordPage : CodePage::Windows1252(); }
 
 // The line as bytes of the code page in force, as a Windows editor saves

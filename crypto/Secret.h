@@ -45,6 +45,19 @@ private:
     std::size_t size_ = 0;
 };
 
+// Appends the character `c` as UTF-8; false when the storage is full.
+template <std::size_t N>
+bool PushUtf8(Secret<N>& text, char32_t c)
+{
+    if (c < 0x80) return text.Push(char(c));
+    if (c < 0x800) return text.Push(char(0xC0 | c >> 6)) && text.Push(char(0x80 | (c & 0x3F)));
+    if (c < 0x10000)
+        return text.Push(char(0xE0 | c >> 12)) && text.Push(char(0x80 | (c >> 6 & 0x3F))) &&
+               text.Push(char(0x80 | (c & 0x3F)));
+    return text.Push(char(0xF0 | c >> 18)) && text.Push(char(0x80 | (c >> 12 & 0x3F))) &&
+           text.Push(char(0x80 | (c >> 6 & 0x3F))) && text.Push(char(0x80 | (c & 0x3F)));
+}
+
 // The longest password, in characters, that the password box takes: every file
 // opens in both front ends.
 inline constexpr std::size_t MaxPasswordLength = 255;

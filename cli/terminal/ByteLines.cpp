@@ -10,17 +10,6 @@ LineEnd EndOf(int failure, bool any)
     return any ? LineEnd::Line : LineEnd::End;
 }
 
-bool PushUtf8(Line& line, char32_t c)
-{
-    if (c < 0x80) return line.Push(char(c));
-    if (c < 0x800) return line.Push(char(0xC0 | c >> 6)) && line.Push(char(0x80 | (c & 0x3F)));
-    if (c < 0x10000)
-        return line.Push(char(0xE0 | c >> 12)) && line.Push(char(0x80 | (c >> 6 & 0x3F))) &&
-               line.Push(char(0x80 | (c & 0x3F)));
-    return line.Push(char(0xF0 | c >> 18)) && line.Push(char(0x80 | (c >> 12 & 0x3F))) &&
-           line.Push(char(0x80 | (c >> 6 & 0x3F))) && line.Push(char(0x80 | (c & 0x3F)));
-}
-
 }  // namespace
 
 int ByteLines::Next()
