@@ -10,6 +10,7 @@
 #include <new>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "Broken.h"
 #include "Primitives.h"
@@ -90,6 +91,50 @@ struct Derivation {
     }
 };
 
+// The threads of derivations a cancelled run stopped waiting for. Each is
+// joined at a later derivation's start once it has let its derivation go (its
+// last step before it returns), and never waited for: none is detached, for a
+// thread that ends detached makes the next thread start of mingw-w64's
+// threads library hang (under Wine at least). Never destroyed, as the gate;
+// at the process's end they simply stop.
+class Abandoned {
+public:
+    static void Keep(std::thread thread, std::weak_ptr<Derivation> job)
+    {
+        Abandoned& all = Process();
+        const std::lock_guard lock(all.mutex_);
+        try {
+            all.threads_.reserve(all.threads_.size() + 1);
+        } catch (const std::bad_alloc&) {
+            return thread.detach();  // no room to keep it
+        }
+        all.threads_.push_back({std::move(thread), std::move(job)});
+    }
+    static void JoinEnded()
+    {
+        Abandoned& all = Process();
+        const std::lock_guard lock(all.mutex_);
+        std::erase_if(all.threads_, [](Entry& entry) {
+            if (!entry.job.expired()) return false;
+            entry.thread.join();  // it has nothing left to do but return
+            return true;
+        });
+    }
+
+private:
+    struct Entry {
+        std::thread thread;
+        std::weak_ptr<Derivation> job;
+    };
+    static Abandoned& Process()
+    {
+        static Abandoned* const all = new Abandoned;
+        return *all;
+    }
+    std::mutex mutex_;
+    std::vector<Entry> threads_;
+};
+
 // The key that seals the file key: scrypt over the passphrase with the
 // labelled salt, N = 2^workFactor. It runs on a thread of its own while this
 // one tells progress and looks for Cancel (a window stays responsive, Ctrl-C
@@ -123,6 +168,7 @@ SecretBytes DeriveKey(std::string_view passphrase, const std::uint8_t salt[kSalt
     } telling(options);
     check();
 
+    Abandoned::JoinEnded();
     std::thread helper;
     try {
         helper = options.startThread([job] { job->Run(); });
@@ -130,7 +176,6 @@ SecretBytes DeriveKey(std::string_view passphrase, const std::uint8_t salt[kSalt
         job->Run();  // no thread to be had: here, unstoppable
     }
     if (helper.joinable()) {
-        helper.detach();
         std::unique_lock lock(job->mutex);
         while (!job->ended.wait_for(lock, std::chrono::milliseconds(50), [&] { return job->done; })) {
             lock.unlock();
@@ -139,10 +184,13 @@ SecretBytes DeriveKey(std::string_view passphrase, const std::uint8_t salt[kSalt
                 if (options.progress) options.progress(0);
             } catch (...) {
                 job->abandoned = true;
+                Abandoned::Keep(std::move(helper), job);
                 throw;
             }
             lock.lock();
         }
+        lock.unlock();
+        helper.join();
     }
     check();  // a Ctrl-C during the last step is a Ctrl-C still
     if (!job->derived) throw std::bad_alloc();  // scrypt's memory could not be had

@@ -121,10 +121,11 @@ TEST(Age, ThePublishedVectors)
         // one may have given out what came before the failure (here whole
         // batches of 16 chunks only, so nothing), and nothing after it.
         const std::string payload = v.Key("payload");
-        if (outcome.failure != age::Failure::None && !out.Bytes().empty())
+        if (outcome.failure != age::Failure::None && !out.Bytes().empty()) {
             EXPECT_EQ(Sha256(out.Bytes()), payload) << name << ": " << outcome.reason;
-        else if (outcome.failure == age::Failure::None || payload.empty())
+        } else if (outcome.failure == age::Failure::None || payload.empty()) {
             EXPECT_EQ(Sha256(out.Bytes()), payload.empty() ? Sha256("") : payload) << name << ": " << outcome.reason;
+        }
         ++run;
     }
     EXPECT_GE(run, 100);
