@@ -5,9 +5,11 @@
 #   - many small files: codify -r and decodify -r with 1 and 2 threads, beside
 #     ccrypt -e -r and -d -r (3,000 files of 4 to 12 KiB);
 #   - a large file in the classic format, beside openssl enc -bf-cbc;
-#   - a large file in the modern format, beside age -p and age -d: its payload
-#     (the time for the large file less the time for a 1-byte one, which is the
-#     key derivation's), so that scrypt's second per file does not hide it.
+#   - a large file in the modern format, beside age -p and age -d: its payload,
+#     so that scrypt's second per file does not hide it. Decodify opens files
+#     written at work factor 10 (a millisecond's derivation; both programs take
+#     the factor the file names); codify, which always derives at 18, is timed
+#     as the large file less a 1-byte one.
 # Medians of three runs (five for the large files); each run writes fresh
 # outputs from fresh copies, made outside the timing, with the page cache warm.
 # Prints each time and the ratios: over the peer (above 1: Zanfo faster) and
@@ -23,8 +25,8 @@ for tool in ccrypt openssl age bc python3; do
 done
 
 echo "== Building this tree's zanfo-cli and the release's ($release)"
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZANFO_TESTS=OFF -DZANFO_GUI=OFF >/dev/null
-cmake --build build-bench --target zanfo-cli >/dev/null
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZANFO_BENCH=ON -DZANFO_TESTS=OFF -DZANFO_GUI=OFF >/dev/null
+cmake --build build-bench --target zanfo-cli make_age >/dev/null
 git worktree add --detach -q "$dir.src" "$release"
 cmake -S "$dir.src" -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZANFO_TESTS=OFF -DZANFO_GUI=OFF >/dev/null
 cmake --build build-release --target zanfo-cli >/dev/null
@@ -127,23 +129,22 @@ _, status = os.waitpid(pid, 0)
 sys.exit(os.waitstatus_to_exitcode(status))
 PY
 }
-for f in small large; do
-  "$now" codify -q --format age --password-file "$dir/pw" "$dir/$f" -o "$dir/$f.age"
-  age_on_terminal age -p -o "$dir/$f.by-age" "$dir/$f"
-done
+build-bench/bench/make_age 10 "$pass" <"$dir/large" >"$dir/large.age10"
 payload() {  # payload RUNNER: its time for the large file less its time for the small one
   local small large
-  small=$(median 3 fresh "$@" small)
-  large=$(median 3 fresh "$@" large)
+  small=$(median 5 fresh "$@" small)
+  large=$(median 5 fresh "$@" large)
   echo "$large - $small" | bc -l
 }
 z_enc() { "$1" codify --format age --password-file "$dir/pw" "$dir/$2" -o "$dir/out"; }
-z_dec() { "$1" decodify --password-file "$dir/pw" "$dir/$2.age" -o "$dir/out"; }
 a_enc() { age_on_terminal age -p -o "$dir/out" "$dir/$1"; }
-a_dec() { age_on_terminal age -d -o "$dir/out" "$dir/$1.by-age"; }
-echo "== $mib MiB, modern format: the payload (large less 1 byte), $(age --version 2>/dev/null || echo age)"
+echo "== $mib MiB, modern format: the payload, $(age --version 2>/dev/null || echo age)"
 row "codify --format age (peer: age -p)" "$(payload z_enc "$now")" "$(payload a_enc)" "$(payload z_enc "$then_")"
-row "decodify (peer: age -d)" "$(payload z_dec "$now")" "$(payload a_dec)" "$(payload z_dec "$then_")"
+row "decodify, work factor 10 (peer: age -d)" \
+  "$(median 5 fresh "$now" decodify --password-file "$dir/pw" "$dir/large.age10" -o "$dir/out")" \
+  "$(median 5 fresh age_on_terminal age -d -o "$dir/out" "$dir/large.age10")" \
+  "$(median 5 fresh "$then_" decodify --password-file "$dir/pw" "$dir/large.age10" -o "$dir/out")"
 rm -f "$dir/out"
+"$now" codify -q --format age --password-file "$dir/pw" "$dir/large" -o "$dir/large.age"
 printf 'peak resident memory, decodify of %d MiB: %s KiB\n' "$mib" \
   "$(/usr/bin/time -f %M "$now" decodify --password-file "$dir/pw" "$dir/large.age" -o "$dir/out" 2>&1 >/dev/null | tail -1)"

@@ -9,8 +9,9 @@
 #
 # COMMAND is run in the clone (default: ./scripts/test.sh). The root is made
 # in DIR (default: /var/tmp/zanfo-fresh-RELEASE-SOURCES), made anew each run
-# unless --keep is given and it exists. It needs root (debootstrap and
-# chroot) and the network; the clone is of this repository's committed HEAD.
+# unless --keep is given and it exists (then its clone is brought to HEAD and
+# what it built is kept). It needs root (debootstrap and chroot) and the
+# network; the clone is of this repository's committed HEAD.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 repo="$(cd "$here/.." && pwd)"
@@ -23,7 +24,7 @@ while [ $# -gt 0 ]; do
     --root) root="$2"; shift 2 ;;
     --keep) keep=1; shift ;;
     --) shift; break ;;
-    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "fresh-root: unknown option $1 (see --help)" >&2; exit 2 ;;
     *) break ;;
   esac
@@ -93,6 +94,10 @@ EOF
   echo "zanfo-fresh" >"$root/etc/hostname"
   rm -rf "$root/root/zanfo"
   git clone -q "$repo" "$root/root/zanfo"
+else
+  # A kept root: its clone brought to this repository's HEAD, what it built kept.
+  git -C "$root/root/zanfo" fetch -q "$repo" HEAD
+  git -C "$root/root/zanfo" reset -q --hard FETCH_HEAD
 fi
 
 # The system's own file systems, seen but not shared back (rslave): nothing

@@ -221,7 +221,8 @@ TEST(WindowUsability, KeysForTheFileButtonsAndTheLink)
 {
     Window w;
     w.fp.show();
-    QApplication::setActiveWindow(&w.fp);
+    w.fp.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.fp));
     std::vector<QString> picked;
     w.fp.SetDialogRunner([&](QWidget*, const OpenDialog& d) {
         picked.push_back(QString::fromStdString(d.Title));
@@ -258,7 +259,8 @@ TEST(WindowUsability, EveryKeyWorksFromEveryControl)
 {
     Window w;
     w.fp.show();
-    QApplication::setActiveWindow(&w.fp);
+    w.fp.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.fp));
     w.fp.SetDialogRunner([](QWidget*, const OpenDialog&) { return std::nullopt; });
     std::map<QPushButton*, int> clicks;
     const std::pair<QPushButton*, Qt::Key> keys[] = {
@@ -334,7 +336,8 @@ TEST(WindowUsability, EnterPressesTheFocusedButtonAndAPickLeavesAVisibleFocus)
 {
     Window w;
     w.fp.show();
-    QApplication::setActiveWindow(&w.fp);
+    w.fp.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.fp));
     TempDir dir;
     std::vector<std::string> titles;
     w.fp.SetDialogRunner([&](QWidget*, const OpenDialog& d) -> std::optional<QString> {
