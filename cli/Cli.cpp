@@ -347,11 +347,8 @@ void SayHowLongTheKeysTake(const Options& options, const std::vector<Job>& jobs,
     for (const Job& job : jobs)
         modern += options.command == Command::Codify ? options.format == jobs::Format::Age
                                                      : jobs::HasExtension(job.input, jobs::Format::Age);
-    constexpr double kSecondsEach = 1.0;
-    constexpr std::uint64_t kMemoryEach = std::uint64_t(256) << 20;
-    const std::uint64_t atOnce = std::clamp<std::uint64_t>(budget / kMemoryEach, 1, workers);
-    const double seconds = double(modern) * kSecondsEach / double(atOnce);
-    if (seconds < 10) return;
+    const double seconds = jobs::KeyDerivationSeconds(modern, workers, budget);
+    if (seconds < jobs::kLongKeyWait) return;
     Say(T("%1 files in the modern format: about %2 for their keys alone (each file derives its own, in about a second)",
           {std::to_string(modern), form::GuessTimeText(RoundedTime(seconds), CurrentLanguage())}));
 }

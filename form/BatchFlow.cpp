@@ -29,6 +29,20 @@ bool Prepare(jobs::BatchPlan& plan, const std::vector<std::string>& paths, jobs:
     return false;
 }
 
+// Before a run whose files in the modern format take long for their keys
+// alone, how long (the run derives them one at a time).
+void SayHowLongTheKeysTake(const jobs::BatchPlan& plan, jobs::Format format, BatchQuestions& ui)
+{
+    std::size_t modern = 0;
+    for (const jobs::BatchFile& file : plan.files)
+        modern += !file.skip && (plan.direction == jobs::Direction::Codify
+                                     ? format == jobs::Format::Age
+                                     : jobs::HasExtension(file.input, jobs::Format::Age));
+    const double seconds = jobs::KeyDerivationSeconds(modern, 1, 0);
+    if (seconds < jobs::kLongKeyWait) return;
+    ui.Tell(BatchKeysTimeText(modern, seconds), "");
+}
+
 bool AllSkipped(const jobs::BatchPlan& plan)
 {
     for (const jobs::BatchFile& file : plan.files)
@@ -74,6 +88,7 @@ int RunBatchFlow(jobs::Direction direction, const std::vector<std::string>& path
         }
     }
 
+    SayHowLongTheKeysTake(plan, format, ui);
     TDCP_blowfish cipher;
     std::optional<RunKey> key;
     if (usable) key.emplace(cipher, bytes.View());

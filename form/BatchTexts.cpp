@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Form.h"
 #include "base/Quote.h"
 #include "lang/MessageTexts.h"
 
@@ -93,6 +94,11 @@ std::string BatchSummary(const jobs::BatchPlan& plan, const jobs::BatchResult& r
     if (result.skipped) summary += '\n' + Said(BatchSkipped, std::to_string(result.skipped));
     if (result.cancelled) summary += '\n' + Said(BatchCancelled, std::to_string(result.notStarted));
     return summary;
+}
+
+std::string BatchKeysTimeText(std::size_t modernFiles, double seconds)
+{
+    return Said(BatchKeysTime, std::to_string(modernFiles), GuessTimeText(RoundedTime(seconds)));
 }
 
 }  // namespace zanfo::form

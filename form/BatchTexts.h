@@ -18,6 +18,8 @@ std::string BatchExistingText(const std::vector<std::string>& names);
 // Why a run of files that were all kept as they were asks nothing: how many
 // were skipped, and the names given that were no work.
 std::string BatchAllSkipped(const jobs::BatchPlan& plan);
+// "300 files in the modern format: about 5 minutes for their keys alone..."
+std::string BatchKeysTimeText(std::size_t modernFiles, double seconds);
 // "Files protected: 11 of 12.", and what was skipped or not started.
 std::string BatchSummary(const jobs::BatchPlan& plan, const jobs::BatchResult& result);
 

@@ -66,7 +66,7 @@ void Form::NewFile()
 {
     const std::optional<std::string> picked = view_.RunDialog(OpenDialog1);
     if (!picked || IsBlankPick(*picked)) return;
-    OpenDialog1.FileName = " ";
+    OpenDialog1.FileName = std::string(1, ' ');
     TakePlainFile(*picked);
 }
 
@@ -74,7 +74,7 @@ void Form::OpenFile()
 {
     const std::optional<std::string> picked = view_.RunDialog(OpenDialog2);
     if (!picked || IsBlankPick(*picked)) return;
-    OpenDialog2.FileName = " ";
+    OpenDialog2.FileName = std::string(1, ' ');
     TakeProtectedFile(*picked);
 }
 

@@ -1,7 +1,7 @@
 #include "Job.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <optional>
 
@@ -88,6 +88,14 @@ Outcome Failing(Outcome outcome, const IoError& error)
 }  // namespace
 
 std::uint64_t DerivationBudget(unsigned threads) { return threads > 1 ? AvailableMemory() / 2 : 0; }
+
+double KeyDerivationSeconds(std::size_t files, unsigned threads, std::uint64_t budget)
+{
+    constexpr double kSecondsEach = 1.0;
+    constexpr std::uint64_t kMemoryEach = std::uint64_t(256) << 20;
+    const std::uint64_t atOnce = std::clamp<std::uint64_t>(budget / kMemoryEach, 1, std::max(threads, 1u));
+    return double(files) * kSecondsEach / double(atOnce);
+}
 
 Format FormatOfFile(const std::string& path)
 {

@@ -104,6 +104,13 @@ Checked Check(const JobSpec& what, JobHost& host);
 // where there is one thread.
 std::uint64_t DerivationBudget(unsigned threads);
 
+// How long the keys alone of `files` files in the modern format take to
+// derive, in seconds: about a second and 256 MiB each, as many at once as
+// `threads` and `budget` (DerivationBudget) allow. A run whose keys take
+// kLongKeyWait or more says so before it starts.
+double KeyDerivationSeconds(std::size_t files, unsigned threads, std::uint64_t budget);
+constexpr double kLongKeyWait = 10;
+
 // The format of the file at `path` by its first bytes: classic for anything
 // but a modern file (an unreadable file too: its run will say why).
 Format FormatOfFile(const std::string& path);

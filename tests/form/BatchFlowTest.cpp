@@ -31,6 +31,7 @@ public:
 
     std::vector<std::string> asked;  // the questions, in order
     std::string existingText, told, details;
+    std::vector<std::string> notices;  // all it was told, in order
 
     Existing AskExisting(const std::string& text, const std::vector<std::string>&) override
     {
@@ -55,6 +56,7 @@ public:
     {
         told = text;
         details = detail;
+        notices.push_back(text);
     }
     void FileStarted(std::size_t number, std::size_t, const std::string&) override { file_ = number; }
     void Progress(std::uint64_t) override
@@ -180,3 +182,44 @@ TEST(BatchFlow, ADamagedModernFileIsNamedSo)
     EXPECT_EQ(open.details, dir / "b.txt.age" + ": " + NoteTexts[WhyDamaged]);
     EXPECT_FALSE(std::filesystem::exists(dir / "b.txt"));
 }
+
+// A run whose files in the modern format take ten seconds or more for their
+// keys alone says how long, once the format is known and before the first
+// file; a shorter one, or one in the classic format, says nothing of it.
+TEST(BatchFlow, ALongWaitForKeysIsSaidBeforeTheRun)
+{
+    struct Case {
+        const char* what;
+        jobs::Direction direction;
+        std::size_t files;
+        std::optional<jobs::Format> choose;
+        bool said;
+    } cases[] = {
+        {"protect 10 files, the modern format chosen", jobs::Direction::Codify, 10, jobs::Format::Age, true},
+        {"protect 9 files, the modern format chosen", jobs::Direction::Codify, 9, jobs::Format::Age, false},
+        {"protect 10 files in the classic format", jobs::Direction::Codify, 10, jobs::Format::Classic, false},
+        {"open 12 modern files", jobs::Direction::Decodify, 12, std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::vector<std::string> paths;
+        for (std::size_t i = 0; i < c.files; ++i) {
+            std::string name = dir / "f";
+            name.append(std::to_string(i)).append(c.direction == jobs::Direction::Codify ? ".txt" : ".txt.age");
+            WriteFile(name, "not much");
+            paths.push_back(name);
+        }
+        MemoryStore store;
+        Scripted ui;
+        ui.choose = c.choose;
+        ui.cancelIn = 1;  // the keys themselves are not waited for
+        form::RunBatchFlow(c.direction, paths, store, ui, CodePage::Windows1252());
+        ASSERT_FALSE(ui.notices.empty()) << c.what;
+        const std::string expected = std::to_string(c.files) + " files in the modern format: about ";
+        EXPECT_EQ(ui.notices.front().rfind(expected, 0) == 0, c.said) << c.what << ": " << ui.notices.front();
+        if (c.said) {
+            EXPECT_EQ(ui.notices.size(), 2u) << c.what << ": the notice, then what came of the run";
+        }
+    }
+}
+

@@ -158,6 +158,8 @@ TEST(LanguageTable, EveryNoteInEveryLanguage)
             const char* text = LanguageTable[row].notes[id];
             ASSERT_NE(text, nullptr) << row << " note " << id;
             EXPECT_NE(std::string(text), "") << row << " note " << id;
-            if (row > 0) EXPECT_NE(std::string(text), LanguageTable[0].notes[id]) << "not translated: " << text;
+            if (row > 0) {
+                EXPECT_NE(std::string(text), LanguageTable[0].notes[id]) << "not translated: " << text;
+            }
         }
 }
