@@ -721,7 +721,9 @@ TEST(CliSafety, ACrashMidRunLeavesNoCoreDumpUnlessAskedForDebugging)
             if (entry.path().filename().string().starts_with("core")) core = ReadFile(entry.path().string());
         if (debugging) {
             if (!WCOREDUMP(raw)) GTEST_SKIP() << "this system takes no core dumps (core_pattern)";
-            if (!core.empty()) EXPECT_NE(core.find(password), std::string::npos) << "the dump holds the password";
+            if (!core.empty()) {
+                EXPECT_NE(core.find(password), std::string::npos) << "the dump holds the password";
+            }
         } else {
             EXPECT_FALSE(WCOREDUMP(raw)) << "a core dump was taken";
             EXPECT_EQ(core.find(password), std::string::npos);

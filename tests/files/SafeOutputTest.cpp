@@ -365,7 +365,9 @@ TEST(SafeOutput, ConsentHoldsUntilTheCommit)
             if (c.earlier) WriteFile(dir / "out", c.earlier);
             SafeOutput out;
             ASSERT_EQ(out.Open(dir / "out", SafeOutput::Access::Default), 0);
-            if (!c.earlier) EXPECT_EQ(dir.Listing().starts_with(".zanfo-"), !unnamed) << how << ": " << dir.Listing();
+            if (!c.earlier) {
+                EXPECT_EQ(dir.Listing().starts_with(".zanfo-"), !unnamed) << how << ": " << dir.Listing();
+            }
             Put(out, "new");
             if (c.inPlace) {
                 ::chmod((dir / "out").c_str(), 0640);  // its change time moves, nothing else

@@ -249,9 +249,13 @@ TEST(WindowsFiles, ARestoredFileIsTheUsersAlone)
         return list;
     };
     const bool wine = ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-    if (!wine) EXPECT_TRUE(readBack(dir / hidden) == wanted) << "the hidden new file";
+    if (!wine) {
+        EXPECT_TRUE(readBack(dir / hidden) == wanted) << "the hidden new file";
+    }
     ASSERT_TRUE(out.Commit().committed);
-    if (!wine) EXPECT_TRUE(readBack(dir / "plain") == wanted) << "the restored file";
+    if (!wine) {
+        EXPECT_TRUE(readBack(dir / "plain") == wanted) << "the restored file";
+    }
 }
 
 // A link on the way is followed only where no other user may write the folder
@@ -321,7 +325,9 @@ TEST(WindowsFiles, TheRecycleBinOrTheUsersWord)
         const SafeOutput::Outcome outcome = out.Commit(rule);
         const std::string what = "recycle " + std::to_string(c.recycle) + ", answer " + std::to_string(c.answer);
         EXPECT_EQ(asked.size(), c.asked ? 1u : 0u) << what;
-        if (c.asked && !asked.empty()) EXPECT_EQ(asked[0], out.FullPath()) << what;
+        if (c.asked && !asked.empty()) {
+            EXPECT_EQ(asked[0], out.FullPath()) << what;
+        }
         EXPECT_EQ(outcome.committed, c.replaced) << what;
         EXPECT_EQ(outcome.movedAside, c.movedAside) << what;
         EXPECT_EQ(ReadFile(dir / "out"), c.replaced ? "new" : "earlier") << what;
