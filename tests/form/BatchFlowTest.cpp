@@ -147,7 +147,7 @@ TEST(BatchFlow, NothingLeftToDoAsksNoPassword)
     TempDir dir;
     std::vector<std::string> selection;
     for (int n = 1; n <= 8; ++n) {
-        const std::string name = dir / ("f" + std::to_string(n));
+        const std::string name = dir / std::string("f").append(std::to_string(n));
         WriteFile(name + ".xxx", Protect("pw", "new"));
         WriteFile(name, "earlier");
         selection.push_back(name + ".xxx");
