@@ -33,6 +33,12 @@ def find_app(name):
                               None))
 
 
+def role_of(node):
+    """The role's name; a push button is called "button" by newer AT-SPI (Debian 13)."""
+    role = node.getRoleName()
+    return "push button" if role == "button" else role
+
+
 def walk(node, found):
     try:
         found.append(node)
@@ -55,7 +61,7 @@ def main():
     nodes = walk(app, [])
     by_role = {}
     for n in nodes:
-        by_role.setdefault(n.getRoleName(), []).append(n)
+        by_role.setdefault(role_of(n), []).append(n)
     failures = []
 
     def expect(condition, what):
@@ -141,7 +147,7 @@ def main():
 
     def focused_button():
         return [n.name for n in walk(app, []) if n.getState().contains(pyatspi.STATE_FOCUSED)
-                and n.getRoleName() == "push button"]
+                and role_of(n) == "push button"]
 
     pick = os.environ["ZANFO_PICK"]
     # No window manager here: the keyboard goes to the window once it is given it.

@@ -14,6 +14,12 @@ import pyatspi
 LIMIT = int(sys.argv[3]) if len(sys.argv) > 3 else 60
 
 
+def role_of(node):
+    """The role's name; a push button is called "button" by newer AT-SPI (Debian 13)."""
+    role = node.getRoleName()
+    return "push button" if role == "button" else role
+
+
 def nodes(role):
     for app in pyatspi.Registry.getDesktop(0):
         if app is None or app.name.lower() != "zanfo":
@@ -22,7 +28,7 @@ def nodes(role):
         while stack:
             node = stack.pop()
             try:
-                if node.getRoleName() == role:
+                if role_of(node) == role:
                     yield node
                 stack.extend(child for child in node if child is not None)
             except Exception:
