@@ -35,10 +35,28 @@ def nodes(app_name):
                 pass
 
 
+def name_of(node):
+    """The name a screen reader says: the node's own, else (GTK 4.18's menu
+    items, Debian 13) the text of the label it is labelled by."""
+    if node.name:
+        return node.name
+    for relation in node.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            for i in range(relation.getNTargets()):
+                target = relation.getTarget(i)
+                try:
+                    text = target.name or target.queryText().getText(0, -1)
+                except Exception:
+                    text = ""
+                if text:
+                    return text
+    return ""
+
+
 def shown_item(app_name, item):
     for node in nodes(app_name):
         try:
-            if (node.getRoleName() == "menu item" and node.name == item
+            if (node.getRoleName() == "menu item" and name_of(node) == item
                     and node.getState().contains(pyatspi.STATE_VISIBLE)):
                 return node
         except Exception:
@@ -71,7 +89,7 @@ def choose(app_name, key, item, how):
             elif event.type.startswith("object:state-changed:focused") and event.detail1 \
                     and event.source.getRoleName() == "menu item":
                 stepped[0] = 0.0
-                if event.source.name == item and outcome[0] == 1:
+                if name_of(event.source) == item and outcome[0] == 1:
                     outcome[0] = 0
                     press("Return")
                     GLib.idle_add(finish, 0)
