@@ -66,6 +66,12 @@ TEST(CliLanguages, TheEnvironmentNamesTheLanguage)
 // code asks for is in the table.
 TEST(CliLanguages, EveryTextIsInEachLanguage)
 {
+    // The sources are read for the texts asked for: an account that may not
+    // read them (the suite's ordinary-user run, in a clone under /root) has
+    // them checked in the run as their owner.
+    std::error_code unreadable;
+    std::filesystem::directory_iterator(ZANFO_SOURCE_DIR "/cli", unreadable);
+    if (unreadable) GTEST_SKIP() << "the sources cannot be read by this account: " << unreadable.message();
     std::size_t count = 0;
     const cli::Words* words = cli::AllWords(count);
     std::set<std::string> english;
