@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -79,7 +80,8 @@ std::optional<Options> Parse(int argc, char** argv, int& status)
     for (const auto& a : args) {
         if (a == "--") break;
 #ifdef _WIN32
-        const bool help = a == "-h" || a == "--help" || a == "/?";  // /? as every Windows program takes it
+        // /? (and /h, -?) as Windows programs take them
+        const bool help = a == "-h" || a == "--help" || a == "/?" || a == "-?" || a == "/h" || a == "/H";
 #else
         const bool help = a == "-h" || a == "--help";
 #endif
@@ -166,11 +168,14 @@ std::optional<Options> Parse(int argc, char** argv, int& status)
             options.encoding = *value == "utf-8" ? LineEncoding::Utf8 : LineEncoding::CodePage;
         } else if (OptionValue(args, i, "--format", nullptr, value, status)) {
             if (!value) return std::nullopt;
-            if (*value != "age" && *value != "legacy") {
-                status = UsageError(T("--format needs age or legacy, not '%1'", {*value}));
+            // "classic", as the windows call it; "legacy", its earlier name, still taken.
+            std::string name = *value;
+            for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+            if (name != "age" && name != "classic" && name != "legacy") {
+                status = UsageError(T("--format needs classic or age, not '%1'", {*value}));
                 return std::nullopt;
             }
-            options.format = *value == "age" ? jobs::Format::Age : jobs::Format::Classic;
+            options.format = name == "age" ? jobs::Format::Age : jobs::Format::Classic;
             formatNamed = true;
         } else if (a == "--empty-password") {
             options.emptyPassword = true;

@@ -52,7 +52,7 @@ Options:
                            default as it reads (UTF-8 where it is valid
                            UTF-8); a line that reads both ways is tried both
                            ways to open
-  --format FORMAT          what codify writes: legacy (the default: INPUT.xxx,
+  --format FORMAT          what codify writes: classic (the default: INPUT.xxx,
                            which every Zanfo opens) or age (INPUT.age: age v1
                            with a passphrase, much slower to guess, detects
                            tampering; opens in this and later Zanfo versions
@@ -407,9 +407,9 @@ const Words kWords[] = {
     {"%1: the password holds a character that files in the classic format cannot carry%2",
      "%1: la contraseña tiene un carácter que los archivos del formato clásico no pueden llevar%2",
      "%1: a senha tem um caractere que os arquivos do formato clássico não podem conter%2"},
-    {"--format needs age or legacy, not '%1'",
-     "--format necesita age o legacy, no '%1'",
-     "--format precisa de age ou legacy, não '%1'"},
+    {"--format needs classic or age, not '%1'",
+     "--format necesita classic o age, no '%1'",
+     "--format precisa de classic ou age, não '%1'"},
     {"--format is for codify; decodify and check tell a file's format by its bytes",
      "--format es para codify; decodify y check reconocen el formato de un archivo por sus bytes",
      "--format é para codify; decodify e check reconhecem o formato de um arquivo pelos seus bytes"},
@@ -575,7 +575,7 @@ Opciones:
                            se lea (UTF-8 donde es UTF-8 válido); una línea
                            que se lee de las dos maneras se prueba de ambas
                            para abrir
-  --format FORMATO         lo que escribe codify: legacy (por omisión:
+  --format FORMATO         lo que escribe codify: classic (por omisión:
                            ENTRADA.xxx, que abre cualquier Zanfo) o age
                            (ENTRADA.age: age v1 con contraseña, mucho más
                            lento de adivinar, detecta alteraciones; se abre en
@@ -731,7 +731,7 @@ Opções:
                            da página de código). Por padrão, como se ler
                            (UTF-8 onde é UTF-8 válido); uma linha que se lê
                            dos dois jeitos é tentada dos dois para abrir
-  --format FORMATO         o que o codify grava: legacy (o padrão:
+  --format FORMATO         o que o codify grava: classic (o padrão:
                            ENTRADA.xxx, que qualquer Zanfo abre) ou age
                            (ENTRADA.age: age v1 com senha, muito mais lento de
                            adivinhar, detecta adulterações; abre nesta e em

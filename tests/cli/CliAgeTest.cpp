@@ -121,7 +121,7 @@ TEST(CliAge, TheFormatOption)
         std::vector<std::string> args;
         std::string said;
     } cases[] = {
-        {{"codify", "--format", "zip", dir / "a"}, "zanfo-cli: --format needs age or legacy, not 'zip'\n"},
+        {{"codify", "--format", "zip", dir / "a"}, "zanfo-cli: --format needs classic or age, not 'zip'\n"},
         {{"decodify", "--format", "age", dir / "a"},
          "zanfo-cli: --format is for codify; decodify and check tell a file's format by its bytes\n"},
     };
@@ -130,10 +130,17 @@ TEST(CliAge, TheFormatOption)
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, c.said + "Try 'zanfo-cli --help'.\n");
     }
-    // The classic format stays the default, and is named too.
-    const Result r = RunCli({"codify", "--format", "legacy", dir / "a", "--password-stdin"}, "pw\n");
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(ReadFile(dir / "a.xxx"), Protect("pw", "x"));
+    // The classic format stays the default, and is named too: "classic", as
+    // the windows call it, or "legacy", its earlier name; the case is the user's.
+    for (const char* name : {"classic", "legacy", "Classic", "LEGACY"}) {
+        std::filesystem::remove(dir / "a.xxx");
+        const Result r = RunCli({"codify", "--format", name, dir / "a", "--password-stdin"}, "pw\n");
+        ASSERT_EQ(r.status, 0) << name << ": " << r.err;
+        EXPECT_EQ(ReadFile(dir / "a.xxx"), Protect("pw", "x")) << name;
+    }
+    const Result modern = RunCli({"codify", "--format", "AGE", dir / "a", "--password-stdin"}, "pw\n");
+    ASSERT_EQ(modern.status, 0) << modern.err;
+    EXPECT_EQ(ReadFile(dir / "a.age").rfind("age-encryption.org/v1\n", 0), 0u);
 }
 
 // The progress line says when a file's key is being derived (about a second

@@ -106,6 +106,10 @@ win /? | tr -d '\r' >help
 expect "/? shows the help" grep -q '^Usage:' help
 expect "with Windows examples" grep -qF 'zanfo-cli check --password-file %USERPROFILE%\pw.txt *.xxx' help
 expect "and nothing of Linux's" not grep -qE '/tmp|/dev|/proc|~/|3<|ACL|kernel' help
+for ask in -? /h /H; do
+  win "$ask" | tr -d '\r' >help-too
+  expect "$ask shows the same help" cmp -s help help-too
+done
 LANG=es_ES.UTF-8 win --help | tr -d '\r' >help
 expect "in Spanish when asked" grep -q 'Ejemplos:' help
 
