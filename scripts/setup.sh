@@ -24,6 +24,7 @@ packages=(
   xdotool                                          # keys typed into the real window, as a user types them
   openbox                                          # a window manager the keyboard tests run under
   python3-nautilus gir1.2-nautilus-4.0 nautilus    # the GNOME Files extension: its typelib, and the real thing
+  gir1.2-gtk-4.0                                   # the message box the extension shows when zanfo cannot start
   nemo thunar dolphin                              # the other file managers whose menus Zanfo joins, run for real
   appstream lintian                                # the metainfo file and the Debian package checked
   g++-mingw-w64-x86-64-posix wine wine64 nsis      # the Windows build, its tests under Wine, its installer

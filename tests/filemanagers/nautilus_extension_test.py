@@ -70,6 +70,21 @@ check("files elsewhere (sftp, trash)", menu.get_file_items([File("sftp://host/x"
 check("no selection", menu.get_file_items([]), [])
 check("the background", menu.get_background_items(None), [])
 
+# No zanfo to start (not installed, not on the PATH): the user is told so, in
+# their language, rather than nothing happening.
+for language, said in (("en_GB.UTF-8", "Zanfo could not be started: No such file or directory."),
+                       ("es_ES.UTF-8", "No se pudo iniciar Zanfo: No such file or directory.")):
+    module, _ = load(language)
+    told = []
+    module.tell = told.append
+
+    def missing(argv, **_):
+        raise FileNotFoundError(2, "No such file or directory", argv[0])
+
+    module.subprocess.Popen = missing
+    module.ZanfoMenu().get_file_items(plain)[0].activate()
+    check(f"zanfo missing, in {language}", [t.startswith(said) for t in told], [True])
+
 for language, words in (("es_ES.UTF-8", ["Proteger con Zanfo…", "Abrir con Zanfo…"]),
                         ("pt_BR.UTF-8", ["Proteger com o Zanfo…", "Abrir com o Zanfo…"]),
                         ("fr_FR.UTF-8", ["Protect with Zanfo…", "Open with Zanfo…"])):
