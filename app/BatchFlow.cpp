@@ -15,6 +15,7 @@
 #include "crypto/Wipe.h"
 #include "files/Platform.h"
 #include "form/BatchFlow.h"
+#include "form/BatchTexts.h"
 #include "form/Form.h"
 #include "format/CodePage.h"
 #include "lang/LanguageChoice.h"
@@ -75,7 +76,7 @@ public:
         for (const std::string& name : names) all << Name(name);
         QMessageBox box(QMessageBox::Question, QStringLiteral("Zanfo"), Text(text), QMessageBox::NoButton);
         box.setObjectName(QStringLiteral("ExistingOutputs"));
-        if (names.size() > 5) box.setDetailedText(all.join(QLatin1Char('\n')));
+        if (names.size() > form::kBatchNamesShown) box.setDetailedText(all.join(QLatin1Char('\n')));
         QPushButton* replace = box.addButton(Note(BatchReplace), QMessageBox::AcceptRole);
         QPushButton* skip = box.addButton(Note(BatchSkip), QMessageBox::RejectRole);
         QPushButton* cancel = box.addButton(QMessageBox::Cancel);

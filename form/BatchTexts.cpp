@@ -59,7 +59,7 @@ std::string BatchPrompt(const jobs::BatchPlan& plan)
 
 std::string BatchExistingText(const std::vector<std::string>& names)
 {
-    constexpr std::size_t kShown = 5;
+    constexpr std::size_t kShown = kBatchNamesShown;
     std::string list;
     for (std::size_t k = 0; k < names.size() && k < kShown; ++k) {
         if (!list.empty()) list += '\n';

@@ -12,8 +12,10 @@ namespace zanfo::form {
 std::string BatchPrompt(const jobs::BatchPlan& plan);
 // One line for each file that came to nothing: "NAME: why".
 std::string BatchFailures(const std::vector<jobs::BatchFailure>& failures);
-// The question about the outputs that stand there: a few of their names, and
-// how many more (the whole list is the window's to show on request).
+// The question about the outputs that stand there: a few of their names
+// (kBatchNamesShown), and how many more (the whole list is the window's to
+// show on request).
+constexpr std::size_t kBatchNamesShown = 5;
 std::string BatchExistingText(const std::vector<std::string>& names);
 // Why a run of files that were all kept as they were asks nothing: how many
 // were skipped, and the names given that were no work.

@@ -86,6 +86,7 @@ enum NoteId : int {
     BatchCancelled,
     BatchNumber,
     BatchKeysTime,
+    BatchShowAll,
     // Why a file of such a run came to nothing ("%1": the system's words).
     WhyNotAFile,
     WhyNotProtected,

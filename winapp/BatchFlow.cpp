@@ -11,6 +11,7 @@
 #include "crypto/Blowfish.h"
 #include "files/Platform.h"
 #include "form/BatchFlow.h"
+#include "form/BatchTexts.h"
 #include "form/Form.h"
 #include "format/CodePage.h"
 #include "jobs/Batch.h"
@@ -76,13 +77,23 @@ public:
     }
     void RunOver() override { progress_.Finish(); }
 
-    // The outputs that stand there: Replace, Skip them (the default), or Cancel.
-    Existing AskExisting(const std::string& text, const std::vector<std::string>&) override
+    // The outputs that stand there: Replace, Skip them (the default), or
+    // Cancel; where not every name is in the text, one more button shows them
+    // all and leaves the question standing.
+    Existing AskExisting(const std::string& text, const std::vector<std::string>& names) override
     {
         const std::wstring content = Wide(text);
+        std::string all;
+        if (names.size() > form::kBatchNamesShown) {
+            for (const std::string& name : names) {
+                if (!all.empty()) all += '\n';
+                all += QuotedName(name);
+            }
+        }
         const std::wstring replace = Wide(NoteTexts[BatchReplace]), skip = Wide(NoteTexts[BatchSkip]);
-        constexpr int kReplace = 100, kSkip = 101;
-        const TASKDIALOG_BUTTON buttons[] = {{kReplace, replace.c_str()}, {kSkip, skip.c_str()}};
+        const std::wstring showAll = Wide(Said(BatchShowAll, std::to_string(names.size())));
+        constexpr int kReplace = 100, kSkip = 101, kShowAll = 102;
+        const TASKDIALOG_BUTTON buttons[] = {{kReplace, replace.c_str()}, {kSkip, skip.c_str()}, {kShowAll, showAll.c_str()}};
         TASKDIALOGCONFIG config{};
         config.cbSize = sizeof config;
         config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
@@ -91,8 +102,14 @@ public:
         config.pszMainIcon = TD_WARNING_ICON;
         config.pszContent = content.c_str();
         config.pButtons = buttons;
-        config.cButtons = UINT(std::size(buttons));
+        config.cButtons = UINT(std::size(buttons)) - (all.empty() ? 1 : 0);
         config.nDefaultButton = kSkip;
+        config.pfCallback = [](HWND box, UINT notification, WPARAM button, LPARAM, LONG_PTR list) -> HRESULT {
+            if (notification != TDN_BUTTON_CLICKED || button != kShowAll) return S_OK;
+            ShowLongText(box, *reinterpret_cast<const std::string*>(list));
+            return S_FALSE;  // the question stays
+        };
+        config.lpCallbackData = LONG_PTR(&all);
         int pressed = IDCANCEL;
         if (FAILED(::TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) return Existing::Cancel;
         if (pressed == kReplace) return Existing::Replace;

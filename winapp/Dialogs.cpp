@@ -265,6 +265,102 @@ void ShowPlainMessageBox(HWND owner, const std::string& text, const std::string&
     ::MessageBoxW(owner, Wide(all).c_str(), L"Zanfo", MB_OK);
 }
 
+namespace {
+
+struct LongTextState {
+    bool done = false;
+};
+
+LRESULT CALLBACK LongTextProc(HWND box, UINT message, WPARAM w, LPARAM l)
+{
+    auto* state = reinterpret_cast<LongTextState*>(::GetWindowLongPtrW(box, GWLP_USERDATA));
+    if ((message == WM_COMMAND && (LOWORD(w) == IDOK || LOWORD(w) == IDCANCEL)) || message == WM_CLOSE) {
+        if (state) state->done = true;
+        return 0;
+    }
+    return ::DefWindowProcW(box, message, w, l);
+}
+
+}  // namespace
+
+void ShowLongText(HWND owner, const std::string& text)
+{
+    static const bool registered = [] {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = LongTextProc;
+        windowClass.hInstance = ::GetModuleHandleW(nullptr);
+        windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        windowClass.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
+        windowClass.lpszClassName = L"ZanfoLongText";
+        return ::RegisterClassExW(&windowClass) != 0;
+    }();
+    (void)registered;
+    // The edit control wants Windows line ends.
+    std::wstring lines;
+    for (const wchar_t c : Wide(text)) {
+        if (c == L'\n') lines += L'\r';
+        lines += c;
+    }
+    const int count = 1 + int(std::count(text.begin(), text.end(), '\n'));
+    // Sized to the text, never taller than about half the screen it shows on.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ::GetMonitorInfoW(owner ? ::MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST)
+                            : ::MonitorFromPoint(POINT{}, MONITOR_DEFAULTTOPRIMARY),
+                      &monitor);
+    const UINT dpi = owner ? ::GetDpiForWindow(owner) : ::GetDpiForSystem();
+    const auto S = [&](int pixels) { return Scale(pixels, dpi); };
+    const RECT& work = monitor.rcWork;
+    const int width = 460, listHeight = std::min(18 * count + 8, int(work.bottom - work.top) / 2 * 96 / int(dpi));
+    RECT frame{0, 0, S(width), S(12 + listHeight + 12 + 26 + 12)};
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    ::AdjustWindowRectExForDpi(&frame, style, FALSE, WS_EX_DLGMODALFRAME, dpi);
+    const int w = frame.right - frame.left, h = frame.bottom - frame.top;
+    const int x = (work.left + work.right - w) / 2, y = (work.top + work.bottom - h) / 2;
+    const HWND box = ::CreateWindowExW(WS_EX_DLGMODALFRAME, L"ZanfoLongText", L"Zanfo", style, x, y, w, h, owner,
+                                       nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    if (!box) return;
+    LongTextState state;
+    ::SetWindowLongPtrW(box, GWLP_USERDATA, LONG_PTR(&state));
+    const HFONT font = DialogFont(dpi);
+    // Long names wrap; the scroll bar only where the lines do not all show.
+    const DWORD scroll = 18 * count + 8 > listHeight ? WS_VSCROLL : 0;
+    const HWND list = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", lines.c_str(),
+                                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_READONLY |
+                                            ES_AUTOVSCROLL | scroll,
+                                        S(12), S(12), S(width - 24), S(listHeight), box, nullptr,
+                                        ::GetModuleHandleW(nullptr), nullptr);
+    ::SendMessageW(list, WM_SETFONT, WPARAM(font), TRUE);
+    const HWND ok = ::CreateWindowExW(0, L"BUTTON", Wide(WordsOf(currentLanguage).ok).c_str(),
+                                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, S(width - 92),
+                                      S(12 + listHeight + 12), S(80), S(26), box, HMENU(INT_PTR(IDOK)),
+                                      ::GetModuleHandleW(nullptr), nullptr);
+    ::SendMessageW(ok, WM_SETFONT, WPARAM(font), TRUE);
+    if (owner) ::EnableWindow(owner, FALSE);
+    ::ShowWindow(box, SW_SHOW);
+    ::SetForegroundWindow(box);
+    ::SetFocus(list);
+    ::SendMessageW(list, EM_SETSEL, 0, 0);
+    MSG msg;
+    while (!state.done && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        // Enter and Escape close it from the list too, which would take them as
+        // its own: once the key is up, so that none of it reaches the owner.
+        if ((msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE)) {
+            if (msg.message == WM_KEYUP) break;
+            continue;
+        }
+        if (!::IsDialogMessageW(box, &msg)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+    }
+    if (owner) ::EnableWindow(owner, TRUE);
+    ::DestroyWindow(box);
+    ::DeleteObject(font);
+    if (owner) ::SetActiveWindow(owner);
+}
+
 bool AskYesNo(HWND owner, const std::string& text)
 {
     return ::MessageBoxW(owner, Wide(text).c_str(), L"Zanfo", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;

@@ -18,6 +18,9 @@ void ShowInformationBox(HWND owner, const std::string& text);
 // The plain message box: no icon, captioned "Zanfo", OK; `detail`, when given,
 // a line under the text.
 void ShowPlainMessageBox(HWND owner, const std::string& text, const std::string& detail = {});
+// A long text (a list of names, one a line) in a box of its own, scrolled
+// where it is taller than about half the screen; OK, Enter or Escape close it.
+void ShowLongText(HWND owner, const std::string& text);
 // A question with Yes and No, No the default (and the answer to Escape); true for Yes.
 bool AskYesNo(HWND owner, const std::string& text);
 // An error that reached the window: its text in a box with the error icon.

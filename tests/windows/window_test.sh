@@ -271,6 +271,36 @@ expect "the output that stood there is kept as it was" test "$(cat second/a.txt.
 expect "the file before Cancel is protected, the bytes of the Linux build" cmp -s second/b.txt.xxx b.reference
 expect "and nothing is left of the long one" test "$(ls -A second | tr '\n' ' ')" = "a.txt a.txt.xxx b.txt b.txt.xxx c.bin "
 
+echo "== Many outputs that stand there: five names in the question, all eight one button away, the question there after"
+mkdir many
+many=()
+for n in 1 2 3 4 5 6 7 8; do
+  printf 'plain %d' "$n" >"many/f$n.txt"
+  printf 'kept' >"many/f$n.txt.xxx"
+  many+=("$(windows_path "$dir/many/f$n.txt")")
+done
+wine "$exe" --protect -- "${many[@]}" &
+run=$!
+question=$(wait_for Zanfo 120)
+keys "$question" key Tab space  # from Skip them, the default, to "Show all 8 names"
+list=""
+for _ in $(seq 150); do
+  list=$(xdotool search --onlyvisible --name '^Zanfo$' 2>/dev/null | grep -vx "$question" | tail -1 || true)
+  [ -n "$list" ] && break
+  sleep 0.2
+done
+expect "Show all 8 names opens the list" test -n "$list"
+if [ -n "$list" ]; then
+  keys "$list" key Escape
+  expect "Escape closes the list" wait_gone "$list"
+fi
+expect "and the question stands" shows Zanfo
+keys "$question" key shift+Tab Return  # back from Show all to Skip them
+wait_gone "$question"
+close_answer Zanfo  # nothing to do
+wait "$run" 2>/dev/null || true
+expect "every output that stood there is kept" test "$(cat many/*.xxx | tr -d '\n')" = keptkeptkeptkeptkeptkeptkeptkept
+
 echo "== The language stored in the registry is the one at start"
 language 2
 start
