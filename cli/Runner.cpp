@@ -335,6 +335,10 @@ Report Runner::Process(const Job& job, TDCP_blockcipher& cipher, unsigned thread
             report.out = T("%1: the password does not open it", {Q(job.input)}) + "\n";
             return report;
         }
+        // A file in the modern format is plainly a protected file; a classic
+        // one's key check cannot tell a wrong password from a file of another kind.
+        if (outcome.format == jobs::Format::Age)
+            return report.Refuse(T("%1: the password does not open it; nothing written", {Q(job.input)}));
         return report.Refuse(T("%1: wrong password, or not a protected file; nothing written", {Q(job.input)}));
     case K::Damaged:
         return report.Refuse(T("%1 is damaged: %2%3", {Q(job.input), T(outcome.damage),

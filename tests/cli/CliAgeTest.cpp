@@ -85,7 +85,7 @@ TEST(CliAge, WrongPasswordAndDamageWriteNothing)
     };
     const std::string kept = "; nothing written (" + dir / "data" + " is as it was)\n";
     const Case cases[] = {
-        {"data.age", "wrong", ": wrong password, or not a protected file; nothing written\n"},
+        {"data.age", "wrong", ": the password does not open it; nothing written\n"},
         {"last.age", "right", " is damaged: a chunk's tag does not hold" + kept},
         {"cut.age", "right", " is damaged: a chunk's tag does not hold" + kept},
         {"empty.age", "right", ": not a protected file (shorter than 32 bytes); nothing written\n"},
