@@ -417,8 +417,8 @@ const Words kWords[] = {
      "--format es para codify; decodify y check reconocen el formato de un archivo por sus bytes",
      "--format é para codify; decodify e check reconhecem o formato de um arquivo pelos seus bytes"},
     {"deriving the key (about 1 s per file)",
-     "derivando la clave (alrededor de 1 s por archivo)",
-     "derivando a chave (cerca de 1 s por arquivo)"},
+     "calculando la clave (alrededor de 1 s por archivo)",
+     "calculando a chave (cerca de 1 s por arquivo)"},
     // The modern format: what makes a file of it damaged, as format/age says it.
     {"a MAC line that is not one",
      "una línea de MAC que no lo es",
