@@ -188,6 +188,8 @@ std::optional<Options> Parse(int argc, char** argv, int& status)
             options.recursive = true;
         } else if (a == "-q" || a == "--quiet") {
             options.quiet = true;
+        } else if (a == "-v" || a == "--verbose") {
+            options.verbose = true;
         } else if (a == "--progress") {
             options.progress = true;
         } else {

@@ -341,6 +341,9 @@ Report Runner::Process(const Job& job, TDCP_blockcipher& cipher, unsigned thread
             return report.Refuse(T("%1: the password does not open it; nothing written", {Q(job.input)}));
         return report.Refuse(T("%1: wrong password, or not a protected file; nothing written", {Q(job.input)}));
     case K::Damaged:
+        if (outcome.changedAfter && !options_.verbose)
+            return report.Refuse(T("%1 was changed or damaged after it was protected%2",
+                                   {Q(job.input), check ? std::string() : Kept(job, outcome.outputExisted)}));
         return report.Refuse(T("%1 is damaged: %2%3", {Q(job.input), T(outcome.damage),
                                                          check ? std::string() : Kept(job, outcome.outputExisted)}));
     case K::NotCarried:

@@ -37,6 +37,7 @@ struct Options {
     bool progress = false;
     bool force = false;
     bool quiet = false;
+    bool verbose = false;  // a damaged file's reason in the format's own terms
     bool recursive = false;
     bool emptyPassword = false;  // codify may take an empty password from a file or descriptor
     int codePage = 0;            // none named: the system's

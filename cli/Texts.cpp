@@ -65,6 +65,8 @@ Options:
                            up to six INPUTs are worked on at once, a single
                            one is spread over them; 1 does everything in turn
   -q, --quiet              say nothing but errors
+  -v, --verbose            say what is wrong with a damaged file in the
+                           format's own terms
   -h, --help               show this help
   --version                show the version
 
@@ -404,6 +406,9 @@ const Words kWords[] = {
     {"-r takes folders, not standard input",
      "-r toma carpetas, no la entrada estándar",
      "-r pega pastas, não a entrada padrão"},
+    {"%1 was changed or damaged after it was protected%2",
+     "%1 se cambió o se dañó después de protegerlo%2",
+     "%1 foi alterado ou danificado depois de protegido%2"},
     {"%1 is damaged: %2%3",
      "%1 está dañado: %2%3",
      "%1 está danificado: %2%3"},
@@ -592,6 +597,8 @@ Opciones:
                            procesador): hasta seis ENTRADAS a la vez, y una
                            sola se reparte entre ellos; 1 lo hace todo por turno
   -q, --quiet              no decir nada salvo los errores
+  -v, --verbose            decir qué le pasa a un archivo dañado en los
+                           términos de su formato
   -h, --help               mostrar esta ayuda
   --version                mostrar la versión
 
@@ -749,6 +756,8 @@ Opções:
                            uma só é repartida entre elas; 1 faz tudo em
                            sequência
   -q, --quiet              não dizer nada além dos erros
+  -v, --verbose            dizer o que há de errado com um arquivo
+                           danificado nos termos do seu formato
   -h, --help               mostrar esta ajuda
   --version                mostrar a versão
 

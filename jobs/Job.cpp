@@ -191,7 +191,11 @@ Outcome Run(const JobSpec& what, const Checked& checked, const RunPassword& pass
             switch (result.failure) {
             case age::Failure::None: return Outcome::Kind::Done;
             case age::Failure::NoMatch: return Outcome::Kind::WrongPassword;
-            default: outcome.damage = result.reason; return Outcome::Kind::Damaged;
+            default:
+                outcome.damage = result.reason;
+                // Its header's MAC or a chunk's tag does not hold: what was written was changed.
+                outcome.changedAfter = result.failure == age::Failure::Hmac || result.failure == age::Failure::Payload;
+                return Outcome::Kind::Damaged;
             }
         };
 

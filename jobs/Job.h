@@ -135,6 +135,7 @@ struct Outcome {
     SafeOutput::Outcome commit;      // for Done
     std::string fullPath;            // where the output went, with tellWhere
     std::string damage;              // for Damaged: what is wrong with the file, in English
+    bool changedAfter = false;       // for Damaged: a file written whole, changed or damaged since
     Format format = Format::Classic; // what was written, or what the input was found to be
 };
 

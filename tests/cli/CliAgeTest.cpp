@@ -86,8 +86,8 @@ TEST(CliAge, WrongPasswordAndDamageWriteNothing)
     const std::string kept = "; nothing written (" + dir / "data" + " is as it was)\n";
     const Case cases[] = {
         {"data.age", "wrong", ": the password does not open it; nothing written\n"},
-        {"last.age", "right", " is damaged: a chunk's tag does not hold" + kept},
-        {"cut.age", "right", " is damaged: a chunk's tag does not hold" + kept},
+        {"last.age", "right", " was changed or damaged after it was protected" + kept},
+        {"cut.age", "right", " was changed or damaged after it was protected" + kept},
         {"empty.age", "right", ": not a protected file (shorter than 32 bytes); nothing written\n"},
     };
     for (const Case& c : cases) {
@@ -97,8 +97,12 @@ TEST(CliAge, WrongPasswordAndDamageWriteNothing)
         EXPECT_EQ(r.err, "zanfo-cli: " + dir / c.input + c.line);
         EXPECT_EQ(ReadFile(dir / "data"), "the earlier file") << c.input;
     }
-    // check reads the whole file as decodify does.
+    // check reads the whole file as decodify does; --verbose says what does
+    // not hold, in the format's terms.
     r = RunCli({"check", dir / "last.age", "--password-stdin"}, "right\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "zanfo-cli: " + dir / "last.age" + " was changed or damaged after it was protected\n");
+    r = RunCli({"check", "--verbose", dir / "last.age", "--password-stdin"}, "right\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "zanfo-cli: " + dir / "last.age" + " is damaged: a chunk's tag does not hold\n");
     // A free output name stays free, in Spanish too.
@@ -106,7 +110,7 @@ TEST(CliAge, WrongPasswordAndDamageWriteNothing)
     r = RunCli({"decodify", dir / "last.age", "-o", dir / "free", "--password-stdin"}, "right\n");
     ::setenv("LC_ALL", "C", 1);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "zanfo-cli: " + dir / "last.age" + " está dañado: la etiqueta de un bloque no cuadra; no se "
+    EXPECT_EQ(r.err, "zanfo-cli: " + dir / "last.age" + " se cambió o se dañó después de protegerlo; no se "
                                                         "escribió nada\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "free"));
     EXPECT_EQ(dir.Listing(), "cut.age data data.age empty.age last.age ");

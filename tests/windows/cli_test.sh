@@ -93,7 +93,7 @@ status=$?
 set -e
 expect "a damaged file is status 1" test "$status" = 1
 expect "and writes nothing" test ! -e from-damaged
-expect "and says why" grep -q "damaged.age is damaged: a chunk's tag does not hold; nothing written" err
+expect "and says why" grep -q "damaged.age was changed or damaged after it was protected; nothing written" err
 
 # A name beyond ASCII goes to the system as UTF-16 and comes back the same.
 printf 'datos' >'año ñandú.txt'
