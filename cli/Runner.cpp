@@ -138,7 +138,14 @@ private:
 
 void Say(const std::string& text) { std::fprintf(stderr, "zanfo-cli: %s\n", text.c_str()); }
 
-std::string ErrorText(int error) { return std::strerror(error); }
+std::string ErrorText(int error)
+{
+#ifdef _WIN32
+    // A sharing violation: the system's "Device or resource busy" says nothing to a user.
+    if (error == EBUSY) return T("in use by another program");
+#endif
+    return std::strerror(error);
+}
 
 // The work the arguments describe; a name that cannot be worked on is
 // reported and counted as failed.

@@ -1,5 +1,6 @@
 #include "BatchTexts.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "Form.h"
@@ -28,7 +29,10 @@ std::string Count(std::size_t files, std::size_t folders)
 std::string Why(const jobs::BatchFailure& failure)
 {
     using W = jobs::BatchFailure::Why;
-    const std::string system = failure.error ? std::strerror(failure.error) : failure.detail;
+    std::string system = failure.error ? std::strerror(failure.error) : failure.detail;
+#ifdef _WIN32
+    if (failure.error == EBUSY) system = NoteTexts[WhyInUse];  // a sharing violation
+#endif
     switch (failure.why) {
     case W::NotAFile: return NoteTexts[WhyNotAFile];
     case W::NotProtected: return NoteTexts[WhyNotProtected];

@@ -95,6 +95,7 @@ enum NoteId : int {
     WhySharedOutput,
     WhyCannotRead,
     WhyCannotWrite,
+    WhyInUse,
     WhyWrongPassword,
     WhyDamaged,
     WhyNotCarried,

@@ -57,9 +57,10 @@ int ErrnoOf(DWORD error)
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME: return ENOENT;
     case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
     case ERROR_PRIVILEGE_NOT_HELD: return EACCES;
+    // Another program holds the file open (and shares it not): said as such.
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return EBUSY;
     case ERROR_WRITE_PROTECT: return EROFS;
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS: return EEXIST;
@@ -90,6 +91,7 @@ DWORD Win32Of(int error)
     switch (error) {
     case ENOENT: return ERROR_FILE_NOT_FOUND;
     case EACCES: return ERROR_ACCESS_DENIED;
+    case EBUSY: return ERROR_SHARING_VIOLATION;
     case EEXIST: return ERROR_FILE_EXISTS;
     case ENOSPC: return ERROR_DISK_FULL;
     case EINTR: return ERROR_OPERATION_ABORTED;

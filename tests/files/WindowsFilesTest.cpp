@@ -402,7 +402,7 @@ TEST(WindowsFiles, AnInputIsReadOnlyAndToldApartFromFoldersAndDevices)
     input.Close();
     const HANDLE writing = openFor(GENERIC_WRITE);
     ASSERT_NE(writing, INVALID_HANDLE_VALUE);
-    EXPECT_NE(input.Open(dir / "in", zanfo::InputKind::RegularOnly), 0);
+    EXPECT_EQ(input.Open(dir / "in", zanfo::InputKind::RegularOnly), EBUSY) << "in use by another program";
     ::CloseHandle(writing);
     EXPECT_TRUE(zanfo::SameFile(dir / "in", dir.Path() + "/./in"));
     EXPECT_FALSE(zanfo::SameFile(dir / "in", dir / "folder"));
