@@ -35,6 +35,27 @@ HFONT DialogFont(UINT dpi)
     return ::CreateFontIndirectW(&metrics.lfMessageFont);
 }
 
+// The dots per inch a box is drawn at: its owner's, or with none (a file
+// manager's run) the system's, so that it is as sharp and as large as the
+// main window would be.
+UINT DpiFor(HWND owner) { return owner ? ::GetDpiForWindow(owner) : ::GetDpiForSystem(); }
+
+// The top left corner of a box w x h centred on its owner, or with none on
+// the work area of the screen the pointer is on (never at a corner, never off
+// the screen).
+POINT CentredOn(HWND owner, int w, int h)
+{
+    RECT area{};
+    if (owner && ::GetWindowRect(owner, &area)) return {(area.left + area.right - w) / 2, (area.top + area.bottom - h) / 2};
+    POINT pointer{};
+    ::GetCursorPos(&pointer);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ::GetMonitorInfoW(::MonitorFromPoint(pointer, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    area = monitor.rcWork;
+    return {std::max(area.left, (area.left + area.right - w) / 2), std::max(area.top, (area.top + area.bottom - h) / 2)};
+}
+
 // What the password box keeps while it is open.
 struct PasswordState {
     const CodePage* page = nullptr;
@@ -309,7 +330,7 @@ void ShowLongText(HWND owner, const std::string& text)
     ::GetMonitorInfoW(owner ? ::MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST)
                             : ::MonitorFromPoint(POINT{}, MONITOR_DEFAULTTOPRIMARY),
                       &monitor);
-    const UINT dpi = owner ? ::GetDpiForWindow(owner) : ::GetDpiForSystem();
+    const UINT dpi = DpiFor(owner);
     const auto S = [&](int pixels) { return Scale(pixels, dpi); };
     const RECT& work = monitor.rcWork;
     const int width = 460, listHeight = std::min(18 * count + 8, int(work.bottom - work.top) / 2 * 96 / int(dpi));
@@ -317,8 +338,8 @@ void ShowLongText(HWND owner, const std::string& text)
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
     ::AdjustWindowRectExForDpi(&frame, style, FALSE, WS_EX_DLGMODALFRAME, dpi);
     const int w = frame.right - frame.left, h = frame.bottom - frame.top;
-    const int x = (work.left + work.right - w) / 2, y = (work.top + work.bottom - h) / 2;
-    const HWND box = ::CreateWindowExW(WS_EX_DLGMODALFRAME, L"ZanfoLongText", L"Zanfo", style, x, y, w, h, owner,
+    const POINT at = CentredOn(owner, w, h);
+    const HWND box = ::CreateWindowExW(WS_EX_DLGMODALFRAME, L"ZanfoLongText", L"Zanfo", style, at.x, at.y, w, h, owner,
                                        nullptr, ::GetModuleHandleW(nullptr), nullptr);
     if (!box) return;
     LongTextState state;
@@ -390,7 +411,7 @@ bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const
     state.page = &page;
     state.rate = rateStrength;
     state.any = format ? *format == jobs::Format::Age : anyCharacter;
-    const UINT dpi = owner ? ::GetDpiForWindow(owner) : 96;
+    const UINT dpi = DpiFor(owner);
     const auto S = [&](int pixels) { return Scale(pixels, dpi); };
     // A prompt of several lines (what a run over many files will do) pushes the rest down.
     const int promptLines = 1 + int(std::count(prompt.begin(), prompt.end(), '\n'));
@@ -400,12 +421,9 @@ bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const
     RECT frame{0, 0, S(width), S(height)};
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
     ::AdjustWindowRectExForDpi(&frame, style, FALSE, WS_EX_DLGMODALFRAME, dpi);
-    RECT ownerRect{};
-    if (owner) ::GetWindowRect(owner, &ownerRect);
     const int w = frame.right - frame.left, h = frame.bottom - frame.top;
-    const int x = owner ? (ownerRect.left + ownerRect.right - w) / 2 : CW_USEDEFAULT;
-    const int y = owner ? (ownerRect.top + ownerRect.bottom - h) / 2 : CW_USEDEFAULT;
-    state.box = ::CreateWindowExW(WS_EX_DLGMODALFRAME, L"ZanfoPasswordBox", L"Zanfo", style, x, y, w, h, owner,
+    const POINT at = CentredOn(owner, w, h);
+    state.box = ::CreateWindowExW(WS_EX_DLGMODALFRAME, L"ZanfoPasswordBox", L"Zanfo", style, at.x, at.y, w, h, owner,
                                   nullptr, ::GetModuleHandleW(nullptr), nullptr);
     if (!state.box) return false;
     ::SetWindowLongPtrW(state.box, GWLP_USERDATA, LONG_PTR(&state));
@@ -544,17 +562,15 @@ void Progress::Update(std::uint64_t done)
             return ::RegisterClassExW(&windowClass) != 0;
         }();
         (void)registered;
-        const UINT dpi = owner_ ? ::GetDpiForWindow(owner_) : 96;
+        const UINT dpi = DpiFor(owner_);
         const auto S = [&](int pixels) { return Scale(pixels, dpi); };
         RECT frame{0, 0, S(380), S(110)};
         const DWORD style = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
         ::AdjustWindowRectExForDpi(&frame, style, FALSE, WS_EX_DLGMODALFRAME, dpi);
-        RECT ownerRect{};
-        ::GetWindowRect(owner_, &ownerRect);
         const int w = frame.right - frame.left, h = frame.bottom - frame.top;
-        window_ = ::CreateWindowExW(WS_EX_DLGMODALFRAME, L"ZanfoProgress", L"Zanfo", style,
-                                    (ownerRect.left + ownerRect.right - w) / 2, (ownerRect.top + ownerRect.bottom - h) / 2,
-                                    w, h, owner_, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        const POINT at = CentredOn(owner_, w, h);
+        window_ = ::CreateWindowExW(WS_EX_DLGMODALFRAME, L"ZanfoProgress", L"Zanfo", style, at.x, at.y, w, h, owner_,
+                                    nullptr, ::GetModuleHandleW(nullptr), nullptr);
         ::SetWindowLongPtrW(window_, GWLP_USERDATA, LONG_PTR(&cancelled_));
         const HFONT font = DialogFont(dpi);
         const HWND label = label_ = ::CreateWindowExW(0, L"STATIC", Wide(title_).c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT |

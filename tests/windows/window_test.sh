@@ -107,6 +107,15 @@ new_file() {
   keys "$pick" key Return
   wait_gone "$pick"
 }
+# Window $1 lies whole on the 1024x768 screen, its middle within 40 pixels of the screen's.
+centred() {
+  local x y w h
+  eval "$(xdotool getwindowgeometry --shell "$1" | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=/\1=/p' |
+    sed 's/^X=/x=/; s/^Y=/y=/; s/^WIDTH=/w=/; s/^HEIGHT=/h=/')"
+  ((x >= 0 && y >= 0 && x + w <= 1024 && y + h <= 768)) &&
+    (((x + w / 2 - 512) ** 2 <= 1600 && (y + h / 2 - 384) ** 2 <= 1600)) ||
+    { echo "     at $x,$y, $w x $h" >&2; return 1; }
+}
 close_answer() {
   local answer
   answer=$(wait_for "$1")
@@ -256,12 +265,14 @@ question=$(wait_for Zanfo 120)
 keys "$question" key Return
 wait_gone "$question"
 box=$(wait_for Zanfo)
+expect "the password box of a file manager's run is centred on the screen" centred "$box"
 keys "$box" type --delay 40 "Lluvia-47"
 keys "$box" key Tab
 keys "$box" type --delay 40 "Lluvia-47"
 keys "$box" key Return
 wait_gone "$box"
 progress=$(wait_for Zanfo)
+expect "and so is its progress window" centred "$progress"
 keys "$progress" key Escape
 wait_gone "$progress"
 close_answer Zanfo  # the summary
