@@ -56,6 +56,19 @@ POINT CentredOn(HWND owner, int w, int h)
     return {std::max(area.left, (area.left + area.right - w) / 2), std::max(area.top, (area.top + area.bottom - h) / 2)};
 }
 
+// A window class for one of Zanfo's own boxes: the dialog's colour, the arrow.
+bool RegisterBoxClass(const wchar_t* name, WNDPROC procedure)
+{
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
+    windowClass.lpszClassName = name;
+    return ::RegisterClassExW(&windowClass) != 0;
+}
+
 // What the password box keeps while it is open.
 struct PasswordState {
     const CodePage* page = nullptr;
@@ -306,16 +319,7 @@ LRESULT CALLBACK LongTextProc(HWND box, UINT message, WPARAM w, LPARAM l)
 
 void ShowLongText(HWND owner, const std::string& text)
 {
-    static const bool registered = [] {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = LongTextProc;
-        windowClass.hInstance = ::GetModuleHandleW(nullptr);
-        windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
-        windowClass.lpszClassName = L"ZanfoLongText";
-        return ::RegisterClassExW(&windowClass) != 0;
-    }();
+    static const bool registered = RegisterBoxClass(L"ZanfoLongText", LongTextProc);
     (void)registered;
     // The edit control wants Windows line ends.
     std::wstring lines;
@@ -395,16 +399,7 @@ void ShowErrorBox(HWND owner, const std::string& text)
 bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const CodePage& page, TypedPassword& typed,
                  jobs::Format* format, bool anyCharacter, bool confirm)
 {
-    static const bool registered = [] {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = PasswordProc;
-        windowClass.hInstance = ::GetModuleHandleW(nullptr);
-        windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
-        windowClass.lpszClassName = L"ZanfoPasswordBox";
-        return ::RegisterClassExW(&windowClass) != 0;
-    }();
+    static const bool registered = RegisterBoxClass(L"ZanfoPasswordBox", PasswordProc);
     (void)registered;
     typed.Clear();
     PasswordState state;
@@ -551,16 +546,7 @@ void Progress::Start(const std::string& title, std::uint64_t total)
 void Progress::Update(std::uint64_t done)
 {
     if (!window_ && std::chrono::steady_clock::now() - start_ > std::chrono::milliseconds(500)) {
-        static const bool registered = [] {
-            WNDCLASSEXW windowClass{};
-            windowClass.cbSize = sizeof windowClass;
-            windowClass.lpfnWndProc = ProgressProc;
-            windowClass.hInstance = ::GetModuleHandleW(nullptr);
-            windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-            windowClass.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
-            windowClass.lpszClassName = L"ZanfoProgress";
-            return ::RegisterClassExW(&windowClass) != 0;
-        }();
+        static const bool registered = RegisterBoxClass(L"ZanfoProgress", ProgressProc);
         (void)registered;
         const UINT dpi = DpiFor(owner_);
         const auto S = [&](int pixels) { return Scale(pixels, dpi); };
