@@ -91,16 +91,18 @@ struct Derivation {
     }
 };
 
-// The threads of derivations a cancelled run stopped waiting for. Each is
-// joined at a later derivation's start once it has let its derivation go (its
-// last step before it returns), and never waited for: none is detached, for a
-// thread that ends detached makes the next thread start of mingw-w64's
-// threads library hang (under Wine at least). Never destroyed, as the gate;
-// at the process's end they simply stop.
+// The threads of derivations a cancelled run stopped waiting for, never
+// waited for. On Windows each is kept, and joined at a later derivation's
+// start once it has let its derivation go (its last step before it returns):
+// a thread that ends detached makes the next thread start of mingw-w64's
+// threads library hang (under Wine at least). Elsewhere each is let go
+// (detached): one that ended unjoined is a leak to a thread sanitizer. Never
+// destroyed, as the gate; at the process's end they simply stop.
 class Abandoned {
 public:
     static void Keep(std::thread thread, std::weak_ptr<Derivation> job)
     {
+#ifdef _WIN32
         Abandoned& all = Process();
         const std::lock_guard lock(all.mutex_);
         try {
@@ -109,6 +111,10 @@ public:
             return thread.detach();  // no room to keep it
         }
         all.threads_.push_back({std::move(thread), std::move(job)});
+#else
+        (void)job;
+        thread.detach();
+#endif
     }
     static void JoinEnded()
     {
