@@ -19,7 +19,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 release="${1:-$(grep -v '^#' bench/last-release | head -1)}"
 dir="$(mktemp -d "${2:-/dev/shm}/zanfo-guard-XXXXXX")"
-trap 'rm -rf "$dir"; git worktree remove --force "$dir.src" 2>/dev/null || true' EXIT
+trap 'rm -rf "$dir"' EXIT
 for tool in ccrypt openssl age bc python3; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup.sh installs it)"; exit 1; }
 done
@@ -27,8 +27,16 @@ done
 echo "== Building this tree's zanfo-cli and the release's ($release)"
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZANFO_BENCH=ON -DZANFO_TESTS=OFF -DZANFO_GUI=OFF >/dev/null
 cmake --build build-bench --target zanfo-cli make_age >/dev/null
-git worktree add --detach -q "$dir.src" "$release"
-cmake -S "$dir.src" -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZANFO_TESTS=OFF -DZANFO_GUI=OFF >/dev/null
+# The release's sources in a worktree of their own, kept beside its build so
+# that the next run builds nothing again.
+src="$PWD/build-release-src"
+if [ "$(git -C "$src" rev-parse HEAD 2>/dev/null)" != "$(git rev-parse "$release^{commit}")" ]; then
+  git worktree remove --force "$src" 2>/dev/null || rm -rf "$src"
+  git worktree prune
+  git worktree add --detach -q "$src" "$release"
+  rm -rf build-release
+fi
+cmake -S "$src" -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZANFO_TESTS=OFF -DZANFO_GUI=OFF >/dev/null
 cmake --build build-release --target zanfo-cli >/dev/null
 now="$PWD/build-bench/cli/zanfo-cli"
 then_="$PWD/build-release/cli/zanfo-cli"
