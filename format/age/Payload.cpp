@@ -154,7 +154,7 @@ void RunHere(Way way, const SecretBytes& key, ByteSource& source, ByteSink& targ
 class Ring {
 public:
     Ring(Way way, const SecretBytes& key, ByteSource& source, ByteSink& target, unsigned workers)
-        : way_(way), key_(key), source_(source), target_(target), workers_(workers)
+        : key_(key), source_(source), target_(target), workers_(workers)
     {
         for (unsigned i = 0; i < workers + 3; ++i) slots_.push_back(std::make_unique<Slot>(way));
     }
@@ -336,7 +336,6 @@ private:
         done_.notify_all();
     }
 
-    const Way way_;
     const SecretBytes& key_;
     ByteSource& source_;
     ByteSink& target_;
