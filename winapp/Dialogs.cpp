@@ -351,12 +351,14 @@ void ShowLongText(HWND owner, const std::string& text)
     const HFONT font = DialogFont(dpi);
     // Long names wrap; the scroll bar only where the lines do not all show.
     const DWORD scroll = 18 * count + 8 > listHeight ? WS_VSCROLL : 0;
-    const HWND list = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", lines.c_str(),
+    const HWND list = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
                                         WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_READONLY |
                                             ES_AUTOVSCROLL | scroll,
                                         S(12), S(12), S(width - 24), S(listHeight), box, nullptr,
                                         ::GetModuleHandleW(nullptr), nullptr);
     ::SendMessageW(list, WM_SETFONT, WPARAM(font), TRUE);
+    ::SendMessageW(list, EM_SETLIMITTEXT, 0, 0);  // past the 32,767 characters an edit takes by default
+    ::SetWindowTextW(list, lines.c_str());
     const HWND ok = ::CreateWindowExW(0, L"BUTTON", Wide(WordsOf(currentLanguage).ok).c_str(),
                                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, S(width - 92),
                                       S(12 + listHeight + 12), S(80), S(26), box, HMENU(INT_PTR(IDOK)),
