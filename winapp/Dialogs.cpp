@@ -370,11 +370,14 @@ void ShowLongText(HWND owner, const std::string& text)
     ::SetFocus(list);
     ::SendMessageW(list, EM_SETSEL, 0, 0);
     MSG msg;
+    WPARAM pressed = 0;
     while (!state.done && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
         // Enter and Escape close it from the list too, which would take them as
-        // its own: once the key is up, so that none of it reaches the owner.
+        // its own: once the key pressed here is up, so that none of it reaches
+        // the owner (the release of the Enter that opened the box is not one).
         if ((msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE)) {
-            if (msg.message == WM_KEYUP) break;
+            if (msg.message == WM_KEYDOWN) pressed = msg.wParam;
+            else if (msg.wParam == pressed) break;
             continue;
         }
         if (!::IsDialogMessageW(box, &msg)) {

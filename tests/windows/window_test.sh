@@ -293,7 +293,7 @@ done
 wine "$exe" --protect -- "${many[@]}" &
 run=$!
 question=$(wait_for Zanfo 120)
-keys "$question" key Tab space  # from Skip them, the default, to "Show all 8 names"
+keys "$question" key Tab Return  # from Skip them, the default, to "Show all 8 names"
 list=""
 for _ in $(seq 150); do
   list=$(xdotool search --onlyvisible --name '^Zanfo$' 2>/dev/null | grep -vx "$question" | tail -1 || true)
