@@ -256,7 +256,7 @@ std::vector<Job> Ready(Runner& runner, const Options& options, std::vector<Job>&
     const bool several = jobs.size() > 1;
     const auto accept = [&](Job& job) {
         if (cancelRequested || runner.Stopped()) return;
-        if (runner.Accept(job, several) && runner.OwnOutput(job)) ready.push_back(job);
+        if (runner.Accept(job, several) && runner.OwnOutput(job)) ready.push_back(std::move(job));
     };
     const unsigned workers = unsigned(std::min<std::size_t>({options.threads, jobs.size(), MostFilesAtOnce}));
     if (workers < 2) {

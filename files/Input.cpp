@@ -17,4 +17,7 @@ const InputState& InputFile::StateAtOpen() const { return impl_->StateAtOpen(); 
 bool InputFile::Changed() const { return impl_->Changed(); }
 void InputFile::Close() { impl_->Close(); }
 
+int TryOpen(const std::string& path, InputKind kind) { return files::PlatformInput::TryOpen(path, kind); }
+int TryOpen(const Found& found) { return files::PlatformInput::TryOpen(found); }
+
 }  // namespace zanfo

@@ -62,6 +62,11 @@ private:
     std::unique_ptr<files::PlatformInput> impl_;
 };
 
+// Opens and closes again, as InputFile::Open would: 0, or the errno value that
+// Open would return. Nothing is read, so nothing listens for writes meanwhile.
+int TryOpen(const std::string& path, InputKind kind);
+int TryOpen(const Found& found);
+
 // True when both names lead to one file, however spelled (links too).
 bool SameFile(const std::string& a, const std::string& b);
 // True when `path` may be opened for reading; `error` tells why not.

@@ -122,13 +122,11 @@ Checked Check(const JobSpec& what, JobHost& host)
     if (what.input != kStream) {
         int error = 0;
         if (what.found) {
-            InputFile input;
-            error = input.Open(*what.found);
+            error = TryOpen(*what.found);
         } else if (what.inputKind == InputKind::RegularOnly) {
             // Opened and closed again: anything but a regular file is refused
             // without waiting for a writer at a pipe.
-            InputFile input;
-            error = input.Open(what.input, what.inputKind);
+            error = TryOpen(what.input, what.inputKind);
         } else {
             Readable(what.input, error);
         }

@@ -4,17 +4,49 @@
 #include <unistd.h>
 
 #include <climits>
+#include <mutex>
+#include <vector>
 
 #include "SysCall.h"
 
 namespace zanfo::files {
 namespace {
 
+// Closing an inotify instance waits for the kernel's grace period (several
+// milliseconds) once a watch was removed from it. So no instance is closed
+// while the program runs: a thread's goes back here when the thread ends, for
+// the next thread to take, and the process's end lets them all go at once.
+class SpareInstances {
+public:
+    int Take()
+    {
+        std::lock_guard lock(mutex_);
+        if (spare_.empty()) return ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        const int instance = spare_.back();
+        spare_.pop_back();
+        return instance;
+    }
+    void Give(int instance)
+    {
+        std::lock_guard lock(mutex_);
+        spare_.push_back(instance);
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<int> spare_;
+};
+
+// Left to the end of the process, never destroyed: a thread may still give its
+// instance back while static objects are torn down.
+SpareInstances& Spares()
+{
+    static auto* spares = new SpareInstances;
+    return *spares;
+}
+
 // One inotify instance per thread, for every input that thread reads: a watch
-// is added as an input opens and removed as it closes. An instance of its own
-// for each input would cost a wait at every close (the kernel lets the
-// instance go only after a grace period of several milliseconds), which a run
-// of many small files pays thousands of times over.
+// is added as an input opens and removed as it closes.
 class WriteWatch {
 public:
     WriteWatch() = default;
@@ -22,13 +54,13 @@ public:
     WriteWatch& operator=(const WriteWatch&) = delete;
     ~WriteWatch()
     {
-        if (instance_ >= 0) ::close(instance_);
+        if (instance_ >= 0) Spares().Give(instance_);
     }
 
     // A watch for writes to the open file `fd`, or -1 without one.
     int Add(int fd)
     {
-        if (instance_ < 0) instance_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (instance_ < 0) instance_ = Spares().Take();
         if (instance_ < 0) return -1;
         Drain(-1);  // what earlier inputs left is nobody's now
         const std::string self = "/proc/self/fd/" + std::to_string(fd);
@@ -80,6 +112,22 @@ int PlatformInput::Open(const Found& found)
     int error = 0;
     UniqueFd fd = OpenInput(found, error, &state_);
     return Opened(std::move(fd), error);
+}
+
+// Only an input that is read needs its watch: adding one and taking it away
+// costs the kernel more than the open itself.
+int PlatformInput::TryOpen(const std::string& path, InputKind kind)
+{
+    int error = 0;
+    const UniqueFd fd = OpenInput(path, error, kind);
+    return fd.Valid() ? 0 : error;
+}
+
+int PlatformInput::TryOpen(const Found& found)
+{
+    int error = 0;
+    const UniqueFd fd = OpenInput(found, error);
+    return fd.Valid() ? 0 : error;
 }
 
 int PlatformInput::Opened(UniqueFd fd, int error)

@@ -15,6 +15,8 @@ public:
     ~PlatformInput() { Close(); }
     int Open(const std::string& path, InputKind kind);
     int Open(const Found& found);
+    static int TryOpen(const std::string& path, InputKind kind);
+    static int TryOpen(const Found& found);
     void OpenStandardInput();
     bool IsOpen() const { return source_.has_value(); }
     ByteSource& Source() { return *source_; }

@@ -35,6 +35,9 @@ int PlatformInput::Open(const std::string& path, InputKind kind, const FileId* f
     return 0;
 }
 
+int PlatformInput::TryOpen(const std::string& path, InputKind kind) { return PlatformInput().Open(path, kind); }
+int PlatformInput::TryOpen(const Found& found) { return PlatformInput().Open(found); }
+
 void PlatformInput::OpenStandardInput()
 {
     Close();

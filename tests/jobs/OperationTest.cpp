@@ -9,10 +9,12 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <thread>
 #include <filesystem>
 
 #include "base/IoError.h"
 #include "format/ProtectedFile.h"
+#include "files/Input.h"
 #include "files/SysCall.h"
 #include "crypto/Blowfish.h"
 #include "lang/LanguageTable.h"
@@ -650,6 +652,9 @@ TEST(Operation, AnInputThatChangesWhileItIsReadGivesNoOutput)
         bool wholeSeconds;  // on ext4 with 128-byte inodes
         bool watch;         // the watch for writes works (else: the user's watches are used up)
         std::function<void(const std::string& in)> change;
+        // Run on a thread of its own that takes the watching of an earlier
+        // thread, ended after it read an input of its own.
+        bool handedOn = false;
     };
     const Case cases[] = {
         {"grown", false, true,
@@ -662,6 +667,8 @@ TEST(Operation, AnInputThatChangesWhileItIsReadGivesNoOutput)
          [](const std::string& in) { RewriteInPlace(in, "a version of the file that never existed"); }},
         {"rewritten in place within a second, whole-second times", true, true,
          [](const std::string& in) { RewriteInPlace(in, "a version of the file that never existed"); }},
+        {"the same, on a thread after another thread's input", true, true,
+         [](const std::string& in) { RewriteInPlace(in, "a version of the file that never existed"); }, true},
     };
     for (const Case& c : cases) {
         std::optional<Ext4Disk> disk;
@@ -679,12 +686,25 @@ TEST(Operation, AnInputThatChangesWhileItIsReadGivesNoOutput)
         ScriptedHost host(dir / "in", dir / "in.xxx");
         host.texts = &LanguageTable[2];
         host.passwords = {"pw"};
+        if (c.handedOn) {
+            WriteFile(dir / "earlier", "read by a thread that ends");
+            std::thread([&] {
+                InputFile earlier;
+                ASSERT_EQ(earlier.Open(dir / "earlier", InputKind::RegularOnly), 0);
+                std::uint8_t bytes[64];
+                while (earlier.Source().Read(bytes, sizeof bytes) > 0) {
+                }
+                EXPECT_FALSE(earlier.Changed());
+            }).join();
+            std::filesystem::remove(dir / "earlier");
+        }
         OnCall change(sys::Call::Read, 2, [&] { c.change(dir / "in"); });
         FailCall noWatch(sys::Call::Watch, ENOSPC, &change);
         const FaultScope scope(c.watch ? static_cast<sys::Faults&>(change) : noWatch);
-        EXPECT_EQ(Raised<IoError>([&] { RunOperation(OperationKind::Codify, host); }),
-                  dir / "in" + " mudou enquanto era lido; nada foi gravado.")
-            << c.what;
+        std::string raised;
+        const auto run = [&] { raised = Raised<IoError>([&] { RunOperation(OperationKind::Codify, host); }); };
+        c.handedOn ? std::thread(run).join() : run();
+        EXPECT_EQ(raised, dir / "in" + " mudou enquanto era lido; nada foi gravado.") << c.what;
         EXPECT_EQ(ReadFile(dir / "in.xxx"), "earlier") << c.what;
         EXPECT_EQ(dir.Listing(), "in in.xxx ") << c.what;
     }
