@@ -1,5 +1,6 @@
 #include "ProgressFeedback.h"
 
+#include <QCoreApplication>
 #include <QProgressBar>
 
 #include <QProgressDialog>
@@ -46,8 +47,13 @@ void ProgressFeedback::Update(std::uint64_t done)
         dialog_->show();
     }
     // A modal dialog handles pending events inside setValue: it repaints, and a
-    // click on Cancel is seen here.
-    dialog_->setValue(total_ ? int(done * kSteps / total_) : 0);
+    // click on Cancel is seen here. But only when the value moves: while the
+    // bar stands still (a key being derived) the events are handled here.
+    const int value = total_ ? int(done * kSteps / total_) : 0;
+    if (value != dialog_->value())
+        dialog_->setValue(value);
+    else
+        QCoreApplication::processEvents();
     if (dialog_->wasCanceled()) throw Cancelled();
 }
 

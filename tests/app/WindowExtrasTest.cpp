@@ -25,6 +25,7 @@
 #include "app/UnitZanfo.h"
 #include "format/Cancel.h"
 #include "app/SettingsStore.h"
+#include "form/Form.h"
 #include "support/Faults.h"
 #include "support/Hex.h"
 #include "support/Protect.h"
@@ -123,6 +124,42 @@ TEST(Progress, SaysWhatRunsAndCancelLeavesNoFile)
         EXPECT_FALSE(w.fp.InFileBox->text().isEmpty());
         EXPECT_FALSE(w.fp.OutFileBox->text().isEmpty());
     }
+}
+
+// The modern format's key takes about a second, and the bar stands still all
+// that while: the dialog must still be drawn and still hear the user (the
+// answer below runs only while the window's events are handled).
+TEST(Progress, TheDialogAnswersWhileTheKeyIsDerived)
+{
+    Window w;
+    TempDir dir;
+    WriteFile(dir / "note", "a few bytes");
+    form::StoreFormat(w.store, jobs::Format::Age);
+    w.fp.SetProgressDelay(0);
+    w.fp.B_English->click();
+    w.fp.InFileBox->setText(QString::fromStdString(dir / "note"));
+    w.fp.OutFileBox->setText(QString::fromStdString(dir / "note.age"));
+    ModalAnswers answers{Type("a long enough passphrase"),
+                         [&](QWidget* dialog) {
+                             auto* progress = qobject_cast<QProgressDialog*>(dialog);
+                             if (!progress) {
+                                 ADD_FAILURE() << "no progress answered while the key was derived";
+                                 dialog->close();
+                                 return;
+                             }
+                             EXPECT_EQ(progress->labelText().toStdString(),
+                                       "Deriving the key of note (about a second)");
+                             EXPECT_TRUE(QTest::qWaitForWindowExposed(progress));
+                             QTest::keyClick(progress, Qt::Key_Escape);
+                         },
+                         [&](QWidget* dialog) {
+                             EXPECT_EQ(qobject_cast<QMessageBox*>(dialog)->text().toStdString(),
+                                       "Cancelled: nothing was written.");
+                             dialog->close();
+                         }};
+    w.fp.B_C->click();
+    EXPECT_EQ(answers.Left(), 0u);
+    EXPECT_EQ(dir.Listing(), "note ");
 }
 
 TEST(DragAndDrop, OneFileIsTakenAsThePickersWouldTakeIt)
