@@ -55,16 +55,19 @@ public:
     std::unique_ptr<TDCP_blockcipher> NewCipher() override { return std::make_unique<TDCP_blowfish>(); }
     void FileStarted(std::size_t number, std::size_t count, const std::string& input) override
     {
+        label_.FileStarted(number, count);
         const QString running = Note(protect_ ? NoteCodifying : NoteDecodifying).arg(Name(FileName(input)));
-        title_ = Note(BatchNumber).arg(running).arg(number).arg(count);
+        title_ = Text(label_.Text(running.toStdString()));
         input_ = input;
     }
-    // One dialog over the whole run, its label the file in progress.
+    // One dialog over the whole run, its label the file in progress and the
+    // count, kept while the file's key is derived.
     void RunStarted(const std::string&, std::uint64_t total) override { progress_.Next(title_, total); }
     void Progress(std::uint64_t done) override { progress_.Update(done); }
     void Deriving(bool started) override
     {
-        progress_.Say(started ? Note(NoteDeriving).arg(Name(FileName(input_))) : QString());
+        const QString deriving = Note(NoteDeriving).arg(Name(FileName(input_)));
+        progress_.Say(started ? Text(label_.Text(deriving.toStdString())) : QString());
     }
     void RunOver() override { progress_.Finish(); }
 
@@ -114,6 +117,7 @@ private:
     }
     bool protect_;
     ProgressFeedback progress_;
+    form::BatchLabel label_;
     QString title_;
     std::string input_;
 };

@@ -11,10 +11,11 @@ namespace zanfo::form {
 namespace {
 
 // The note with %1, %2, %3 put in.
-std::string Said(NoteId note, const std::string& a, const std::string& b = {}, const std::string& c = {})
+std::string Said(NoteId note, const std::string& a, const std::string& b = {}, const std::string& c = {},
+                 const std::string& d = {})
 {
     std::string text = NoteTexts[note];
-    for (const auto& [mark, value] : {std::pair{"%1", &a}, {"%2", &b}, {"%3", &c}})
+    for (const auto& [mark, value] : {std::pair{"%1", &a}, {"%2", &b}, {"%3", &c}, {"%4", &d}})
         if (const auto at = text.find(mark); at != std::string::npos) text.replace(at, 2, *value);
     return text;
 }
@@ -98,6 +99,30 @@ std::string BatchSummary(const jobs::BatchPlan& plan, const jobs::BatchResult& r
     if (result.skipped) summary += '\n' + Said(BatchSkipped, std::to_string(result.skipped));
     if (result.cancelled) summary += '\n' + Said(BatchCancelled, std::to_string(result.notStarted));
     return summary;
+}
+
+// The time left is told once a file is done and the run has gone on for a
+// few seconds (the first files say little of the rest before), and only when
+// it is worth saying.
+void BatchLabel::FileStarted(std::size_t number, std::size_t count, std::chrono::steady_clock::time_point now)
+{
+    using namespace std::chrono;
+    if (number_ == 0) start_ = now;
+    number_ = number;
+    count_ = count;
+    const double elapsed = duration<double>(now - start_).count();
+    const std::size_t done = number - 1;
+    secondsLeft_ = 0;
+    if (done == 0 || elapsed < 3) return;
+    const double left = elapsed / double(done) * double(count - done);
+    if (left >= 10) secondsLeft_ = left;
+}
+
+std::string BatchLabel::Text(const std::string& doing) const
+{
+    const std::string number = std::to_string(number_), count = std::to_string(count_);
+    if (secondsLeft_ == 0) return Said(BatchNumber, doing, number, count);
+    return Said(BatchNumberLeft, doing, number, count, GuessTimeText(RoundedTime(secondsLeft_)));
 }
 
 std::string BatchKeysTimeText(std::size_t modernFiles, double seconds)

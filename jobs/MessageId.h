@@ -85,6 +85,7 @@ enum NoteId : int {
     BatchSkipped,
     BatchCancelled,
     BatchNumber,
+    BatchNumberLeft,
     BatchKeysTime,
     BatchShowAll,
     // Why a file of such a run came to nothing ("%1": the system's words).

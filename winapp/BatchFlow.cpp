@@ -61,19 +61,17 @@ public:
     std::unique_ptr<TDCP_blockcipher> NewCipher() override { return std::make_unique<TDCP_blowfish>(); }
     void FileStarted(std::size_t number, std::size_t count, const std::string& input) override
     {
-        std::string title = NoteTexts[BatchNumber];
-        const std::string running = Said(protect_ ? NoteCodifying : NoteDecodifying, QuotedName(FileName(input)));
-        for (const auto& [mark, value] : {std::pair{"%1", running}, {"%2", std::to_string(number)}, {"%3", std::to_string(count)}})
-            if (const auto at = title.find(mark); at != std::string::npos) title.replace(at, 2, value);
-        title_ = title;
+        label_.FileStarted(number, count);
+        title_ = label_.Text(Said(protect_ ? NoteCodifying : NoteDecodifying, QuotedName(FileName(input))));
         input_ = input;
     }
-    // One window over the whole run, its label the file in progress.
+    // One window over the whole run, its label the file in progress and the
+    // count, kept while the file's key is derived.
     void RunStarted(const std::string&, std::uint64_t total) override { progress_.Next(title_, total); }
     void Progress(std::uint64_t done) override { progress_.Update(done); }
     void Deriving(bool started) override
     {
-        progress_.Say(started ? Said(NoteDeriving, QuotedName(FileName(input_))) : std::string());
+        progress_.Say(started ? label_.Text(Said(NoteDeriving, QuotedName(FileName(input_)))) : std::string());
     }
     void RunOver() override { progress_.Finish(); }
 
@@ -127,6 +125,7 @@ public:
 private:
     bool protect_;
     win::Progress progress_;
+    form::BatchLabel label_;
     std::string title_, input_;
 };
 

@@ -9,8 +9,10 @@
 #include <optional>
 
 #include "base/IoError.h"
+#include "form/BatchTexts.h"
 #include "form/Form.h"
 #include "format/age/Age.h"
+#include "lang/LanguageTable.h"
 #include "lang/MessageTexts.h"
 #include "support/MemoryStore.h"
 #include "support/Protect.h"
@@ -223,3 +225,36 @@ TEST(BatchFlow, ALongWaitForKeysIsSaidBeforeTheRun)
     }
 }
 
+
+// The progress label keeps the count whatever the run does for now, and adds
+// the time left once a file is done and the run has gone on a few seconds,
+// and only where the rest takes ten seconds or more.
+TEST(BatchLabel, TheCountStaysAndTheTimeLeftComesOnceItCanBeTold)
+{
+    using std::chrono::seconds;
+    const auto start = std::chrono::steady_clock::now();
+    struct Case {
+        const char* what;
+        std::size_t number;
+        seconds after;  // since the first file started
+        const char* expected;
+    } cases[] = {
+        {"the first file", 1, seconds(0), "Deriving the key (1 of 300)"},
+        {"one file done, too soon to tell", 2, seconds(2), "Deriving the key (2 of 300)"},
+        {"one file done in four seconds", 2, seconds(4), "Deriving the key (2 of 300, about 20 minutes left)"},
+        {"a hundred done in a hundred seconds", 101, seconds(100), "Deriving the key (101 of 300, about 3 minutes left)"},
+        {"under ten seconds left", 295, seconds(294), "Deriving the key (295 of 300)"},
+    };
+    for (const Case& c : cases) {
+        form::BatchLabel label;
+        label.FileStarted(1, 300, start);
+        if (c.number > 1) label.FileStarted(c.number, 300, start + c.after);
+        EXPECT_EQ(label.Text("Deriving the key"), c.expected) << c.what;
+    }
+    for (std::size_t i = 0; i < NoteCount; ++i) NoteTexts[i] = LanguageTable[1].notes[i];
+    form::BatchLabel label;
+    label.FileStarted(1, 3, start);
+    label.FileStarted(2, 3, start + seconds(30));
+    EXPECT_EQ(label.Text("Calculando"), "Calculando (2 de 3, quedan alrededor de 1 minuto)");
+    ResetMessageTexts();
+}
