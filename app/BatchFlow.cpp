@@ -91,10 +91,10 @@ public:
         if (box.clickedButton() == replace) return Existing::Replace;
         return box.clickedButton() == skip ? Existing::Skip : Existing::Cancel;
     }
-    bool AskPassword(const std::string& prompt, bool protect, jobs::Format* format, PasswordText& typed) override
+    bool AskPassword(const std::string& prompt, bool protect, std::optional<jobs::Format>* format,
+                     PasswordText& typed) override
     {
-        std::optional<QString> text = PasswordBox::Ask(nullptr, Text(prompt), protect, format,
-                                                       !protect || (format && *format == jobs::Format::Age), protect);
+        std::optional<QString> text = PasswordBox::Ask(nullptr, Text(prompt), protect, format, !protect, protect);
         if (!text) return false;
         QByteArray utf8 = text->toUtf8();
         text->fill(QChar(0));

@@ -154,8 +154,8 @@ void PasswordBox::ShowRefused(const QString& text)
     refused_->setMinimumHeight(refused_->heightForWidth(edit_->width()));
 }
 
-PasswordBox::PasswordBox(QWidget* parent, const QString& prompt, bool rateStrength, jobs::Format* format,
-                         bool anyCharacter, bool confirm)
+PasswordBox::PasswordBox(QWidget* parent, const QString& prompt, bool rateStrength,
+                         std::optional<jobs::Format>* format, bool anyCharacter, bool confirm)
     : QDialog(parent), anyCharacter_(anyCharacter)
 {
     setObjectName(QStringLiteral("PasswordBox"));
@@ -253,7 +253,7 @@ PasswordBox::PasswordBox(QWidget* parent, const QString& prompt, bool rateStreng
         };
         modern_ = choice(FormatModern, "ModernFormat");
         classic_ = choice(FormatClassic, "ClassicFormat");
-        (*format == jobs::Format::Age ? modern_ : classic_)->setChecked(true);
+        if (*format) (**format == jobs::Format::Age ? modern_ : classic_)->setChecked(true);
         connect(this, &QDialog::accepted, this, [this, format] { *format = Chosen(); });
     }
     FormatChosen();
@@ -270,30 +270,42 @@ PasswordBox::PasswordBox(QWidget* parent, const QString& prompt, bool rateStreng
     setMinimumWidth(360);
 }
 
-jobs::Format PasswordBox::Chosen() const
+std::optional<jobs::Format> PasswordBox::Chosen() const
 {
     if (!modern_) return anyCharacter_ ? jobs::Format::Age : jobs::Format::Classic;
-    return modern_->isChecked() ? jobs::Format::Age : jobs::Format::Classic;
+    if (modern_->isChecked()) return jobs::Format::Age;
+    if (classic_->isChecked()) return jobs::Format::Classic;
+    return std::nullopt;
 }
 
+// The lines or the choice changed: the rules say what the line may hold, whether
+// OK may be pressed, and how a guess is priced.
 void PasswordBox::FormatChosen()
 {
-    auto* validator = static_cast<Windows1252Validator*>(const_cast<QValidator*>(edit_->validator()));
-    validator->anything = Chosen() == jobs::Format::Age;
-    if (confirm_)
-        static_cast<Windows1252Validator*>(const_cast<QValidator*>(confirm_->validator()))->anything = validator->anything;
+    const QString line = edit_->text(), again = confirm_ ? confirm_->text() : QString();
+    const auto view = [](const QString& text) {
+        return std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
+    };
+    form::PasswordLines lines;
+    lines.line = view(line);
+    if (confirm_) lines.again = view(again);
+    lines.formatOffered = modern_ != nullptr;
+    lines.chosen = Chosen();
+    lines.anyCharacter = anyCharacter_;
+    judged_ = form::Judge(lines, CodePage::Windows1252());
+    for (QLineEdit* edit : {edit_, confirm_})
+        if (edit) static_cast<Windows1252Validator*>(const_cast<QValidator*>(edit->validator()))->anything = judged_.anyCharacter;
     // A character typed for the modern format stays in the line when the
     // classic one is chosen: it is named, and OK waits until it is gone.
-    const QString refused = validator->Refused(edit_->text());
-    const bool agree = !confirm_ || confirm_->text() == edit_->text();
-    if (mismatch_) mismatch_->setVisible(!agree && !confirm_->text().isEmpty());
-    ok_->setEnabled(refused.isEmpty() && agree);
-    if (!refused.isEmpty()) {
-        ShowRefused(Note(NoteCannotHold).arg(refused));
+    if (mismatch_) mismatch_->setVisible(judged_.mismatch);
+    ok_->setEnabled(judged_.okEnabled);
+    if (judged_.refused) {
+        const char32_t c = *judged_.refused;
+        ShowRefused(Note(NoteCannotHold).arg(QString::fromUcs4(&c, 1)));
     } else {
         refused_->hide();
     }
-    if (strengthBar_) RateStrength(edit_->text());
+    if (strengthBar_) RateStrength(line);
 }
 
 void PasswordBox::RateStrength(const QString& typed)
@@ -305,25 +317,20 @@ void PasswordBox::RateStrength(const QString& typed)
     PasswordBytes bytes;
     const std::string_view text(utf8.constData(), std::size_t(utf8.size()));
     const bool inCodePage = Utf8ToWindows1252(text, bytes);
-    const bool modern = Chosen() == jobs::Format::Age;
     // Rated on the rater's thread: the meter follows when it is done.
-    rater_->Rate(inCodePage ? bytes.View() : text, modern ? GuessCost::Modern : GuessCost::Classic);
+    rater_->Rate(inCodePage ? bytes.View() : text, judged_.cost);
     SecureZero(utf8.data(), std::size_t(utf8.size()));
 }
 
 void PasswordBox::ShowStrength(const Strength& strength)
 {
     // The strength is of the line as it stands: later lines are still to come.
-    const bool empty = edit_->text().isEmpty();
-    const int level = static_cast<int>(strength.level);
-    // The bar shows a sliver for any password, and nothing for none.
-    strengthBar_->setValue(empty ? 0 : level + 1);
-    strengthBar_->setProperty("level", empty ? -1 : level);
+    const form::Meter meter = form::MeterFor(strength, edit_->text().isEmpty(), judged_, modern_ != nullptr);
+    strengthBar_->setValue(meter.filled);
+    strengthBar_->setProperty("level", meter.level);
     strengthBar_->style()->unpolish(strengthBar_);
     strengthBar_->style()->polish(strengthBar_);
-    const QString verdict = empty ? Note(VerdictEmpty) : Note(VerdictVeryWeak + level);
-    const QString time =
-        empty ? QString() : Note(TimeToGuess).arg(QString::fromStdString(form::GuessTimeText(RoundedTime(strength.secondsToGuess))));
+    const QString verdict = QString::fromStdString(meter.verdict), time = QString::fromStdString(meter.time);
     verdict_->setText(verdict);
     time_->setText(time);
     strengthBar_->setAccessibleName(verdict);
@@ -335,7 +342,7 @@ void PasswordBox::ShowStrength(const Strength& strength)
 }
 
 std::optional<QString> PasswordBox::Ask(QWidget* parent, const QString& prompt, bool rateStrength,
-                                        jobs::Format* format, bool anyCharacter, bool confirm)
+                                        std::optional<jobs::Format>* format, bool anyCharacter, bool confirm)
 {
     PasswordBox box(parent, prompt, rateStrength, format, anyCharacter, confirm);
     const bool accepted = box.exec() == QDialog::Accepted;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <optional>
 
+#include "form/PasswordRules.h"
 #include "jobs/Format.h"
 
 class QAbstractButton;
@@ -34,19 +35,21 @@ bool AskYesNo(QWidget* parent, const QString& text);
 // about to be protected), a strength bar, a verdict and the time to guess
 // under the line follow what is typed; they inform and never block. With
 // `format` too, the choice of the two formats comes under them, `*format`
-// chosen at first and the user's choice after OK: the modern format takes a
-// password of any characters, and the strength is priced by the format.
+// chosen at first (neither where it holds nothing: OK waits for a choice) and
+// the user's choice after OK: the modern format takes a password of any
+// characters, and the strength is priced by the format.
 class PasswordBox final : public QDialog {
     Q_OBJECT
 public:
     // `anyCharacter`: a box with no choice takes any character (opening a
     // modern file).
     // `confirm`: a second line that must agree (a new password for many files).
-    PasswordBox(QWidget* parent, const QString& prompt, bool rateStrength = false, jobs::Format* format = nullptr,
-                bool anyCharacter = false, bool confirm = false);
+    PasswordBox(QWidget* parent, const QString& prompt, bool rateStrength = false,
+                std::optional<jobs::Format>* format = nullptr, bool anyCharacter = false, bool confirm = false);
     // The typed text after OK; nothing after Cancel, Escape or closing.
     static std::optional<QString> Ask(QWidget* parent, const QString& prompt, bool rateStrength = false,
-                                      jobs::Format* format = nullptr, bool anyCharacter = false, bool confirm = false);
+                                      std::optional<jobs::Format>* format = nullptr, bool anyCharacter = false,
+                                      bool confirm = false);
 
 private:
     void RateStrength(const QString& typed);
@@ -57,8 +60,9 @@ private:
     void ShowRefused(const QString& text);
     // A typed character refused: said, and alerted to a screen reader.
     void Refuse(const QString& character);
-    jobs::Format Chosen() const;
+    std::optional<jobs::Format> Chosen() const;
     bool anyCharacter_ = false;
+    form::PasswordVerdict judged_;
 
     QLineEdit* edit_;
     QLineEdit* confirm_ = nullptr;

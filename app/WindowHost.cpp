@@ -73,19 +73,18 @@ bool WindowHost::ProtectWithEmptyPassword() { return AskYesNo(parent_, Note(AskE
 std::optional<std::string> WindowHost::AskPassword(const std::string& prompt, PasswordFor use)
 {
     const bool protecting = use == PasswordFor::Protecting;
-    jobs::Format format = protecting ? form::StoredFormat(store_) : jobs::Format::Age;
-    const jobs::Format was = format;
+    // With no choice stored, the box offers both and waits for one.
+    std::optional<jobs::Format> format = protecting ? form::StoredFormatChoice(store_) : std::nullopt;
+    const std::optional<jobs::Format> was = format;
     // Opening, the box shows no choice: a modern file takes any character.
-    if (!protecting && use == PasswordFor::OpeningClassic) format = jobs::Format::Classic;
-    std::optional<QString> typed =
-        PasswordBox::Ask(parent_, QString::fromStdString(prompt), protecting, protecting ? &format : nullptr,
-                         format == jobs::Format::Age);
+    std::optional<QString> typed = PasswordBox::Ask(parent_, QString::fromStdString(prompt), protecting,
+                                                    protecting ? &format : nullptr, use == PasswordFor::OpeningModern);
     if (!typed) return std::nullopt;
-    if (protecting) {
-        chosen_ = format;
+    if (protecting && format) {
+        chosen_ = *format;
         // Remembered for the next time; a store that fails costs only that.
         if (format != was) try {
-                form::StoreFormat(store_, format);
+                form::StoreFormat(store_, *format);
             } catch (const std::exception&) {
             }
     }

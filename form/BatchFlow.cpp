@@ -56,7 +56,10 @@ int RunBatchFlow(jobs::Direction direction, const std::vector<std::string>& path
                  BatchQuestions& ui, const CodePage& page)
 {
     const bool protect = direction == jobs::Direction::Codify;
-    jobs::Format format = protect ? StoredFormat(store) : jobs::Format::Classic;
+    // With no choice stored, the outputs are planned in the classic format
+    // until the box has the user's.
+    const std::optional<jobs::Format> stored = protect ? StoredFormatChoice(store) : std::nullopt;
+    jobs::Format format = stored.value_or(jobs::Format::Classic);
     jobs::BatchPlan plan;
     if (!Prepare(plan, paths, direction, format, ui)) return 1;
     // Nothing to work on, or every output kept as it was: no password to ask.
@@ -71,19 +74,23 @@ int RunBatchFlow(jobs::Direction direction, const std::vector<std::string>& path
 
     // Opening, the box takes any character: a modern file may need it, and a
     // classic file whose password its code page cannot hold is named at the end.
-    const jobs::Format stored = format;
+    std::optional<jobs::Format> chosen = stored;
     PasswordText typed;
-    if (!ui.AskPassword(BatchPrompt(plan), protect, protect ? &format : nullptr, typed)) return 1;
+    if (!ui.AskPassword(BatchPrompt(plan), protect, protect ? &chosen : nullptr, typed)) return 1;
     PasswordBytes bytes;
     const bool usable = Utf8ToPassword(typed.View(), page, bytes);
     if (protect) {
         if (typed.Empty() && !ui.AskYesNo(NoteTexts[AskEmptyPassword])) return 1;
-        if (format != stored) {
+        if (!chosen) return 1;  // the box waits for a choice: no window gives none
+        if (chosen != stored) {
             try {
-                StoreFormat(store, format);
+                StoreFormat(store, *chosen);
             } catch (const std::exception&) {  // remembered or not, this run takes it
             }
+        }
+        if (*chosen != format) {
             // The other format names other outputs: those are checked, and asked about, now.
+            format = *chosen;
             if (!Prepare(plan, paths, direction, format, ui)) return 1;
         }
     }

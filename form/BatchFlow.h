@@ -23,9 +23,10 @@ public:
     // text says it, the names are the full list.
     virtual Existing AskExisting(const std::string& text, const std::vector<std::string>& names) = 0;
     // The password, typed twice to protect: `typed` takes it as UTF-8; false
-    // for Cancel. `format`, to protect: the format the box offers first, and
-    // the one chosen.
-    virtual bool AskPassword(const std::string& prompt, bool protect, jobs::Format* format, PasswordText& typed) = 0;
+    // for Cancel. `format`, to protect: the format the box offers first
+    // (nothing: neither, and OK waits for a choice), and the one chosen.
+    virtual bool AskPassword(const std::string& prompt, bool protect, std::optional<jobs::Format>* format,
+                             PasswordText& typed) = 0;
     // A question, No by default.
     virtual bool AskYesNo(const std::string& question) = 0;
     // What came of it (or that there was nothing to do), and the details.

@@ -23,13 +23,17 @@ const std::string kFormatValueName = "Format";
 
 }  // namespace
 
-jobs::Format StoredFormat(LanguageStore& store)
+jobs::Format StoredFormat(LanguageStore& store) { return StoredFormatChoice(store).value_or(jobs::Format::Classic); }
+
+std::optional<jobs::Format> StoredFormatChoice(LanguageStore& store)
 {
     try {
-        return store.Read(LanguageKeyPath, kFormatValueName) == "age" ? jobs::Format::Age : jobs::Format::Classic;
+        const std::string stored = store.Read(LanguageKeyPath, kFormatValueName);
+        if (stored == "age") return jobs::Format::Age;
+        if (stored == "classic") return jobs::Format::Classic;
     } catch (const std::exception&) {
-        return jobs::Format::Classic;
     }
+    return std::nullopt;
 }
 
 void StoreFormat(LanguageStore& store, jobs::Format format)

@@ -100,6 +100,9 @@ std::string ProposeProtectedName(const std::string& folder, const std::string& p
 // the language (value "Format", "age" or "classic"). The classic format when
 // nothing (or anything else) is stored, or the store cannot be read.
 jobs::Format StoredFormat(LanguageStore& store);
+// The choice stored, if the user made one ("age" or "classic"); nothing
+// otherwise: the first Codify asks for it.
+std::optional<jobs::Format> StoredFormatChoice(LanguageStore& store);
 // Keeps the choice; raises Error as the store's Write does.
 void StoreFormat(LanguageStore& store, jobs::Format format);
 // The output name for a protected file: its path without the last 4

@@ -86,6 +86,8 @@ enum NoteId : int {
     BatchCancelled,
     BatchNumber,
     BatchNumberLeft,
+    GuessWhyModern,
+    GuessWhyClassic,
     BatchKeysTime,
     BatchShowAll,
     // Why a file of such a run came to nothing ("%1": the system's words).

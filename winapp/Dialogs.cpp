@@ -12,6 +12,7 @@
 #include "base/IoError.h"
 #include "crypto/Wipe.h"
 #include "form/Form.h"
+#include "form/PasswordRules.h"
 #include "lang/MessageTexts.h"
 #include "strength/BackgroundRater.h"
 #include "strength/Strength.h"
@@ -73,7 +74,9 @@ bool RegisterBoxClass(const wchar_t* name, WNDPROC procedure)
 struct PasswordState {
     const CodePage* page = nullptr;
     bool rate = false;
-    bool any = false;  // any character: the modern format
+    bool any = false;  // any character: the modern format, or opening a modern file
+    bool anyWithoutChoice = false;  // a box with no choice of format takes any character
+    form::PasswordVerdict judged;
     HWND modern = nullptr, classic = nullptr, ok = nullptr;
     bool done = false, accepted = false;
     HWND box = nullptr, edit = nullptr, refused = nullptr, bar = nullptr, verdict = nullptr, time = nullptr;
@@ -93,10 +96,17 @@ struct PasswordState {
 
 PasswordState* StateOf(HWND window) { return reinterpret_cast<PasswordState*>(::GetWindowLongPtrW(window, GWLP_USERDATA)); }
 
-void Refuse(PasswordState& state, wchar_t c)
+void Refuse(PasswordState& state, char32_t c)
 {
     std::string text = NoteTexts[NoteCannotHold];
-    const std::string character = Narrow(std::wstring(1, c));
+    std::wstring wide;
+    if (c > 0xFFFF) {
+        wide += wchar_t(0xD800 + ((c - 0x10000) >> 10));
+        wide += wchar_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+        wide += wchar_t(c);
+    }
+    const std::string character = Narrow(wide);
     if (const auto at = text.find("%1"); at != std::string::npos) text.replace(at, 2, character);
     SetText(state.refused, text);
     ::ShowWindow(state.refused, SW_SHOW);
@@ -150,26 +160,20 @@ void RateStrength(PasswordState& state)
             inPage = false;
     std::string utf8 = inPage ? std::string() : Narrow(std::wstring(typed, std::size_t(n)));
     SecureZero(typed, sizeof typed);
-    state.asked = state.rater->Rate(inPage ? bytes.View() : std::string_view(utf8),
-                                    state.any ? GuessCost::Modern : GuessCost::Classic);
+    state.asked = state.rater->Rate(inPage ? bytes.View() : std::string_view(utf8), state.judged.cost);
     SecureZero(utf8.data(), utf8.size());
 }
 
 // The strength of the line as it stands, come back from the rater's thread.
 void ShowStrength(PasswordState& state, const Strength& strength)
 {
-    const int n = ::GetWindowTextLengthW(state.edit);
-    const int level = static_cast<int>(strength.level);
-    state.filled = n == 0 ? 0 : level + 1;
-    state.level = level;
+    const form::Meter meter =
+        form::MeterFor(strength, ::GetWindowTextLengthW(state.edit) == 0, state.judged, state.modern != nullptr);
+    state.filled = meter.filled;
+    state.level = std::max(meter.level, 0);
     ::InvalidateRect(state.bar, nullptr, FALSE);
-    const std::string verdict = n == 0 ? NoteTexts[VerdictEmpty] : NoteTexts[VerdictVeryWeak + level];
-    std::string time;
-    if (n > 0) {
-        time = NoteTexts[TimeToGuess];
-        if (const auto at = time.find("%1"); at != std::string::npos)
-            time.replace(at, 2, form::GuessTimeText(RoundedTime(strength.secondsToGuess)));
-    }
+    const std::string& verdict = meter.verdict;
+    const std::string& time = meter.time;
     SetText(state.verdict, verdict);
     SetText(state.time, time);
     Annotate(state.bar, verdict, ROLE_SYSTEM_PROGRESSBAR, time);
@@ -200,27 +204,35 @@ void DrawBar(const PasswordState& state, const DRAWITEMSTRUCT& item)
 // The format chosen, or the line changed under the choice: what the line
 // may hold (a character the classic format cannot carry is named, and OK
 // waits until it is gone), and what a guess costs.
+// The chosen format, if one is.
+std::optional<jobs::Format> ChosenFormat(const PasswordState& state)
+{
+    if (::SendMessageW(state.modern, BM_GETCHECK, 0, 0) == BST_CHECKED) return jobs::Format::Age;
+    if (::SendMessageW(state.classic, BM_GETCHECK, 0, 0) == BST_CHECKED) return jobs::Format::Classic;
+    return std::nullopt;
+}
+
 void FormatChosen(PasswordState& state)
 {
-    if (state.modern) state.any = ::SendMessageW(state.modern, BM_GETCHECK, 0, 0) == BST_CHECKED;
-    wchar_t typed[MaxPasswordLength + 1] = {};
+    wchar_t typed[MaxPasswordLength + 1] = {}, again[MaxPasswordLength + 1] = {};
     const int n = ::GetWindowTextW(state.edit, typed, int(std::size(typed)));
-    int refused = -1;
-    for (int i = 0; i < n && refused < 0 && !state.any; ++i)
-        if ((typed[i] >= 0xD800 && typed[i] <= 0xDFFF) || !state.page->Encode(char32_t(typed[i]))) refused = i;
-    const wchar_t c = refused >= 0 ? typed[refused] : 0;
-    bool agree = true;
+    form::PasswordLines lines;
+    lines.line = std::u16string_view(reinterpret_cast<const char16_t*>(typed), std::size_t(n));
     if (state.confirm) {
-        wchar_t again[MaxPasswordLength + 1] = {};
         const int m = ::GetWindowTextW(state.confirm, again, int(std::size(again)));
-        agree = m == n && std::equal(typed, typed + n, again);
-        ::ShowWindow(state.mismatch, agree || m == 0 ? SW_HIDE : SW_SHOW);
-        SecureZero(again, sizeof again);
+        lines.again = std::u16string_view(reinterpret_cast<const char16_t*>(again), std::size_t(m));
     }
+    lines.formatOffered = state.modern != nullptr;
+    if (state.modern) lines.chosen = ChosenFormat(state);
+    lines.anyCharacter = state.anyWithoutChoice;
+    state.judged = form::Judge(lines, *state.page);
     SecureZero(typed, sizeof typed);
-    ::EnableWindow(state.ok, refused < 0 && agree);
-    if (refused >= 0)
-        Refuse(state, c);
+    SecureZero(again, sizeof again);
+    state.any = state.judged.anyCharacter;
+    if (state.confirm) ::ShowWindow(state.mismatch, state.judged.mismatch ? SW_SHOW : SW_HIDE);
+    ::EnableWindow(state.ok, state.judged.okEnabled);
+    if (state.judged.refused)
+        Refuse(state, *state.judged.refused);
     else
         ::ShowWindow(state.refused, SW_HIDE);
     RateStrength(state);
@@ -232,15 +244,15 @@ LRESULT CALLBACK PasswordProc(HWND box, UINT message, WPARAM w, LPARAM l)
     switch (message) {
     case WM_COMMAND:
         if (!state) break;
+        // Enter sends IDOK whether or not OK may be pressed: a box that is not
+        // ready (no format chosen, the lines differ, a character refused) keeps waiting.
+        if (LOWORD(w) == IDOK && !::IsWindowEnabled(state->ok)) return 0;
         if (LOWORD(w) == IDOK || LOWORD(w) == IDCANCEL) {
             state->accepted = LOWORD(w) == IDOK;
             state->done = true;
             return 0;
         }
-        if (LOWORD(w) == kEdit && HIWORD(w) == EN_CHANGE) {
-            if (state->modern || state->confirm) FormatChosen(*state);
-            else if (state->rate) RateStrength(*state);
-        }
+        if (LOWORD(w) == kEdit && HIWORD(w) == EN_CHANGE) FormatChosen(*state);
         if (LOWORD(w) == kConfirm && HIWORD(w) == EN_CHANGE) FormatChosen(*state);
         if ((LOWORD(w) == kModern || LOWORD(w) == kClassic) && HIWORD(w) == BN_CLICKED) FormatChosen(*state);
         return 0;
@@ -402,7 +414,7 @@ void ShowErrorBox(HWND owner, const std::string& text)
 }
 
 bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const CodePage& page, TypedPassword& typed,
-                 jobs::Format* format, bool anyCharacter, bool confirm)
+                 std::optional<jobs::Format>* format, bool anyCharacter, bool confirm)
 {
     static const bool registered = RegisterBoxClass(L"ZanfoPasswordBox", PasswordProc);
     (void)registered;
@@ -410,7 +422,8 @@ bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const
     PasswordState state;
     state.page = &page;
     state.rate = rateStrength;
-    state.any = format ? *format == jobs::Format::Age : anyCharacter;
+    state.anyWithoutChoice = anyCharacter;
+    state.any = format ? *format != jobs::Format::Classic : anyCharacter;
     const UINT dpi = DpiFor(owner);
     const auto S = [&](int pixels) { return Scale(pixels, dpi); };
     // A prompt of several lines (what a run over many files will do) pushes the rest down.
@@ -478,7 +491,7 @@ bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const
                             kModern, 12, top, width - 24, 36);
         state.classic = make(L"BUTTON", NoteTexts[FormatClassic], BS_AUTORADIOBUTTON | BS_MULTILINE, kClassic, 12,
                              top + 38, width - 24, 20);
-        ::SendMessageW(*format == jobs::Format::Age ? state.modern : state.classic, BM_SETCHECK, BST_CHECKED, 0);
+        if (*format) ::SendMessageW(**format == jobs::Format::Age ? state.modern : state.classic, BM_SETCHECK, BST_CHECKED, 0);
     }
     if (rateStrength) {
         state.rater = std::make_unique<BackgroundRater>([&state](const Strength& strength, unsigned long number) {
@@ -489,12 +502,12 @@ bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const
             }
             ::PostMessageW(state.box, kRated, WPARAM(number), 0);
         });
-        RateStrength(state);
     }
     const int buttons = 64 + below + rowsBelow;
     const ToolkitWords& words = WordsOf(currentLanguage);
     state.ok = make(L"BUTTON", words.ok, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, width - 184, buttons, 80, 26);
     make(L"BUTTON", words.cancel, BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, width - 96, buttons, 80, 26);
+    FormatChosen(state);  // what the box holds at first: OK waits for a choice of format not yet made
 
     if (owner) ::EnableWindow(owner, FALSE);
     ::ShowWindow(state.box, SW_SHOW);
@@ -506,9 +519,7 @@ bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const
             ::DispatchMessageW(&msg);
         }
     }
-    if (state.accepted && format)
-        *format = ::SendMessageW(state.modern, BM_GETCHECK, 0, 0) == BST_CHECKED ? jobs::Format::Age
-                                                                                  : jobs::Format::Classic;
+    if (state.accepted && format) *format = ChosenFormat(state);
     if (state.accepted) {
         wchar_t text[MaxPasswordLength + 1] = {};
         const int n = ::GetWindowTextW(state.edit, text, int(std::size(text)));

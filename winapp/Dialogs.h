@@ -32,7 +32,8 @@ void ShowErrorBox(HWND owner, const std::string& text);
 // why when one is refused); OK (the default) and Cancel. With `rateStrength`,
 // a strength bar, the verdict and the time to guess follow what is typed.
 // With `format` too, the choice of the two formats follows, `*format` chosen
-// at first and the user's choice after OK; the modern format takes any
+// at first (neither where it holds nothing: OK waits for a choice) and the
+// user's choice after OK; the modern format takes any
 // character, and the strength is priced by the format. A box with no choice
 // takes any character with `anyCharacter` (opening a modern file).
 // With `confirm`, a second line under the first that must agree with it
@@ -41,7 +42,7 @@ void ShowErrorBox(HWND owner, const std::string& text);
 // Cancel, Escape or closing.
 using TypedPassword = Secret<MaxPasswordLength * 4>;
 bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const CodePage& page, TypedPassword& typed,
-                 jobs::Format* format = nullptr, bool anyCharacter = false, bool confirm = false);
+                 std::optional<jobs::Format>* format = nullptr, bool anyCharacter = false, bool confirm = false);
 
 // A progress window for a long run: it shows after half a second, with the
 // file's name, a bar and Cancel, and keeps the window answering in between.

@@ -814,16 +814,19 @@ std::optional<std::string> TFP::AskPassword(const std::string& prompt, PasswordF
 {
     TypedPassword typed;
     const bool protecting = use == PasswordFor::Protecting;
-    jobs::Format format = protecting ? form::StoredFormat(store_) : jobs::Format::Classic;
-    const jobs::Format was = format;
+    // With no choice stored, the box offers both and waits for one.
+    std::optional<jobs::Format> format;
+    if (protecting) format = form::StoredFormatChoice(store_);
+    const bool stored = format.has_value();
+    const jobs::Format was = format.value_or(jobs::Format::Classic);
     if (!win::AskPassword(window_, prompt, protecting, PasswordCodePage(), typed, protecting ? &format : nullptr,
                           use == PasswordFor::OpeningModern))
         return std::nullopt;
-    if (protecting) {
-        chosen_ = format;
+    if (protecting && format) {
+        chosen_ = *format;
         // Remembered beside the language; a store that fails costs only that.
-        if (format != was) try {
-                form::StoreFormat(store_, format);
+        if (!stored || *format != was) try {
+                form::StoreFormat(store_, *format);
             } catch (const std::exception&) {
             }
     }

@@ -1,3 +1,4 @@
+#include "form/Form.h"
 #include "app/BatchFlow.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,7 @@ TEST(BatchFlow, ProtectsASelectionBesideItselfWithOnePassword)
     WriteFile(dir / "folder/c.txt.xxx", "the earlier file");
     ::mkfifo((dir / "fifo").c_str(), 0600);
     MemoryStore store;
+    form::StoreFormat(store, jobs::Format::Classic);  // chosen at an earlier run
 
     for (const char* choice : {"Skip", "Replace"}) {
         std::string question, prompt, summary;

@@ -97,7 +97,7 @@ TEST(Dialogs, PasswordBoxAnswers)
 // and takes any character only for a modern file.
 TEST(Dialogs, PasswordBoxFormatChoice)
 {
-    jobs::Format format = jobs::Format::Age;
+    std::optional<jobs::Format> format = jobs::Format::Age;
     ModalAnswers answers{[&](QWidget* dialog) {
         auto* modern = dialog->findChild<QRadioButton*>("ModernFormat");
         auto* classic = dialog->findChild<QRadioButton*>("ClassicFormat");
@@ -117,6 +117,8 @@ TEST(Dialogs, PasswordBoxFormatChoice)
         auto* refused = dialog->findChild<QLabel*>("RefusedCharacter");
         EXPECT_TRUE(refused->isVisible());
         EXPECT_NE(refused->text().indexOf(QString::fromUtf8("日")), -1);
+        WaitForStrength(dialog);
+        EXPECT_EQ(verdict->text(), QString()) << "no verdict for a line the format cannot carry";
         QTest::keyClick(edit, Qt::Key_Backspace);
         EXPECT_TRUE(ok->isEnabled());
         EXPECT_FALSE(refused->isVisible());
@@ -125,11 +127,38 @@ TEST(Dialogs, PasswordBoxFormatChoice)
         modern->click();
         WaitForStrength(dialog);
         EXPECT_EQ(verdict->text().toStdString(), NoteTexts[VerdictFair]) << "the same letters, a scrypt a guess";
+        EXPECT_NE(dialog->findChild<QLabel*>("TimeToGuess")->text().indexOf(QString::fromStdString(NoteTexts[GuessWhyModern])), -1)
+            << "the time says why the formats price it differently";
         EXPECT_NE(modernVerdict, QString());
         ok->click();
     }};
     EXPECT_EQ(PasswordBox::Ask(nullptr, "Type the Password", true, &format), QString("qmvkzxtr"));
     EXPECT_EQ(format, jobs::Format::Age);
+
+    // No choice made before: neither is chosen, and OK waits for one.
+    std::optional<jobs::Format> none;
+    ModalAnswers first{[&](QWidget* dialog) {
+        auto* modern = dialog->findChild<QRadioButton*>("ModernFormat");
+        auto* classic = dialog->findChild<QRadioButton*>("ClassicFormat");
+        auto* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        EXPECT_FALSE(modern->isChecked() || classic->isChecked());
+        TypeText(dialog->findChild<QLineEdit*>("PasswordEdit"), "Lluvia-7-Marzo");
+        EXPECT_FALSE(ok->isEnabled());
+        QTest::keyClick(dialog->findChild<QLineEdit*>("PasswordEdit"), Qt::Key_Return);
+        EXPECT_TRUE(dialog->isVisible()) << "Enter takes no password without a format";
+        // By keys: Tab to the choice, an arrow to the other one, Space picks it.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), modern);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        EXPECT_EQ(QApplication::focusWidget(), classic);
+        EXPECT_FALSE(ok->isEnabled()) << "moving through the choice picks nothing";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_TRUE(classic->isChecked());
+        EXPECT_TRUE(ok->isEnabled());
+        ok->click();
+    }};
+    EXPECT_EQ(PasswordBox::Ask(nullptr, "Type the Password", true, &none), QString("Lluvia-7-Marzo"));
+    EXPECT_EQ(none, jobs::Format::Classic);
 
     for (const bool modern : {false, true}) {
         ModalAnswers opening{[&](QWidget* dialog) {
@@ -172,12 +201,16 @@ TEST(Dialogs, OperationsRunThroughTheRealDialogs)
     MemoryStore store;
     WindowHost host(nullptr, &in, &out, cipher, store);
     {
-        ModalAnswers answers{Type(QString::fromUtf8("Seña")),
+        ModalAnswers answers{[](QWidget* dialog) {
+                                 dialog->findChild<QRadioButton*>("ClassicFormat")->click();
+                                 Type(QString::fromUtf8("Seña"))(dialog);
+                             },
                              Expect(QMessageBox::NoIcon, "Zanfo", QString::fromStdString(MessageTexts[MsgFileCodified]))};
         RunOperation(OperationKind::Codify, host);
         EXPECT_EQ(answers.Left(), 0u);
     }
     EXPECT_EQ(ReadFile(dir / "plain.xxx"), Protect("Se\xF1" "a", "hello"));
+    EXPECT_EQ(store.Read(LanguageKeyPath, "Format"), "classic") << "the first choice is remembered, whichever it is";
     EXPECT_TRUE(in.text().isEmpty() && out.text().isEmpty());
 
     // The same names twice: the information box, then the output box has the focus.

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -17,9 +18,12 @@
 
 // Answers modal dialogs as a user would: each answer is handed the next modal
 // window that opens, in order. Whatever is left unanswered is a test failure.
+// A progress dialog comes and goes by itself: it is answered only where the
+// test says so (progressToo).
 class ModalAnswers {
 public:
     using Answer = std::function<void(QWidget* dialog)>;
+    bool progressToo = false;
 
     explicit ModalAnswers(std::initializer_list<Answer> answers) : answers_(answers)
     {
@@ -34,6 +38,7 @@ private:
     {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || modal == last_ || answers_.empty()) return;
+        if (!progressToo && qobject_cast<QProgressDialog*>(modal)) return;
         last_ = modal;
         Answer answer = answers_.front();
         answers_.pop_front();

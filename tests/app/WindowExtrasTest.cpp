@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSettings>
 #include <QUrl>
 #include <filesystem>
 #include <memory>
@@ -43,6 +44,9 @@ struct Home {
     {
         ::setenv("HOME", home.Path().c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+        // The format chosen before: the first Codify's question is tested on its own.
+        QSettings(QString::fromStdString(home / ".config/Tarvi/Zanfo.ini"), QSettings::IniFormat)
+            .setValue("Languages/Format", "classic");
     }
     TempDir home;
 };
@@ -116,6 +120,7 @@ TEST(Progress, SaysWhatRunsAndCancelLeavesNoFile)
                                  EXPECT_EQ(box->text().toStdString(), c.said);
                                  box->button(QMessageBox::Ok)->click();
                              }};
+        answers.progressToo = true;
         c.button->click();
         EXPECT_EQ(answers.Left(), 0u) << "the cancel is said";
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -157,6 +162,7 @@ TEST(Progress, TheDialogAnswersWhileTheKeyIsDerived)
                                        "Cancelled: nothing was written.");
                              dialog->close();
                          }};
+    answers.progressToo = true;
     w.fp.B_C->click();
     EXPECT_EQ(answers.Left(), 0u);
     EXPECT_EQ(dir.Listing(), "note ");
@@ -324,6 +330,7 @@ TEST(Signals, ASignalEndsTheRunAsCancelAndClosesTheWindow)
         w.fp.OutFileBox->setText(QString::fromStdString(dir / "big.xxx"));
         const auto raise = [sig = c.sig](QWidget*) { ::raise(sig); };
         ModalAnswers answers = c.duringRun ? ModalAnswers{Type("pw"), raise} : ModalAnswers{raise};
+        answers.progressToo = true;  // the signal comes while the progress shows
         QTimer::singleShot(0, w.fp.B_C, &QPushButton::click);
         EXPECT_EQ(QApplication::exec(), 128 + c.sig);
         EXPECT_EQ(answers.Left(), 0u);

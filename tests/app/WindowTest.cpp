@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTest>
@@ -36,6 +37,12 @@ public:
     {
         ::setenv("HOME", home_.Path().c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (home_ / ".config").c_str(), 1);
+    }
+    // A format chosen at an earlier Codify.
+    void StoreFormat(const char* format) const
+    {
+        QSettings ini(QString::fromStdString(home_ / ".config/Tarvi/Zanfo.ini"), QSettings::IniFormat);
+        ini.setValue("Languages/Format", format);
     }
     void StoreLanguage(const QVariant& value) const
     {
@@ -284,7 +291,15 @@ TEST(Window, CodifyAndDecodifyThroughTheWindow)
     fp.B_NovoArquivo->click();
     const QString protectedName = fp.OutFileBox->text();
     {
-        ModalAnswers answers{Type("pw"), Ok(QString(15, ' ') + "File Codified" + QString(15, ' '))};
+        // The first Codify: the user picks a format (neither is picked for them).
+        ModalAnswers answers{[](QWidget* d) {
+                                 auto* classic = d->findChild<QRadioButton*>("ClassicFormat");
+                                 ASSERT_NE(classic, nullptr);
+                                 EXPECT_FALSE(classic->isChecked() || d->findChild<QRadioButton*>("ModernFormat")->isChecked());
+                                 classic->click();
+                                 Type("pw")(d);
+                             },
+                             Ok(QString(15, ' ') + "File Codified" + QString(15, ' '))};
         fp.B_C->click();
         EXPECT_EQ(answers.Left(), 0u);
     }

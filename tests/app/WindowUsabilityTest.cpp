@@ -29,6 +29,7 @@
 #include "ModalAnswers.h"
 #include "app/Dialogs.h"
 #include "app/UnitZanfo.h"
+#include "form/Form.h"
 #include "app/UrlLabel.h"
 #include "lang/LanguageChoice.h"
 #include "support/MemoryStore.h"
@@ -42,6 +43,8 @@ struct Window {
     Window()
     {
         ::setenv("HOME", home.Path().c_str(), 1);
+        // The format chosen before: the first Codify's question is tested on its own.
+        form::StoreFormat(store, jobs::Format::Classic);
         fp.resize(687, 173);
     }
     TempDir home;

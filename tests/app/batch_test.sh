@@ -5,7 +5,7 @@
 # twice, the summary read as a screen reader reads it; a file that cannot be
 # read (one the user may not read, or, for root, a link whose file is gone)
 # named there; files named as the toolkit's options; Cancel in the middle of
-# a long file.
+# a long file. The first run picks the format, which none is yet.
 # Usage: batch_test.sh ZANFO ZANFO-CLI
 set -euo pipefail
 zanfo=$1 cli=$2
@@ -42,6 +42,8 @@ press_button() {
   done
   echo "no button '$1' took the focus"; exit 1
 }
+# $2 "choose": the first Protect, no format chosen yet: Tab to the choice,
+# Down to the classic format, Space picks it (OK waits until one is picked).
 password_twice() {
   box=$(focus_next "${1:-}")
   wait_for focus || { echo "the password line never had the focus"; exit 1; }
@@ -49,6 +51,10 @@ password_twice() {
   wait_for holds "${#password}" 20 || { echo "the password line missed keys"; exit 1; }
   xdotool key Tab
   xdotool type --delay 20 "$password"
+  if [ "${2:-}" = choose ]; then
+    xdotool key Return  # no format yet: OK takes nothing
+    xdotool key Tab Down space
+  fi
   xdotool key Return
 }
 summary_says() {
@@ -83,7 +89,7 @@ run=$!
 question=$(focus_next)
 wait_for button "Skip them" || { echo "no question about b.txt.xxx"; exit 1; }
 press_button Replace
-password_twice "$question"
+password_twice "$question" choose
 summary_says "Files protected: 2 of 2."
 summary_says "$unreadable"
 xdotool key Return

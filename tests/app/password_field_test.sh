@@ -18,6 +18,10 @@ trap 'kill "$pid" 2>/dev/null || true; rm -rf "$dir"' EXIT
 wait_for_display
 start_accessibility_bus
 export HOME=$dir/home XDG_CONFIG_HOME=$dir/home/.config XDG_DATA_HOME=$dir/home/.local/share
+# A format chosen at an earlier Protect: the first one's question is
+# batch_test.sh's.
+mkdir -p "$XDG_CONFIG_HOME/Tarvi"
+printf '[Languages]\nFormat=classic\n' >"$XDG_CONFIG_HOME/Tarvi/Zanfo.ini"
 mkdir -p "$HOME"
 head -c 100 /dev/urandom >"$dir/data.bin"
 # Started with a file: Codify File takes it into data.bin's name less its end.

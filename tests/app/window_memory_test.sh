@@ -27,6 +27,10 @@ start_accessibility_bus
 password='Ventana-Señal-4827'
 head -c 200000 /dev/urandom >"$dir/plain"
 export HOME=$dir/home XDG_CONFIG_HOME=$dir/home/.config XDG_DATA_HOME=$dir/home/.local/share
+# A format chosen at an earlier Protect: the first one's question is
+# batch_test.sh's.
+mkdir -p "$XDG_CONFIG_HOME/Tarvi"
+printf '[Languages]\nFormat=classic\n' >"$XDG_CONFIG_HOME/Tarvi/Zanfo.ini"
 mkdir -p "$HOME"
 
 keys() { xdotool key --delay 40 "$@"; }

@@ -22,6 +22,10 @@ trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$dir"' EXIT
 wait_for_display
 start_accessibility_bus
 export HOME=$dir/home XDG_CONFIG_HOME=$dir/home/.config XDG_DATA_HOME=$dir/home/.local/share XDG_CACHE_HOME=$dir/home/.cache
+# A format chosen at an earlier Protect: the first one's question is
+# batch_test.sh's.
+mkdir -p "$XDG_CONFIG_HOME/Tarvi"
+printf '[Languages]\nFormat=classic\n' >"$XDG_CONFIG_HOME/Tarvi/Zanfo.ini"
 mkdir -p "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$dir/bin" "$dir/files" "$dir/protected"
 ln -s "$zanfo" "$dir/bin/zanfo"  # the entries run "zanfo" from the PATH
 export PATH=$dir/bin:$PATH

@@ -30,6 +30,7 @@ public:
     std::optional<std::string> password = "Lluvia-7-Marzo";  // nothing: Cancel
     std::optional<jobs::Format> choose;                     // the format chosen in the box
     std::optional<std::size_t> cancelIn;                    // the file in which Cancel is pressed
+    std::optional<jobs::Format> offered;                    // the format the box offered first
 
     std::vector<std::string> asked;  // the questions, in order
     std::string existingText, told, details;
@@ -41,11 +42,16 @@ public:
         existingText = text;
         return existing;
     }
-    bool AskPassword(const std::string&, bool, jobs::Format* format, PasswordText& typed) override
+    bool AskPassword(const std::string&, bool, std::optional<jobs::Format>* format, PasswordText& typed) override
     {
         asked.push_back("password");
+        if (format) offered = *format;
         if (!password) return false;
         if (format && choose) *format = *choose;
+        if (format && !*format) {
+            ADD_FAILURE() << "OK pressed with no format chosen: the box would not take it";
+            return false;
+        }
         for (const char c : *password) typed.Push(c);
         return true;
     }
@@ -103,6 +109,28 @@ TEST(BatchFlow, TheFormatChosenInTheBoxIsTheOneWritten)
     EXPECT_EQ(Opened(dir / "b.txt.age", "Lluvia-7-Marzo"), "beta");
     EXPECT_FALSE(std::filesystem::exists(dir / "a.txt.xxx"));
     EXPECT_EQ(form::StoredFormat(store), jobs::Format::Age);
+}
+
+// With no choice stored, the box offers neither format (OK waits for one), and
+// the first choice is remembered, the classic one too; the stored choice is
+// offered after.
+TEST(BatchFlow, TheFirstProtectAsksForTheFormatAndRemembersIt)
+{
+    for (const jobs::Format chosen : {jobs::Format::Classic, jobs::Format::Age}) {
+        TempDir dir;
+        WriteFile(dir / "a.txt", "alpha");
+        MemoryStore store;
+        Scripted ui;
+        ui.choose = chosen;
+        EXPECT_EQ(form::RunBatchFlow(jobs::Direction::Codify, {dir / "a.txt"}, store, ui, CodePage::Windows1252()), 0);
+        EXPECT_EQ(ui.offered, std::nullopt);
+        EXPECT_EQ(store.Read(LanguageKeyPath, "Format"), chosen == jobs::Format::Age ? "age" : "classic");
+        EXPECT_EQ(dir.Listing(), chosen == jobs::Format::Age ? "a.txt a.txt.age " : "a.txt a.txt.xxx ");
+        Scripted again;
+        WriteFile(dir / "b.txt", "beta");
+        EXPECT_EQ(form::RunBatchFlow(jobs::Direction::Codify, {dir / "b.txt"}, store, again, CodePage::Windows1252()), 0);
+        EXPECT_EQ(again.offered, chosen);
+    }
 }
 
 // Every way a run ends short of its end ends with status 1 and leaves the

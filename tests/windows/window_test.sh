@@ -36,6 +36,7 @@ language() { wine reg add 'HKCU\Tarvi\Zanfo\Languages' /v Languages /t REG_SZ /d
 stored_language() { wine reg query 'HKCU\Tarvi\Zanfo\Languages' /v Languages 2>/dev/null | tr -d '\r' | awk '/Languages/ && NF == 3 {print $3}'; }
 not() { ! "$@"; }
 forget_format() { wine reg delete 'HKCU\Tarvi\Zanfo\Languages' /v Format /f >/dev/null 2>&1 || true; }
+store_format() { wine reg add 'HKCU\Tarvi\Zanfo\Languages' /v Format /t REG_SZ /d "$1" /f >/dev/null 2>&1; }
 stored_format() { wine reg query 'HKCU\Tarvi\Zanfo\Languages' /v Format 2>/dev/null | tr -d '\r' | awk '/Format/ && NF == 3 {print $3}'; }
 
 # The id of the first window titled exactly $1, once it shows ($2 seconds at
@@ -172,16 +173,24 @@ expect "no file is written" test ! -e 'año 2026.bin'
 expect "and nothing is left in the folder" test "$(ls -A)" = "$before"
 stop
 
-echo "== New File and Codify File by keys"
+echo "== New File and Codify File by keys, the first: the format is the user's to pick"
 printf 'Blowfish' >plain
 start
 new_file "$dir/plain"
 keys "$main" key ctrl+e
-password abc
+box=$(wait_for Zanfo)
+keys "$box" type --delay 40 "abc"
+# Enter with no format picked takes nothing (were it taken, no choice would be
+# stored: the check below); Tab to the choice (the first of the two takes the
+# focus), the arrow down to the classic one, Enter is OK.
+keys "$box" key Return
+keys "$box" key Tab Down Return
+wait_gone "$box"
 close_answer Zanfo
 made="$outputs/Zanfo/OutPut/plain.xxx"
 expect "the protected file is where New File proposed it" wait_file "$made"
 expect "with the bytes of the worked example" cmp -s "$made" example.xxx
+expect "the first choice is kept" test "$(stored_format)" = classic
 stop
 
 echo "== The modern format, chosen in the password box by keys, and kept beside the language"
@@ -201,7 +210,7 @@ expect "the output takes the modern format's name" wait_file "$modern"
 expect "and the Linux build opens it" sh -c "printf 'abc\n' | '$linux' decodify '$modern' -o '$dir/from-modern' --password-stdin && cmp -s '$dir/plain' '$dir/from-modern'"
 expect "the choice is kept beside the language" test "$(stored_format)" = age
 stop
-forget_format
+store_format classic
 
 echo "== Codify File with an empty password asks first, and No (the default) writes nothing"
 rm -f "$made"
