@@ -41,6 +41,21 @@ HFONT DialogFont(UINT dpi)
 // main window would be.
 UINT DpiFor(HWND owner) { return owner ? ::GetDpiForWindow(owner) : ::GetDpiForSystem(); }
 
+// The height, in a box's own units (pixels at 96 dots per inch), that `text`
+// takes wrapped at `width` of those units in `font` drawn at `dpi`: texts
+// differ in length from language to language.
+int WrappedHeight(HFONT font, UINT dpi, const std::string& text, int width)
+{
+    const HDC dc = ::GetDC(nullptr);
+    const HGDIOBJ old = ::SelectObject(dc, font);
+    RECT r{0, 0, Scale(width, dpi), 0};
+    const std::wstring wide = Wide(text);
+    ::DrawTextW(dc, wide.c_str(), int(wide.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(nullptr, dc);
+    return (r.bottom - r.top) * 96 / int(dpi) + 2;
+}
+
 // The top left corner of a box w x h centred on its owner, or with none on
 // the work area of the screen the pointer is on (never at a corner, never off
 // the screen).
@@ -429,7 +444,21 @@ bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const
     // A prompt of several lines (what a run over many files will do) pushes the rest down.
     const int promptLines = 1 + int(std::count(prompt.begin(), prompt.end(), '\n'));
     const int below = 18 * (promptLines - 1);
-    const int width = 380, rowsBelow = (rateStrength ? 96 : 36) + (confirm ? 64 : 0) + (format ? 76 : 0);
+    const HFONT font = DialogFont(dpi);
+    const int width = 380;
+    // The time to guess takes its longest words (why the formats differ too);
+    // each choice of format as many lines as its language gives it.
+    std::string longestTime = NoteTexts[TimeToGuess];
+    if (const auto at = longestTime.find("%1"); at != std::string::npos)
+        longestTime.replace(at, 2, form::GuessTimeText(GuessTime{GuessTime::Years, 999'999'999}));
+    longestTime += ' ' + std::max(NoteTexts[GuessWhyModern], NoteTexts[GuessWhyClassic],
+                                  [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+    const int timeHeight = std::max(30, WrappedHeight(font, dpi, longestTime, width - 24));
+    constexpr int kRadio = 20;  // the round button beside a choice's text
+    const int modernHeight = std::max(20, WrappedHeight(font, dpi, NoteTexts[FormatModern], width - 24 - kRadio));
+    const int classicHeight = std::max(20, WrappedHeight(font, dpi, NoteTexts[FormatClassic], width - 24 - kRadio));
+    const int rowsBelow = (rateStrength ? 66 + timeHeight : 36) + (confirm ? 64 : 0) +
+                          (format ? modernHeight + classicHeight + 6 : 0);
     const int height = 64 + below + rowsBelow + 40;
     RECT frame{0, 0, S(width), S(height)};
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
@@ -438,9 +467,11 @@ bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const
     const POINT at = CentredOn(owner, w, h);
     state.box = ::CreateWindowExW(WS_EX_DLGMODALFRAME, L"ZanfoPasswordBox", L"Zanfo", style, at.x, at.y, w, h, owner,
                                   nullptr, ::GetModuleHandleW(nullptr), nullptr);
-    if (!state.box) return false;
+    if (!state.box) {
+        ::DeleteObject(font);
+        return false;
+    }
     ::SetWindowLongPtrW(state.box, GWLP_USERDATA, LONG_PTR(&state));
-    const HFONT font = DialogFont(dpi);
     const auto make = [&](const wchar_t* kind, const std::string& text, DWORD more, int id, int left, int top, int cx,
                           int cy, DWORD extra = 0) {
         const HWND control = ::CreateWindowExW(extra, kind, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | more, S(left),
@@ -469,8 +500,8 @@ bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const
         top += 30;
         state.bar = make(L"STATIC", "", SS_OWNERDRAW, kBar, 12, top, width - 24, 8);
         state.verdict = make(L"STATIC", "", SS_LEFT, kVerdict, 12, top + 12, width - 24, 18);
-        state.time = make(L"STATIC", "", SS_LEFT, kTime, 12, top + 32, width - 24, 30);
-        top += 66;
+        state.time = make(L"STATIC", "", SS_LEFT, kTime, 12, top + 32, width - 24, timeHeight);
+        top += 36 + timeHeight;
     }
     if (confirm) {
         // A new password for many files is typed twice: OK waits until the lines agree.
@@ -488,9 +519,9 @@ bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const
     if (format) {
         // One choice of two: the arrows move between them, Tab past them.
         state.modern = make(L"BUTTON", NoteTexts[FormatModern], BS_AUTORADIOBUTTON | BS_MULTILINE | WS_TABSTOP | WS_GROUP,
-                            kModern, 12, top, width - 24, 36);
+                            kModern, 12, top, width - 24, modernHeight);
         state.classic = make(L"BUTTON", NoteTexts[FormatClassic], BS_AUTORADIOBUTTON | BS_MULTILINE, kClassic, 12,
-                             top + 38, width - 24, 20);
+                             top + modernHeight + 2, width - 24, classicHeight);
         if (*format) ::SendMessageW(**format == jobs::Format::Age ? state.modern : state.classic, BM_SETCHECK, BST_CHECKED, 0);
     }
     if (rateStrength) {
