@@ -68,6 +68,16 @@ bool OptionValue(const std::vector<std::string>& args, std::size_t& i, const std
     return true;
 }
 
+// A format's name on the command line: "classic", as the windows call it
+// ("legacy", its earlier name, still taken), or "age"; any case.
+std::optional<jobs::Format> FormatNamed(std::string name)
+{
+    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (name == "age") return jobs::Format::Age;
+    if (name == "classic" || name == "legacy") return jobs::Format::Classic;
+    return std::nullopt;
+}
+
 std::optional<Options> Parse(int argc, char** argv, int& status)
 {
     Options options;
@@ -102,10 +112,20 @@ std::optional<Options> Parse(int argc, char** argv, int& status)
         options.command = Command::Check;
     } else if (args[0] == "strength") {
         options.command = Command::Strength;
-        if (args.size() > 1) {
-            status = UsageError(
-                T("strength reads the passwords from standard input, one a line; it takes no more arguments"));
-            return std::nullopt;
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            std::optional<std::string> value;
+            if (!OptionValue(args, i, "--format", nullptr, value, status)) {
+                status = UsageError(
+                    T("strength reads the passwords from standard input, one a line; it takes no more arguments but --format classic or age"));
+                return std::nullopt;
+            }
+            if (!value) return std::nullopt;
+            const std::optional<jobs::Format> format = FormatNamed(*value);
+            if (!format) {
+                status = UsageError(T("--format needs classic or age, not '%1'", {*value}));
+                return std::nullopt;
+            }
+            options.format = *format;
         }
         return options;
     } else {
@@ -168,14 +188,12 @@ std::optional<Options> Parse(int argc, char** argv, int& status)
             options.encoding = *value == "utf-8" ? LineEncoding::Utf8 : LineEncoding::CodePage;
         } else if (OptionValue(args, i, "--format", nullptr, value, status)) {
             if (!value) return std::nullopt;
-            // "classic", as the windows call it; "legacy", its earlier name, still taken.
-            std::string name = *value;
-            for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
-            if (name != "age" && name != "classic" && name != "legacy") {
+            const std::optional<jobs::Format> format = FormatNamed(*value);
+            if (!format) {
                 status = UsageError(T("--format needs classic or age, not '%1'", {*value}));
                 return std::nullopt;
             }
-            options.format = name == "age" ? jobs::Format::Age : jobs::Format::Classic;
+            options.format = *format;
             formatNamed = true;
         } else if (a == "--empty-password") {
             options.emptyPassword = true;
@@ -367,10 +385,13 @@ const char* Verdict(StrengthLevel level) { return TextsOf(CurrentLanguage()).not
 // take, and the verdict, tab-separated. A line that is no password gets its
 // line all the same ("-", "-" and why), so that output line N answers input
 // line N; it is said on standard error too, and the status is 2.
-int RateEachLine()
+// With --format age, a line may hold any character, and each guess costs a
+// scrypt; the classic format (the default) takes its code page's alone.
+int RateEachLine(jobs::Format format)
 {
     int status = kDone;
-    const bool complete = ReadEachLine([&](const PasswordBytes& password, PasswordError error) {
+    const bool modern = format == jobs::Format::Age;
+    const bool complete = ReadEachLine(modern, [&](std::string_view password, PasswordError error) {
         if (error != PasswordError::None) {
             Say(Describe(error));
             std::printf("-\t-\t%s\n", Describe(error).c_str());
@@ -378,7 +399,7 @@ int RateEachLine()
             status = kFailed;
             return;
         }
-        const Strength strength = EstimateStrength(password.View());
+        const Strength strength = EstimateStrength(password, modern ? GuessCost::Modern : GuessCost::Classic);
         char guesses[64];
         std::snprintf(guesses, sizeof guesses, strength.guesses < 1e15 ? "%.0f" : "%.3e", strength.guesses);
         std::printf("%d\t%s\t%s\n", int(strength.level), guesses, Verdict(strength.level));
@@ -396,7 +417,7 @@ int Run(int argc, char** argv)
     const CodePage* page = CodePage::Find(options->codePage ? options->codePage : SystemCodePage());
     UsePasswordCodePage(page ? *page : CodePage::Windows1252());
     UsePasswordEncoding(options->encoding);
-    if (options->command == Command::Strength) return RateEachLine();
+    if (options->command == Command::Strength) return RateEachLine(options->format);
 
     Runner runner(*options);
     std::vector<Job> jobs = runner.Plan();

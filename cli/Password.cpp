@@ -192,7 +192,7 @@ bool ReadFirstLine(LineSource& source, TypedPassword& password, PasswordError& e
     return LineToPassword(end, line, password, error, true);
 }
 
-bool ReadEachLine(const std::function<void(const PasswordBytes&, PasswordError)>& take)
+bool ReadEachLine(bool anyCharacter, const std::function<void(std::string_view, PasswordError)>& take)
 {
     // On a terminal: the terminal itself, with echo off and a prompt for each;
     // otherwise all of standard input, read in blocks.
@@ -205,10 +205,11 @@ bool ReadEachLine(const std::function<void(const PasswordBytes&, PasswordError)>
         if (end == LineEnd::Interrupted) return false;
         TypedPassword password;
         PasswordError error = PasswordError::None;
-        if (LineToPassword(end, line, password, error, first) && !password.inCodePage) error = PasswordError::NotWindows1252;
+        if (LineToPassword(end, line, password, error, first) && !password.inCodePage && !anyCharacter)
+            error = PasswordError::NotWindows1252;
         // Said as soon as it is known: a line too long is refused before the
         // rest of it, however long, is read past.
-        take(password.bytes, error);
+        take(password.inCodePage ? password.bytes.View() : password.text.View(), error);
         if (end == LineEnd::TooLong) {
             Line rest;
             LineEnd more;

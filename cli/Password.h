@@ -61,9 +61,10 @@ char AskOnTerminal(const std::string& question);
 
 // Reads lines from standard input one after another until its end, each as a
 // password: on a terminal with echo off and "Password: " before each. Hands
-// each to `take`, with PasswordError::None or why the line is no password.
-// False when interrupted.
-bool ReadEachLine(const std::function<void(const PasswordBytes&, PasswordError)>& take);
+// each to `take` as the bytes an attacker would try (the code page's, or with
+// `anyCharacter` its UTF-8 where the code page lacks a character), with
+// PasswordError::None or why the line is no password. False when interrupted.
+bool ReadEachLine(bool anyCharacter, const std::function<void(std::string_view, PasswordError)>& take);
 
 // A one-line text for the error.
 std::string Describe(PasswordError error);

@@ -11,7 +11,7 @@ extern const char UsageText[] = R"(Usage:
   zanfo-cli codify   [OPTION]... INPUT...
   zanfo-cli decodify [OPTION]... INPUT...
   zanfo-cli check    [OPTION]... FILE...
-  zanfo-cli strength
+  zanfo-cli strength [--format classic|age]
 
 Protects files with a password, or restores protected files, in the format of
 the Zanfo window: files made by either open in the other.
@@ -353,9 +353,9 @@ const Words kWords[] = {
     {"say codify, decodify, check or strength, and which files",
      "diga codify, decodify, check o strength, y qué archivos",
      "diga codify, decodify, check ou strength, e quais arquivos"},
-    {"strength reads the passwords from standard input, one a line; it takes no more arguments",
-     "strength lee las contraseñas de la entrada estándar, una por línea; no acepta más argumentos",
-     "strength lê as senhas da entrada padrão, uma por linha; não aceita mais argumentos"},
+    {"strength reads the passwords from standard input, one a line; it takes no more arguments but --format classic or age",
+     "strength lee las contraseñas de la entrada estándar, una por línea; no acepta más argumentos que --format classic o age",
+     "strength lê as senhas da entrada padrão, uma por linha; não aceita mais argumentos além de --format classic ou age"},
     {"unknown command '%1' (say codify, decodify, check or strength)",
      "orden desconocida '%1' (diga codify, decodify, check o strength)",
      "comando desconhecido '%1' (diga codify, decodify, check ou strength)"},
@@ -538,7 +538,7 @@ const Words kWords[] = {
   zanfo-cli codify   [OPCIÓN]... ENTRADA...
   zanfo-cli decodify [OPCIÓN]... ENTRADA...
   zanfo-cli check    [OPCIÓN]... ARCHIVO...
-  zanfo-cli strength
+  zanfo-cli strength [--format classic|age]
 
 Protege archivos con una contraseña, o restaura archivos protegidos, en el
 formato de la ventana de Zanfo: lo que hace uno se abre con el otro.
@@ -701,7 +701,7 @@ R"()",
   zanfo-cli codify   [OPÇÃO]... ENTRADA...
   zanfo-cli decodify [OPÇÃO]... ENTRADA...
   zanfo-cli check    [OPÇÃO]... ARQUIVO...
-  zanfo-cli strength
+  zanfo-cli strength [--format classic|age]
 
 Protege arquivos com uma senha, ou restaura arquivos protegidos, no formato da
 janela do Zanfo: os arquivos feitos por um abrem no outro.

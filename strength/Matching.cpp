@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <tuple>
 
 #include "Version.h"
 #include "LetterModel.h"
@@ -537,6 +538,67 @@ void DateMatches(std::string_view p, std::vector<Match>& out, Work& work)
         }
 }
 
+// The code point of the UTF-8 sequence at p[i] and its length, or a length of
+// 0 where no well-formed sequence of two to four bytes starts there.
+std::pair<char32_t, std::size_t> Utf8At(std::string_view p, std::size_t i)
+{
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(p[k]); };
+    const unsigned char lead = b(i);
+    const std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+    if (length == 0 || i + length > p.size()) return {0, 0};
+    char32_t c = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((b(i + k) & 0xC0) != 0x80) return {0, 0};
+        c = (c << 6) | (b(i + k) & 0x3F);
+    }
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < least[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {0, 0};
+    return {c, length};
+}
+
+// How many letters' worth a character of a script with no word list and no
+// letter model is (an ideograph or a syllable block holds a word's worth of
+// several letters); 0 for one that is no such letter (Latin letters, whose
+// lists and models price them, signs, symbols, emoji).
+int LettersWorth(char32_t c)
+{
+    if (c < 0x370) return 0;  // Latin, its extensions and the IPA
+    if ((c >= 0x2000 && c <= 0x2BFF) || (c >= 0x3000 && c <= 0x303F) || (c >= 0xE000 && c <= 0xF8FF) ||
+        (c >= 0xFE00 && c <= 0xFE6F) || (c >= 0xFF00 && c <= 0xFF20) || c >= 0x1F000)
+        return 0;  // punctuation, symbols, private use, forms, emoji
+    const bool blocks = (c >= 0x3040 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+                        (c >= 0x20000 && c <= 0x3FFFF);
+    return blocks ? 4 : 1;
+}
+
+// Letters of a script no list or model knows (Cyrillic, Greek, Arabic,
+// Hebrew, the Chinese, Japanese and Korean scripts...): a word there is a
+// word to whoever guesses in that language. A stretch of them is priced as
+// words of a dictionary as large as the largest here, one for each eight
+// letters' worth (an ideograph is four): never more than a word of a list
+// would cost, where brute force over its bytes would call "Пароль" (Russian
+// for "password") very strong.
+void ForeignWordMatches(std::string_view p, std::vector<Match>& out, Work& work)
+{
+    constexpr double kLargestDictionary = 400'000;  // the Portuguese list holds 386,671 words
+    for (std::size_t i = 0; i < p.size();) {
+        std::size_t j = i;
+        int letters = 0;
+        for (auto [c, length] = Utf8At(p, j); length && LettersWorth(c); std::tie(c, length) = Utf8At(p, j)) {
+            ++work.others;
+            letters += LettersWorth(c);
+            j += length;
+        }
+        if (letters == 0) {
+            ++i;
+            continue;
+        }
+        const int words = (letters + 7) / 8;
+        out.push_back({i, j - 1, words * std::log10(kLargestDictionary)});
+        i = j;
+    }
+}
+
 // A space, dash, dot or the like between two words: one of a few a person
 // would choose. It joins the words rather than being a part of its own.
 void SeparatorMatches(std::string_view p, std::vector<Match>& out, Work& work)
@@ -614,6 +676,7 @@ std::vector<Match> Matches(std::string_view password, Work& work)
     YearMatches(password, out, work);
     DateMatches(password, out, work);
     SeparatorMatches(password, out, work);
+    ForeignWordMatches(password, out, work);
     return out;
 }
 

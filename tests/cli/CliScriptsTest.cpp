@@ -324,6 +324,14 @@ TEST(CliScripts, StrengthRatesEachLine)
     EXPECT_NE(r.err.find("cannot carry"), std::string::npos) << r.err;
     EXPECT_EQ(RunCli({"strength"}, "").out, "");
     EXPECT_EQ(RunCli({"strength", "extra"}).status, 2);
+    EXPECT_EQ(RunCli({"strength", "--format", "rot13"}).status, 2);
+    // Priced per format: the modern one takes any character, and a guess costs
+    // a scrypt; a word of a script no list knows is a word all the same.
+    for (const char* named : {"--format=classic", "--format=CLASSIC"})
+        EXPECT_EQ(RunCli({"strength", named}, "k9#Vq2!mZ\n").out, "2\t1.917e+16\tFair\n") << named;
+    const Result modern = RunCli({"strength", "--format", "age"}, "k9#Vq2!mZ\n\xd0\x9f\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c\n");
+    EXPECT_EQ(modern.status, 0) << modern.err;
+    EXPECT_EQ(modern.out, "4\t1.917e+16\tVery strong\n0\t400001\tVery weak\n");
     // A byte order mark is the stream's, before its first line only: on a later
     // line it is a character (U+FEFF) that no password carries.
     const Result marks = RunCli({"strength"}, "\xEF\xBB\xBFpassword\n\xEF\xBB\xBFpassword\n");

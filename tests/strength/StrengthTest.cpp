@@ -188,6 +188,31 @@ TEST(Strength, TheModernFormatPricesEachGuess)
     }
 }
 
+// Letters of a script no list or letter model knows are words to whoever
+// guesses in that language: no stretch of them is worth more than a word of
+// a dictionary as large as the largest here (one for each eight letters, or
+// each two ideographs), where brute force over their bytes called them very
+// strong. Rated as the modern format's box rates them: their UTF-8.
+TEST(Strength, WordsOfOtherScriptsAreWordsStill)
+{
+    const std::pair<const char*, StrengthLevel> cases[] = {
+        {"\xd0\x9f\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c", VeryWeak},                      // Пароль
+        {"\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c" "123", VeryWeak},                // пароль123
+        {"\xe5\xaf\x86\xe7\xa0\x81\xe5\xaf\x86\xe7\xa0\x81", VeryWeak},                      // 密码密码
+        {"\xce\xba\xcf\x89\xce\xb4\xce\xb9\xce\xba\xcf\x8c\xcf\x82", VeryWeak},            // κωδικός
+        {"\xd7\xa1\xd7\x99\xd7\xa1\xd7\x9e\xd7\x94", VeryWeak},                                // סיסמה
+    };
+    for (const auto& [password, level] : cases)
+        EXPECT_EQ(EstimateStrength(password, zanfo::GuessCost::Modern).level, level) << password;
+    // Six words, spaced: a passphrase in any language.
+    EXPECT_GE(EstimateStrength("\xd0\xba\xd0\xbe\xd1\x82 \xd0\xb1\xd0\xb5\xd0\xb6\xd0\xb8\xd1\x82 "
+                               "\xd0\xbf\xd0\xbe \xd0\xba\xd1\x80\xd1\x8b\xd1\x88\xd0\xb5 "
+                               "\xd0\xbd\xd0\xbe\xd1\x87\xd1\x8c\xd1\x8e \xd1\x82\xd0\xb8\xd1\x85\xd0\xbe",
+                               zanfo::GuessCost::Modern)
+                  .level,
+              Strong);
+}
+
 // The password box rates the whole line at every keystroke, so no line of up
 // to 255 characters may take long, whatever its shape. The work of each part
 // is counted (timings have no place in a test): walks and the small matchers
@@ -204,6 +229,7 @@ TEST(Strength, NoShapeOfLineMakesAnyMatcherWorkHarder)
         "a", "1", "1!|7", "4@4@", "3e3e", "qwertyuiop", "abcdefghijklmnopqrstuvwxyz", "19071985", "07/19/1985-",
         "abcab", "amorcasaperro", "k9#Vq2!mZx4&Wv8@qL2!zR5", "correct horse battery staple Q7$Lr9!vT2#mZx4& A\xf1o ",
         "\x02" "0000000000000000000000000000000000000000",  // a repeat whose unit is rated again (the fuzzer's)
+        "\xd0\x9f\xd0\xb0\xe5\xaf\x86 ",                       // letters of scripts no list knows
     };
     for (const char* shape : shapes)
         for (const std::size_t n : {64u, 255u}) {
