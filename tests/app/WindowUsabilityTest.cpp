@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QRadioButton>
 #include <QFile>
 #include <QFileDialog>
 #include <QListView>
@@ -468,6 +469,34 @@ TEST(WindowUsability, CaptionsKeepTheirContrastUnderAnyPalette)
         EXPECT_GE(Contrast(dialogShot), 4.5);
     }
     QApplication::setPalette(original);
+}
+
+// OK that cannot be pressed (no format chosen yet) looks it under the skin:
+// its words grey, where they are dark once it can be pressed.
+TEST(WindowUsability, ADisabledOkLooksDisabled)
+{
+    Window w;
+    w.fp.show();
+    const auto darkest = [](const QImage& image) {
+        int least = 255;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) least = std::min(least, qGray(image.pixel(x, y)));
+        return least;
+    };
+    int waiting = 0, ready = 0;
+    ModalAnswers answers{[&](QWidget* d) {
+        auto* ok = d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        EXPECT_FALSE(ok->isEnabled());
+        waiting = darkest(ok->grab().toImage());
+        d->findChild<QRadioButton*>("ClassicFormat")->click();
+        EXPECT_TRUE(ok->isEnabled());
+        ready = darkest(ok->grab().toImage());
+        d->close();
+    }};
+    std::optional<jobs::Format> none;
+    PasswordBox::Ask(&w.fp, "Type the Password", true, &none);
+    EXPECT_GE(waiting, 110) << "the words of an OK that cannot be pressed are grey";
+    EXPECT_LT(ready, 80) << "and dark once it can";
 }
 
 // The password box of Codify rates the password as it is typed, keystroke by
