@@ -23,6 +23,7 @@
 #include "form/Form.h"
 #include "ToolkitTexts.h"
 #include "format/Windows1252.h"
+#include "form/Passphrase.h"
 #include "crypto/Wipe.h"
 #include "Texts.h"
 #include "strength/Strength.h"
@@ -256,13 +257,35 @@ PasswordBox::PasswordBox(QWidget* parent, const QString& prompt, bool rateStreng
         if (*format) (**format == jobs::Format::Age ? modern_ : classic_)->setChecked(true);
         connect(this, &QDialog::accepted, this, [this, format] { *format = Chosen(); });
     }
+    if (rateStrength && format) {
+        // A passphrase of random words, strong at the chosen format's price,
+        // put in the line (which shows it) for the user to write down.
+        suggest_ = new QPushButton(Note(SuggestPassphrase), this);
+        suggest_->setObjectName(QStringLiteral("SuggestPassphrase"));
+        suggest_->setAutoDefault(false);
+        keepIt_ = new QLabel(Note(SuggestedKeepIt), this);
+        keepIt_->setObjectName(QStringLiteral("KeepItSafe"));
+        keepIt_->setWordWrap(true);
+        keepIt_->hide();
+        layout->addWidget(suggest_, 0, Qt::AlignLeft);
+        layout->addWidget(keepIt_);
+        connect(suggest_, &QPushButton::clicked, this, [this] {
+            const std::string phrase =
+                form::SuggestPassphrase(judged_.needsFormat ? GuessCost::Classic : judged_.cost);
+            edit_->setText(QString::fromStdString(phrase));
+            if (confirm_) confirm_->setText(edit_->text());
+            keepIt_->show();
+            FormatChosen();
+        });
+    }
     FormatChosen();
     layout->addWidget(buttons);
     // Tab goes down the box as it reads: the line, the second line, the
     // choice of format, the buttons (made before the lines below the first).
     QWidget* previous = edit_;
     for (QWidget* next : {static_cast<QWidget*>(confirm_), static_cast<QWidget*>(modern_), static_cast<QWidget*>(classic_),
-                          static_cast<QWidget*>(ok_), static_cast<QWidget*>(buttons->button(QDialogButtonBox::Cancel))})
+                          static_cast<QWidget*>(suggest_), static_cast<QWidget*>(ok_),
+                          static_cast<QWidget*>(buttons->button(QDialogButtonBox::Cancel))})
         if (next) {
             setTabOrder(previous, next);
             previous = next;

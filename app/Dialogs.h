@@ -71,6 +71,8 @@ private:
     QAbstractButton* modern_ = nullptr;
     QAbstractButton* classic_ = nullptr;
     QPushButton* ok_ = nullptr;
+    QPushButton* suggest_ = nullptr;
+    QLabel* keepIt_ = nullptr;
     QProgressBar* strengthBar_ = nullptr;
     QLabel* verdict_ = nullptr;
     QLabel* time_ = nullptr;

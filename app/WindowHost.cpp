@@ -74,8 +74,10 @@ std::optional<std::string> WindowHost::AskPassword(const std::string& prompt, Pa
 {
     const bool protecting = use == PasswordFor::Protecting;
     // With no choice stored, the box offers both and waits for one.
-    std::optional<jobs::Format> format = protecting ? form::StoredFormatChoice(store_) : std::nullopt;
-    const std::optional<jobs::Format> was = format;
+    std::optional<jobs::Format> format;
+    if (protecting) format = form::StoredFormatChoice(store_);
+    const bool stored = format.has_value();
+    const jobs::Format was = format.value_or(jobs::Format::Classic);
     // Opening, the box shows no choice: a modern file takes any character.
     std::optional<QString> typed = PasswordBox::Ask(parent_, QString::fromStdString(prompt), protecting,
                                                     protecting ? &format : nullptr, use == PasswordFor::OpeningModern);
@@ -83,7 +85,7 @@ std::optional<std::string> WindowHost::AskPassword(const std::string& prompt, Pa
     if (protecting && format) {
         chosen_ = *format;
         // Remembered for the next time; a store that fails costs only that.
-        if (format != was) try {
+        if (!stored || *format != was) try {
                 form::StoreFormat(store_, *format);
             } catch (const std::exception&) {
             }

@@ -88,6 +88,8 @@ enum NoteId : int {
     BatchNumberLeft,
     GuessWhyModern,
     GuessWhyClassic,
+    SuggestPassphrase,
+    SuggestedKeepIt,
     BatchKeysTime,
     BatchShowAll,
     // Why a file of such a run came to nothing ("%1": the system's words).

@@ -12,6 +12,7 @@
 #include "base/IoError.h"
 #include "crypto/Wipe.h"
 #include "form/Form.h"
+#include "form/Passphrase.h"
 #include "form/PasswordRules.h"
 #include "lang/MessageTexts.h"
 #include "strength/BackgroundRater.h"
@@ -23,7 +24,8 @@ namespace {
 // Posted by the rater's thread: the strength of line number WPARAM is ready.
 constexpr UINT kRated = WM_APP + 1;
 constexpr int kEdit = 100, kRefused = 101, kBar = 102, kVerdict = 103, kTime = 104, kPrompt = 105, kModern = 106,
-              kClassic = 107, kAgain = 108, kConfirm = 109, kMismatch = 110;
+              kClassic = 107, kAgain = 108, kConfirm = 109, kMismatch = 110,
+              kSuggest = 111, kKeepIt = 112;
 // The bar's colours, from very weak to very strong, as the Linux window's skin has them.
 constexpr COLORREF kLevelColours[] = {RGB(0xc0, 0x39, 0x2b), RGB(0xe6, 0x7e, 0x22), RGB(0xd4, 0xac, 0x0d),
                                       RGB(0x5d, 0xa0, 0x3c), RGB(0x1e, 0x84, 0x49)};
@@ -96,6 +98,7 @@ struct PasswordState {
     bool done = false, accepted = false;
     HWND box = nullptr, edit = nullptr, refused = nullptr, bar = nullptr, verdict = nullptr, time = nullptr;
     HWND confirm = nullptr, mismatch = nullptr;  // a new password for many files is typed twice
+    HWND keepIt = nullptr;  // said once a passphrase is suggested
     int filled = 0;  // the bar's fifths in colour: 0 for the empty password
     int level = 0;
     WNDPROC editProc = nullptr;
@@ -269,6 +272,16 @@ LRESULT CALLBACK PasswordProc(HWND box, UINT message, WPARAM w, LPARAM l)
         }
         if (LOWORD(w) == kEdit && HIWORD(w) == EN_CHANGE) FormatChosen(*state);
         if (LOWORD(w) == kConfirm && HIWORD(w) == EN_CHANGE) FormatChosen(*state);
+        if (LOWORD(w) == kSuggest && HIWORD(w) == BN_CLICKED) {
+            // Random words, strong at the chosen format's price, in the line
+            // (which shows them) for the user to write down.
+            const std::string phrase =
+                form::SuggestPassphrase(state->judged.needsFormat ? GuessCost::Classic : state->judged.cost);
+            ::SetWindowTextW(state->edit, Wide(phrase).c_str());
+            if (state->confirm) ::SetWindowTextW(state->confirm, Wide(phrase).c_str());
+            ::ShowWindow(state->keepIt, SW_SHOW);
+            FormatChosen(*state);
+        }
         if ((LOWORD(w) == kModern || LOWORD(w) == kClassic) && HIWORD(w) == BN_CLICKED) FormatChosen(*state);
         return 0;
     case WM_CLOSE:
@@ -457,8 +470,10 @@ bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const
     constexpr int kRadio = 20;  // the round button beside a choice's text
     const int modernHeight = std::max(20, WrappedHeight(font, dpi, NoteTexts[FormatModern], width - 24 - kRadio));
     const int classicHeight = std::max(20, WrappedHeight(font, dpi, NoteTexts[FormatClassic], width - 24 - kRadio));
+    const bool suggests = rateStrength && format;
+    const int keepHeight = suggests ? WrappedHeight(font, dpi, NoteTexts[SuggestedKeepIt], width - 24) : 0;
     const int rowsBelow = (rateStrength ? 66 + timeHeight : 36) + (confirm ? 64 : 0) +
-                          (format ? modernHeight + classicHeight + 6 : 0);
+                          (format ? modernHeight + classicHeight + 6 : 0) + (suggests ? keepHeight + 4 : 0);
     const int height = 64 + below + rowsBelow + 40;
     RECT frame{0, 0, S(width), S(height)};
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
@@ -523,6 +538,11 @@ bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const
         state.classic = make(L"BUTTON", NoteTexts[FormatClassic], BS_AUTORADIOBUTTON | BS_MULTILINE, kClassic, 12,
                              top + modernHeight + 2, width - 24, classicHeight);
         if (*format) ::SendMessageW(**format == jobs::Format::Age ? state.modern : state.classic, BM_SETCHECK, BST_CHECKED, 0);
+        top += modernHeight + classicHeight + 6;
+    }
+    if (suggests) {
+        state.keepIt = make(L"STATIC", NoteTexts[SuggestedKeepIt], SS_LEFT, kKeepIt, 12, top, width - 24, keepHeight);
+        ::ShowWindow(state.keepIt, SW_HIDE);
     }
     if (rateStrength) {
         state.rater = std::make_unique<BackgroundRater>([&state](const Strength& strength, unsigned long number) {
@@ -536,6 +556,9 @@ bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const
     }
     const int buttons = 64 + below + rowsBelow;
     const ToolkitWords& words = WordsOf(currentLanguage);
+    if (suggests)
+        make(L"BUTTON", NoteTexts[SuggestPassphrase], BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, kSuggest, 12, buttons,
+             width - 24 - 184 + 4, 26);
     state.ok = make(L"BUTTON", words.ok, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, width - 184, buttons, 80, 26);
     make(L"BUTTON", words.cancel, BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, width - 96, buttons, 80, 26);
     FormatChosen(state);  // what the box holds at first: OK waits for a choice of format not yet made

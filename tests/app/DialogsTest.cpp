@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QPointer>
 #include <QProgressBar>
@@ -167,6 +168,35 @@ TEST(Dialogs, PasswordBoxFormatChoice)
         }};
         EXPECT_EQ(PasswordBox::Ask(nullptr, "Type the Password", false, nullptr, modern),
                   QString::fromUtf8(modern ? "a日b" : "ab"));
+    }
+}
+
+// Suggest a passphrase: random words in the line (which shows them), in the
+// second line too where there is one, a word to write it down, OK ready; the
+// box hands back the words suggested.
+TEST(Dialogs, PasswordBoxSuggestsAPassphrase)
+{
+    for (const bool confirm : {false, true}) {
+        std::optional<jobs::Format> format = jobs::Format::Classic;
+        QString shown;
+        ModalAnswers answers{[&](QWidget* dialog) {
+            auto* keep = dialog->findChild<QLabel*>("KeepItSafe");
+            EXPECT_FALSE(keep->isVisible());
+            dialog->findChild<QPushButton*>("SuggestPassphrase")->click();
+            const QString line = dialog->findChild<QLineEdit*>("PasswordEdit")->text();
+            shown = QString(line.constData(), line.size());  // the box wipes the line's own
+            EXPECT_TRUE(QRegularExpression("^[a-z]{4,8}(-[a-z]{4,8}){3,9}$").match(shown).hasMatch()) << shown.toStdString();
+            if (confirm) {
+                EXPECT_EQ(dialog->findChild<QLineEdit*>("ConfirmEdit")->text(), shown);
+            }
+            EXPECT_TRUE(keep->isVisible());
+            WaitForStrength(dialog);
+            EXPECT_GE(dialog->findChild<QProgressBar*>("StrengthBar")->value(), int(StrengthLevel::Strong) + 1);
+            auto* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+            EXPECT_TRUE(ok->isEnabled());
+            ok->click();
+        }};
+        EXPECT_EQ(PasswordBox::Ask(nullptr, "Type the Password", true, &format, false, confirm), shown);
     }
 }
 

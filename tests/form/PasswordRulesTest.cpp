@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "form/Passphrase.h"
 #include "lang/MessageTexts.h"
+
+#include <algorithm>
+#include <regex>
+#include <set>
 
 using namespace zanfo;
 using jobs::Format;
@@ -83,4 +88,27 @@ TEST(PasswordRules, TheMeterSaysWhyTheFormatsRateDifferently)
     EXPECT_EQ(form::MeterFor(strong, false, judged(u"x", std::nullopt), true).time,
               "One graphics card would guess it in 1 year.")
         << "no format chosen yet: no word of one";
+}
+
+// A suggested passphrase: words of four to eight plain letters, dashed, drawn
+// from thousands (each worth twelve bits or more), as many as make it strong
+// at the format's price, four at the fewest; never the same twice.
+TEST(Passphrase, WordsEnoughToBeStrongAtTheFormatsPrice)
+{
+    ASSERT_GE(form::PassphraseWords(), 4096u);
+    for (const GuessCost cost : {GuessCost::Classic, GuessCost::Modern}) {
+        std::set<std::string> seen;
+        for (int i = 0; i < 20; ++i) {
+            const std::string phrase = form::SuggestPassphrase(cost);
+            EXPECT_TRUE(std::regex_match(phrase, std::regex("[a-z]{4,8}(-[a-z]{4,8}){3,9}"))) << phrase;
+            EXPECT_GE(EstimateStrength(phrase, cost).level, StrengthLevel::Strong) << phrase;
+            EXPECT_TRUE(seen.insert(phrase).second) << phrase;
+        }
+    }
+    // A source that always gives the same bytes draws the same word each time.
+    const std::string same = form::SuggestPassphrase(GuessCost::Modern, [](std::uint8_t* into, std::size_t count) {
+        std::fill(into, into + count, 7);
+    });
+    const std::string first = same.substr(0, same.find('-'));
+    EXPECT_EQ(same.substr(0, 3 * (first.size() + 1)), first + "-" + first + "-" + first + "-") << same;
 }

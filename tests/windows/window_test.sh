@@ -291,6 +291,18 @@ expect "the output that stood there is kept as it was" test "$(cat second/a.txt.
 expect "the file before Cancel is protected, the bytes of the Linux build" cmp -s second/b.txt.xxx b.reference
 expect "and nothing is left of the long one" test "$(ls -A second | tr '\n' ' ')" = "a.txt a.txt.xxx b.txt b.txt.xxx c.bin "
 
+echo "== Suggest a passphrase by its key (Alt+S): both lines take it, and OK"
+mkdir suggest
+printf 'to keep' >suggest/s.txt
+wine "$exe" --protect -- "$(windows_path "$dir/suggest/s.txt")" &
+run=$!
+box=$(wait_for Zanfo 120)
+keys "$box" key alt+s Return
+wait_gone "$box"
+close_answer Zanfo  # the summary
+wait "$run" 2>/dev/null || true
+expect "the file is protected with the words suggested" test -s suggest/s.txt.xxx
+
 echo "== Many outputs that stand there: five names in the question, all eight one button away, the question there after"
 mkdir many
 many=()
