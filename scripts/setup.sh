@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks to build, run and test Zanfo;
-# with --window, only what building and running the window takes.
+# with --window, only what building and running the window takes; with
+# --package, that and what making the Debian package takes.
 set -euo pipefail
 
 window=(
@@ -38,6 +39,7 @@ packages=(
 )
 
 [ "${1:-}" = --window ] && packages=("${window[@]}")
+[ "${1:-}" = --package ] && packages=("${window[@]}" dpkg-dev file)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
