@@ -107,6 +107,16 @@ public:
     {
         ShowPlainMessageBox(nullptr, Text(text), Text(details));
     }
+    // The summary and its question in one box: Yes or No, No by default.
+    bool TellAndAsk(const std::string& text, const std::string& details, const std::string& question) override
+    {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Zanfo"), Text(text), QMessageBox::Yes | QMessageBox::No);
+        box.setObjectName(QStringLiteral("SummaryAndQuestion"));
+        box.setInformativeText(details.empty() ? Text(question) : Text(details + "\n\n" + question));
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    }
 
 private:
     static QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }

@@ -99,8 +99,36 @@ int RunBatchFlow(jobs::Direction direction, const std::vector<std::string>& path
     TDCP_blowfish cipher;
     std::optional<RunKey> key;
     if (usable) key.emplace(cipher, bytes.View());
-    const jobs::BatchResult result = jobs::RunBatch(plan, {key ? &*key : nullptr, typed.View()}, cipher, ui);
+    jobs::BatchResult result = jobs::RunBatch(plan, {key ? &*key : nullptr, typed.View()}, cipher, ui);
     ui.RunOver();
+    // Opening: a password that opened some of the files and not others is
+    // likely one of several; the files it did not open may be tried with
+    // another, as long as each password opens some.
+    while (!protect && !result.cancelled && result.done > 0) {
+        jobs::BatchPlan again = plan;
+        again.files.clear();
+        again.refused.clear();
+        for (const jobs::BatchFailure& failure : result.failures) {
+            if (failure.why != jobs::BatchFailure::Why::WrongPassword) {
+                again.refused.push_back(failure);  // named again in the next summary
+                continue;
+            }
+            for (const jobs::BatchFile& file : plan.files)
+                if (file.input == failure.path) again.files.push_back(file);
+        }
+        if (again.files.empty()) break;
+        if (!ui.TellAndAsk(BatchSummary(plan, result), BatchFailures(result.failures),
+                           BatchTryAnotherText(again.files.size())))
+            return 1;
+        PasswordText next;
+        if (!ui.AskPassword(BatchPrompt(again), false, nullptr, next)) return 1;
+        PasswordBytes nextBytes;
+        std::optional<RunKey> nextKey;
+        if (Utf8ToPassword(next.View(), page, nextBytes)) nextKey.emplace(cipher, nextBytes.View());
+        plan = std::move(again);
+        result = jobs::RunBatch(plan, {nextKey ? &*nextKey : nullptr, next.View()}, cipher, ui);
+        ui.RunOver();
+    }
     ui.Tell(BatchSummary(plan, result), BatchFailures(result.failures));
     return result.failures.empty() && !result.cancelled ? 0 : 1;
 }

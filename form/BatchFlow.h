@@ -31,6 +31,12 @@ public:
     virtual bool AskYesNo(const std::string& question) = 0;
     // What came of it (or that there was nothing to do), and the details.
     virtual void Tell(const std::string& text, const std::string& details) = 0;
+    // What came of it, and a question after it (No by default): told, then asked.
+    virtual bool TellAndAsk(const std::string& text, const std::string& details, const std::string& question)
+    {
+        Tell(text, details);
+        return AskYesNo(question);
+    }
     // The run is over: its progress goes.
     virtual void RunOver() {}
 };

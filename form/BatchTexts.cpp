@@ -125,6 +125,8 @@ std::string BatchLabel::Text(const std::string& doing) const
     return Said(BatchNumberLeft, doing, number, count, GuessTimeText(RoundedTime(secondsLeft_)));
 }
 
+std::string BatchTryAnotherText(std::size_t files) { return Said(BatchTryAnother, std::to_string(files)); }
+
 std::string BatchKeysTimeText(std::size_t modernFiles, double seconds)
 {
     return Said(BatchKeysTime, std::to_string(modernFiles), GuessTimeText(RoundedTime(seconds)));

@@ -39,6 +39,8 @@ private:
     double secondsLeft_ = 0;  // 0: not told yet
 };
 
+// "Try another password for the files this one did not open (3)?"
+std::string BatchTryAnotherText(std::size_t files);
 // "Files protected: 11 of 12.", and what was skipped or not started.
 std::string BatchSummary(const jobs::BatchPlan& plan, const jobs::BatchResult& result);
 

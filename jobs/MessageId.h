@@ -90,6 +90,7 @@ enum NoteId : int {
     GuessWhyClassic,
     SuggestPassphrase,
     SuggestedKeepIt,
+    BatchTryAnother,
     BatchKeysTime,
     BatchShowAll,
     // Why a file of such a run came to nothing ("%1": the system's words).

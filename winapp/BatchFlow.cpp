@@ -122,6 +122,12 @@ public:
     }
     bool AskYesNo(const std::string& question) override { return win::AskYesNo(nullptr, question); }
     void Tell(const std::string& text, const std::string& details) override { ShowPlainMessageBox(nullptr, text, details); }
+    // The summary and its question in one box: Yes or No, No by default.
+    bool TellAndAsk(const std::string& text, const std::string& details, const std::string& question) override
+    {
+        const std::string all = text + (details.empty() ? "" : "\n\n" + details) + "\n\n" + question;
+        return ::MessageBoxW(nullptr, Wide(all).c_str(), L"Zanfo", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+    }
 
 private:
     bool protect_;

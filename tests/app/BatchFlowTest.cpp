@@ -115,11 +115,34 @@ TEST(BatchFlow, RestoresWhatThePasswordOpensAndNamesTheRest)
     WriteFile(dir / "plain.txt", "plain");
     MemoryStore store;
     std::string summary;
-    ModalAnswers answers{Type("uno"), Summary(summary)};
-    EXPECT_EQ(RunBatchFlow(jobs::Direction::Decodify, {dir / "one.xxx", dir / "two.xxx", dir / "plain.txt"}, store), 1);
-    EXPECT_EQ(answers.Left(), 0u);
+    const std::string failures =
+        dir / "plain.txt" + ": " + NoteTexts[WhyNotProtected] + "\n" + dir / "two.xxx" + ": " + NoteTexts[WhyWrongPassword];
+    // The summary offers another password for the file this one did not open: No.
+    const auto answer = [&](QMessageBox::StandardButton button) {
+        return [&, button](QWidget* dialog) {
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            ASSERT_NE(box, nullptr);
+            summary = (box->text() + "|" + box->informativeText()).toStdString();
+            EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+            box->button(button)->click();
+        };
+    };
+    {
+        ModalAnswers answers{Type("uno"), answer(QMessageBox::No)};
+        EXPECT_EQ(RunBatchFlow(jobs::Direction::Decodify, {dir / "one.xxx", dir / "two.xxx", dir / "plain.txt"}, store), 1);
+        EXPECT_EQ(answers.Left(), 0u);
+    }
     EXPECT_EQ(ReadFile(dir / "one"), "first");
     EXPECT_FALSE(std::filesystem::exists(dir / "two"));
-    EXPECT_EQ(summary, "Files restored: 1 of 2.|" + dir / "plain.txt" + ": " + NoteTexts[WhyNotProtected] + "\n" +
-                           dir / "two.xxx" + ": " + NoteTexts[WhyWrongPassword]);
+    EXPECT_EQ(summary, "Files restored: 1 of 2.|" + failures + "\n\n" +
+                           "Try another password for the files this one did not open (1)?");
+    // Yes, and the second password opens the other.
+    std::filesystem::remove(dir / "one");
+    {
+        ModalAnswers answers{Type("uno"), answer(QMessageBox::Yes), Type("dos"), Summary(summary)};
+        EXPECT_EQ(RunBatchFlow(jobs::Direction::Decodify, {dir / "one.xxx", dir / "two.xxx", dir / "plain.txt"}, store), 1);
+        EXPECT_EQ(answers.Left(), 0u);
+    }
+    EXPECT_EQ(ReadFile(dir / "two"), "second");
+    EXPECT_EQ(summary, "Files restored: 1 of 1.|" + dir / "plain.txt" + ": " + NoteTexts[WhyNotProtected]);
 }

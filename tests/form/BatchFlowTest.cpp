@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -31,6 +32,10 @@ public:
     std::optional<jobs::Format> choose;                     // the format chosen in the box
     std::optional<std::size_t> cancelIn;                    // the file in which Cancel is pressed
     std::optional<jobs::Format> offered;                    // the format the box offered first
+    std::deque<std::optional<std::string>> laterPasswords;  // typed at the second box and after
+    std::deque<bool> yes;                                   // the answers to yes-or-no questions, in turn
+    std::vector<std::string> questions;
+    std::size_t passwordsAsked = 0;
 
     std::vector<std::string> asked;  // the questions, in order
     std::string existingText, told, details;
@@ -46,6 +51,10 @@ public:
     {
         asked.push_back("password");
         if (format) offered = *format;
+        if (!laterPasswords.empty() && passwordsAsked++ > 0) {
+            password = laterPasswords.front();
+            laterPasswords.pop_front();
+        }
         if (!password) return false;
         if (format && choose) *format = *choose;
         if (format && !*format) {
@@ -55,10 +64,14 @@ public:
         for (const char c : *password) typed.Push(c);
         return true;
     }
-    bool AskYesNo(const std::string&) override
+    bool AskYesNo(const std::string& question) override
     {
         asked.push_back("yes or no");
-        return false;
+        questions.push_back(question);
+        if (yes.empty()) return false;
+        const bool answer = yes.front();
+        yes.pop_front();
+        return answer;
     }
     void Tell(const std::string& text, const std::string& detail) override
     {
@@ -285,4 +298,40 @@ TEST(BatchLabel, TheCountStaysAndTheTimeLeftComesOnceItCanBeTold)
     label.FileStarted(2, 3, start + seconds(30));
     EXPECT_EQ(label.Text("Calculando"), "Calculando (2 de 3, quedan alrededor de 1 minuto)");
     ResetMessageTexts();
+}
+
+// Opening with a password that opens some files and not others: the summary
+// offers another password for the rest, as long as each opens some; a file
+// of no password is named each time, and a No ends it.
+TEST(BatchFlow, AnotherPasswordForTheFilesThisOneDidNotOpen)
+{
+    TempDir dir;
+    WriteFile(dir / "a1.xxx", Protect("first", "alpha"));
+    WriteFile(dir / "a2.xxx", Protect("first", "alpha 2"));
+    WriteFile(dir / "b.xxx", Protect("second", "beta"));
+    WriteFile(dir / "c.xxx", Protect("third", "gamma"));
+    const std::vector<std::string> files = {dir / "a1.xxx", dir / "a2.xxx", dir / "b.xxx", dir / "c.xxx"};
+    MemoryStore store;
+    {
+        Scripted ui;
+        ui.password = "first";
+        ui.laterPasswords = {"second", "nothing"};
+        ui.yes = {true, true};
+        EXPECT_EQ(form::RunBatchFlow(jobs::Direction::Decodify, files, store, ui, CodePage::Windows1252()), 1);
+        EXPECT_EQ(ui.asked, (std::vector<std::string>{"password", "yes or no", "password", "yes or no", "password"}));
+        EXPECT_EQ(ui.questions.front(), "Try another password for the files this one did not open (2)?");
+        EXPECT_EQ(ui.questions.back(), "Try another password for the files this one did not open (1)?");
+        EXPECT_EQ(ui.told, "Files restored: 0 of 1.") << "the last password opened none: no more offers";
+        EXPECT_EQ(ui.details, dir / "c.xxx" + ": " + NoteTexts[WhyWrongPassword]);
+        EXPECT_EQ(ReadFile(dir / "a2"), "alpha 2");
+        EXPECT_EQ(ReadFile(dir / "b"), "beta");
+        EXPECT_FALSE(std::filesystem::exists(dir / "c"));
+    }
+    for (const char* name : {"a1", "a2", "b"}) std::filesystem::remove(dir / name);
+    Scripted no;
+    no.password = "first";
+    EXPECT_EQ(form::RunBatchFlow(jobs::Direction::Decodify, files, store, no, CodePage::Windows1252()), 1);
+    EXPECT_EQ(no.asked, (std::vector<std::string>{"password", "yes or no"}));
+    EXPECT_EQ(no.told, "Files restored: 2 of 4.");
+    EXPECT_FALSE(std::filesystem::exists(dir / "b"));
 }

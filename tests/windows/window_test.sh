@@ -303,6 +303,24 @@ close_answer Zanfo  # the summary
 wait "$run" 2>/dev/null || true
 expect "the file is protected with the words suggested" test -s suggest/s.txt.xxx
 
+echo "== Open with Zanfo on files of two passwords: the summary offers another for the rest, Y takes it"
+mkdir two
+bytes "$example" >two/a.xxx
+printf 'beta' >two/b
+printf 'other\n' | "$linux" codify two/b -o two/b.xxx --password-stdin
+rm two/b
+wine "$exe" --unprotect -- "$(windows_path "$dir/two/a.xxx")" "$(windows_path "$dir/two/b.xxx")" &
+run=$!
+password abc
+offer=$(wait_for Zanfo)
+keys "$offer" key y
+wait_gone "$offer"
+password other
+close_answer Zanfo  # the summary
+wait "$run" 2>/dev/null || true
+expect "the first password's file is restored" test "$(cat two/a 2>/dev/null)" = Blowfish
+expect "and the second's, after the offer" test "$(cat two/b 2>/dev/null)" = beta
+
 echo "== Many outputs that stand there: five names in the question, all eight one button away, the question there after"
 mkdir many
 many=()
