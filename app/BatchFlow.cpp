@@ -18,6 +18,7 @@
 #include "form/BatchTexts.h"
 #include "form/Form.h"
 #include "format/CodePage.h"
+#include "lang/EnvironmentLanguage.h"
 #include "lang/LanguageChoice.h"
 
 namespace zanfo {
@@ -136,11 +137,9 @@ private:
 
 int RunBatchFlow(jobs::Direction direction, const std::vector<std::string>& paths, LanguageStore& store)
 {
+    // The language chosen in the window; before any choice, the desktop's.
     StoredLanguage language;
-    try {
-        RestoreLanguage(store, language);
-    } catch (const std::exception&) {  // the stored choice unreadable: English
-    }
+    RestoreLanguageOr(store, language, EnvironmentLanguage());
     Host host(direction == jobs::Direction::Codify);
     return form::RunBatchFlow(direction, paths, store, host, CodePage::Windows1252());
 }

@@ -172,7 +172,9 @@ PasswordBox::PasswordBox(QWidget* parent, const QString& prompt, bool rateStreng
     edit_->setMaxLength(255);
     auto* validator = new Windows1252Validator(edit_);
     edit_->setValidator(validator);
-    edit_->setAccessibleName(prompt);
+    // Named by the prompt's first line: a run over many files lists their
+    // paths under it, which a screen reader would read out at every focus.
+    edit_->setAccessibleName(prompt.section(QLatin1Char('\n'), 0, 0));
     label->setBuddy(edit_);
 
     // A character the password cannot hold is refused with a word, not in silence.

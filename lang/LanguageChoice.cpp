@@ -1,5 +1,7 @@
 #include "LanguageChoice.h"
 
+#include <exception>
+
 namespace zanfo {
 
 void SelectLanguage(Language language, LanguageStore& store, LanguageTarget& target)
@@ -17,6 +19,18 @@ void RestoreLanguage(LanguageStore& store, LanguageTarget& target)
             return;
         }
     }
+}
+
+void RestoreLanguageOr(LanguageStore& store, LanguageTarget& target, Language otherwise)
+{
+    std::string stored;
+    try {
+        stored = store.Read(LanguageKeyPath, LanguageValueName);
+    } catch (const std::exception&) {  // unreadable: as good as none
+    }
+    for (const Language language : {Language::English, Language::Spanish, Language::Portuguese})
+        if (stored == TextsOf(language).code) return ApplyLanguage(language, target);
+    ApplyLanguage(otherwise, target);
 }
 
 }  // namespace zanfo

@@ -30,4 +30,9 @@ void SelectLanguage(Language language, LanguageStore& store, LanguageTarget& tar
 // nothing. Never writes.
 void RestoreLanguage(LanguageStore& store, LanguageTarget& target);
 
+// The same, but where no language is stored (or the store cannot be read)
+// `otherwise`: what a file manager's run speaks before the user chose one in
+// the window (the desktop's language, as the file manager's own menu entries).
+void RestoreLanguageOr(LanguageStore& store, LanguageTarget& target, Language otherwise);
+
 }  // namespace zanfo

@@ -15,6 +15,7 @@
 #include "form/Form.h"
 #include "format/CodePage.h"
 #include "jobs/Batch.h"
+#include "lang/EnvironmentLanguage.h"
 #include "lang/LanguageChoice.h"
 #include "lang/MessageTexts.h"
 
@@ -232,11 +233,9 @@ std::optional<std::vector<std::string>> GatherSelection(jobs::Direction directio
 
 int RunBatchFlow(jobs::Direction direction, const std::vector<std::string>& paths, LanguageStore& store)
 {
+    // The language chosen in the window; before any choice, the desktop's.
     StoredLanguage language;
-    try {
-        RestoreLanguage(store, language);
-    } catch (const std::exception&) {  // the stored choice unreadable: English
-    }
+    RestoreLanguageOr(store, language, EnvironmentLanguage());
     const CodePage* system = CodePage::Find(SystemCodePage());
     Host host(direction == jobs::Direction::Codify);
     return form::RunBatchFlow(direction, paths, store, host, system ? *system : CodePage::Windows1252());

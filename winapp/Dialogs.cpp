@@ -506,7 +506,7 @@ bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const
     // Named by its prompt; ES_PASSWORD makes it a password to assistive
     // technology (protected, IsPassword), which an annotated state would
     // freeze, focus and all.
-    Annotate(state.edit, prompt);
+    Annotate(state.edit, prompt.substr(0, prompt.find('\n')));  // not the list of paths under it
     state.editProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(state.edit, GWLP_WNDPROC, LONG_PTR(EditProc)));
     int top = 64 + below;
     state.refused = make(L"STATIC", "", SS_LEFT, kRefused, 12, top, width - 24, 30);

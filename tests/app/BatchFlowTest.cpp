@@ -75,6 +75,7 @@ TEST(BatchFlow, ProtectsASelectionBesideItselfWithOnePassword)
                 auto* again = dialog->findChild<QLineEdit*>("ConfirmEdit");
                 auto* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
                 ASSERT_TRUE(edit && again && ok);
+                EXPECT_EQ(edit->accessibleName(), "Protect 3 files in 1 folder") << "a short name, not the paths";
                 // (The focus chain itself: which window is active is another test's business.)
                 EXPECT_EQ(edit->nextInFocusChain(), again) << "Tab goes from the line to the second line";
                 TypeText(edit, "Lluvia-7-Marzo");

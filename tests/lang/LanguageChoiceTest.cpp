@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "base/Error.h"
@@ -50,10 +51,12 @@ public:
     std::string Read(const std::string& keyPath, const std::string& name) override
     {
         ++reads;
+        if (unreadable) throw Error("Invalid data type for '" + name + "'");
         return values[keyPath + "|" + name];
     }
     std::map<std::string, std::string> values;
     bool refuse = false;
+    bool unreadable = false;
     int reads = 0;
 };
 
@@ -116,6 +119,23 @@ TEST(LanguageChoice, RestoringAppliesOnlyAnExactCode)
         } else {
             EXPECT_TRUE(target.calls.empty()) << value;
         }
+    }
+}
+
+// A file manager's run: the stored choice, else (none, or unreadable) the
+// desktop's language.
+TEST(LanguageChoice, WithNoneStoredTheDesktopsLanguageSpeaks)
+{
+    const std::pair<std::optional<std::string>, const char*> cases[] = {
+        {"3", "Arquivo"}, {"1", "File"}, {"", "Archivo"}, {"9", "Archivo"}, {std::nullopt, "Archivo"},
+    };
+    for (const auto& [value, fileTab] : cases) {
+        MemoryStore store;
+        if (value) store.values["Tarvi\\Zanfo\\Languages|Languages"] = *value;
+        else store.unreadable = true;
+        RecordingTarget target;
+        RestoreLanguageOr(store, target, Language::Spanish);
+        EXPECT_EQ(target.captions[int(LanguageItem::TabSheet1)], fileTab) << value.value_or("(unreadable)");
     }
 }
 
