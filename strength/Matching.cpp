@@ -543,8 +543,12 @@ void DateMatches(std::string_view p, std::vector<Match>& out, Work& work)
 std::pair<char32_t, std::size_t> Utf8At(std::string_view p, std::size_t i)
 {
     const auto b = [&](std::size_t k) { return static_cast<unsigned char>(p[k]); };
+    if (i >= p.size()) return {0, 0};
     const unsigned char lead = b(i);
-    const std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
     if (length == 0 || i + length > p.size()) return {0, 0};
     char32_t c = lead & (0x7F >> length);
     for (std::size_t k = 1; k < length; ++k) {

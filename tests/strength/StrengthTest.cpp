@@ -202,8 +202,15 @@ TEST(Strength, WordsOfOtherScriptsAreWordsStill)
         {"\xce\xba\xcf\x89\xce\xb4\xce\xb9\xce\xba\xcf\x8c\xcf\x82", VeryWeak},            // κωδικός
         {"\xd7\xa1\xd7\x99\xd7\xa1\xd7\x9e\xd7\x94", VeryWeak},                                // סיסמה
     };
-    for (const auto& [password, level] : cases)
-        EXPECT_EQ(EstimateStrength(password, zanfo::GuessCost::Modern).level, level) << password;
+    for (const auto& [password, level] : cases) {
+        // Rated from a buffer of exactly its bytes: no look past its end.
+        const std::vector<char> exact(password, password + std::strlen(password));
+        EXPECT_EQ(EstimateStrength(std::string_view(exact.data(), exact.size()), zanfo::GuessCost::Modern).level, level)
+            << password;
+    }
+    // Bytes no UTF-8 starts with (the fuzzer's): no letters, no look past the end.
+    const std::vector<char> odd = {'\x00', '\xf9', 'P', '\x06', '0', 'P', '\xb8', '\x86', '\xb8', '\xf9', '\xb8', '\xb8'};
+    EXPECT_GE(EstimateStrength(std::string_view(odd.data(), odd.size()), zanfo::GuessCost::Modern).guesses, 1.0);
     // Six words, spaced: a passphrase in any language.
     EXPECT_GE(EstimateStrength("\xd0\xba\xd0\xbe\xd1\x82 \xd0\xb1\xd0\xb5\xd0\xb6\xd0\xb8\xd1\x82 "
                                "\xd0\xbf\xd0\xbe \xd0\xba\xd1\x80\xd1\x8b\xd1\x88\xd0\xb5 "
