@@ -28,6 +28,8 @@ ${UnStrRep}
 !define /math PATH_ROOM ${NSIS_MAX_STRLEN} - 3
 
 Name "Zanfo ${VERSION}"
+; No build tool's name at the foot of the pages.
+BrandingText " "
 OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES64\Zanfo"
 InstallDirRegKey HKLM "${UNINSTALL}" "InstallLocation"
@@ -161,6 +163,14 @@ Function un.onInit
   !insertmacro MUI_UNGETLANGUAGE
 FunctionEnd
 
+; The Start-menu names in any of the three languages: the installer's
+; language may not have been this one's.
+!macro RemoveShortcut EN ES PT
+  Delete "$SMPROGRAMS\Zanfo\${EN}.lnk"
+  Delete "$SMPROGRAMS\Zanfo\${ES}.lnk"
+  Delete "$SMPROGRAMS\Zanfo\${PT}.lnk"
+!macroend
+
 Section "Zanfo" Main
   SectionIn RO
   SetRegView 64
@@ -175,6 +185,9 @@ Section "Zanfo" Main
 !endif
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
+  ; A reinstall in another language leaves no shortcuts of the earlier one.
+  !insertmacro RemoveShortcut "Zanfo (command line)" "Zanfo (línea de comandos)" "Zanfo (linha de comando)"
+  !insertmacro RemoveShortcut "Uninstall Zanfo" "Desinstalar Zanfo" "Desinstalar o Zanfo"
   CreateDirectory "$SMPROGRAMS\Zanfo"
 !ifdef WINDOW
   CreateShortcut "$SMPROGRAMS\Zanfo\Zanfo.lnk" "$INSTDIR\zanfo.exe"
@@ -187,8 +200,9 @@ Section "Zanfo" Main
   CreateShortcut "$SMPROGRAMS\Zanfo\$(UninstallShortcut).lnk" "$INSTDIR\uninstall.exe"
 
 !ifdef WINDOW
-  ; Protected files open in the window, ready for Decodify File.
+  ; Protected files, of either format, open in the window, ready for Decodify File.
   WriteRegStr HKLM "Software\Classes\.xxx" "" "Zanfo.ProtectedFile"
+  WriteRegStr HKLM "Software\Classes\.age" "" "Zanfo.ProtectedFile"
   WriteRegStr HKLM "Software\Classes\Zanfo.ProtectedFile" "" "$(FileType)"
   WriteRegStr HKLM "Software\Classes\Zanfo.ProtectedFile\DefaultIcon" "" "$INSTDIR\zanfo.exe,0"
   WriteRegStr HKLM "Software\Classes\Zanfo.ProtectedFile\shell\open\command" "" '"$INSTDIR\zanfo.exe" "%1"'
@@ -271,14 +285,6 @@ SectionEnd
   !insertmacro MUI_DESCRIPTION_TEXT ${Path} "$(PathHelp)"
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
-; The Start-menu names in any of the three languages: the installer's
-; language may not have been this one's.
-!macro RemoveShortcut EN ES PT
-  Delete "$SMPROGRAMS\Zanfo\${EN}.lnk"
-  Delete "$SMPROGRAMS\Zanfo\${ES}.lnk"
-  Delete "$SMPROGRAMS\Zanfo\${PT}.lnk"
-!macroend
-
 Section "Uninstall"
   SetRegView 64
   SetShellVarContext all
@@ -314,6 +320,10 @@ Section "Uninstall"
   ReadRegStr $0 HKLM "Software\Classes\.xxx" ""
   ${If} $0 == "Zanfo.ProtectedFile"
     DeleteRegKey HKLM "Software\Classes\.xxx"
+  ${EndIf}
+  ReadRegStr $0 HKLM "Software\Classes\.age" ""
+  ${If} $0 == "Zanfo.ProtectedFile"
+    DeleteRegKey HKLM "Software\Classes\.age"
   ${EndIf}
   DeleteRegKey HKLM "Software\Classes\Zanfo.ProtectedFile"
   DeleteRegKey HKLM "Software\Classes\*\shell\ZanfoProtect"

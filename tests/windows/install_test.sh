@@ -76,6 +76,9 @@ files=$(( ($(cat "$folder"/* | wc -c) + 1023) / 1024 ))
 expect "and its size, $size KiB" test "$size" -ge $((files - 8)) -a "$size" -le $((files + 64))
 expect "zanfo-cli is on the PATH, once" test "$(path)" = "$earlier_path;C:\Program Files\Zanfo"
 expect "the Start menu in English" test -e "$menu/Zanfo (command line).lnk" -a -e "$menu/Uninstall Zanfo.lnk"
+expect ".age files open in the window, as .xxx do" \
+  test "$(value 'HKLM\Software\Classes\.age' '(Default)')" = Zanfo.ProtectedFile -a \
+  "$(value 'HKLM\Software\Classes\.xxx' '(Default)')" = Zanfo.ProtectedFile
 # The command-line shortcut as cmd runs it, with /c for /k and the folder it
 # ends in said.
 command=$(shortcut "$menu/Zanfo (command line).lnk" | sed -n 's|^.*/k "\(.*\)"$|\1|p')
@@ -172,6 +175,7 @@ expect "the uninstaller takes the folder away" test ! -e "$folder"
 expect "and the Start-menu folder" test ! -e "$menu"
 expect "and its registration" not registered
 expect "and the association" not win reg query 'HKLM\Software\Classes\Zanfo.ProtectedFile'
+expect "and .age's, which it made" not win reg query 'HKLM\Software\Classes\.age'
 expect "and the right-click verbs" not win reg query 'HKLM\Software\Classes\*\shell\ZanfoProtect'
 expect "and the PATH is as it was" test "$(path)" = "$earlier_path"
 
@@ -183,6 +187,11 @@ while IFS='|' read -r locale long_by cli_name uninstall_name type; do
   set_path "$long"
   LC_ALL=$locale win "$setup" /S
   expect "$locale: the Start menu in the language" test -e "$menu/$cli_name.lnk" -a -e "$menu/$uninstall_name.lnk"
+  # Again in English over it: the shortcuts of one language only.
+  win "$setup" /S
+  expect "$locale: a reinstall in English leaves three shortcuts, none in $locale" \
+    test "$(ls "$menu" | wc -l)" -eq 3 -a ! -e "$menu/$cli_name.lnk"
+  LC_ALL=$locale win "$setup" /S
   expect "$locale: the file type named in the language" \
     test "$(value 'HKLM\Software\Classes\Zanfo.ProtectedFile' '(Default)')" = "$type"
   expect "$locale: a PATH of $long_by characters is left as it was" test "$(path)" = "$long"
