@@ -4,7 +4,8 @@
 ; zanfo-cli on the PATH (checked by default). In English, Spanish or
 ; Portuguese: the Windows display language unless the user picks another.
 ; makensis -INPUTCHARSET UTF8 -DVERSION=... -DCLI=... -DICON=... [-DWINDOW=...] -DOUTFILE=... zanfo.nsi
-; Installs and removes silently with /S.
+; Installs and removes silently with /S; /NOPATH leaves zanfo-cli off the PATH
+; (taking away the entry an earlier install added).
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -16,8 +17,10 @@ RequestExecutionLevel admin
 !include "StrFunc.nsh"
 !include "WinMessages.nsh"
 !include "x64.nsh"
+!include "Sections.nsh"
 
 ${StrStr}
+${StrRep}
 ${UnStrRep}
 
 !define UNINSTALL "Software\Microsoft\Windows\CurrentVersion\Uninstall\Zanfo"
@@ -157,11 +160,39 @@ Function .onInit
   ${IfNot} ${Silent}
     !insertmacro MUI_LANGDLL_DISPLAY
   ${EndIf}
+  Call ChoicesFromCommandLine
 FunctionEnd
 
 Function un.onInit
   !insertmacro MUI_UNGETLANGUAGE
 FunctionEnd
+
+; Takes out of the machine's PATH the entry this installer added, where it
+; added one, and only from a PATH read whole; then forgets it added one.
+; UN: "un." in the uninstaller, "" in the installer.
+!macro RemovePathEntry UN
+  ReadRegDWORD $0 HKLM "${UNINSTALL}" "AddedToPath"
+  ${If} $0 = 1
+    ClearErrors
+    ReadRegStr $1 HKLM "${ENVIRONMENT}" "Path"
+    StrLen $3 $1
+    ${IfNot} ${Errors}
+    ${AndIf} $3 < ${PATH_ROOM}
+!if "${UN}" == "un."
+      ${UnStrRep} $2 ";$1;" ";$INSTDIR;" ";"
+!else
+      ${StrRep} $2 ";$1;" ";$INSTDIR;" ";"
+!endif
+      StrCpy $2 $2 "" 1  ; the ; added at each end
+      StrCpy $2 $2 -1
+      ${If} $2 != $1
+        WriteRegExpandStr HKLM "${ENVIRONMENT}" "Path" $2
+        SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
+      ${EndIf}
+    ${EndIf}
+    DeleteRegValue HKLM "${UNINSTALL}" "AddedToPath"
+  ${EndIf}
+!macroend
 
 ; The Start-menu names in any of the three languages: the installer's
 ; language may not have been this one's.
@@ -277,6 +308,24 @@ Section "$(PathSection)" Path
   SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
 SectionEnd
 
+; The PATH choice unchecked on a reinstall: the entry an earlier install
+; added goes.
+Section "-PathNotWanted"
+  SetRegView 64
+  ${IfNot} ${SectionIsSelected} ${Path}
+    !insertmacro RemovePathEntry ""
+  ${EndIf}
+SectionEnd
+
+Function ChoicesFromCommandLine
+  ${GetParameters} $R0
+  ClearErrors
+  ${GetOptions} $R0 "/NOPATH" $R1
+  ${IfNot} ${Errors}
+    !insertmacro UnselectSection ${Path}
+  ${EndIf}
+FunctionEnd
+
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
   !insertmacro MUI_DESCRIPTION_TEXT ${Main} "$(MainHelp)"
 !ifdef WINDOW
@@ -291,22 +340,7 @@ Section "Uninstall"
   Call un.CloseWindows
   Call un.ProgramsFree
   ; Only the PATH entry this installer added, and only from a PATH read whole.
-  ReadRegDWORD $0 HKLM "${UNINSTALL}" "AddedToPath"
-  ${If} $0 = 1
-    ClearErrors
-    ReadRegStr $1 HKLM "${ENVIRONMENT}" "Path"
-    StrLen $3 $1
-    ${IfNot} ${Errors}
-    ${AndIf} $3 < ${PATH_ROOM}
-      ${UnStrRep} $2 ";$1;" ";$INSTDIR;" ";"
-      StrCpy $2 $2 "" 1  ; the ; added at each end
-      StrCpy $2 $2 -1
-      ${If} $2 != $1
-        WriteRegExpandStr HKLM "${ENVIRONMENT}" "Path" $2
-        SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
-      ${EndIf}
-    ${EndIf}
-  ${EndIf}
+  !insertmacro RemovePathEntry "un."
   Delete "$INSTDIR\zanfo-cli.exe"
   Delete "$INSTDIR\zanfo.exe"
   Delete "$INSTDIR\README.txt"

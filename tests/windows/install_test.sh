@@ -75,6 +75,10 @@ size=$(( $(value "$entry" EstimatedSize) ))
 files=$(( ($(cat "$folder"/* | wc -c) + 1023) / 1024 ))
 expect "and its size, $size KiB" test "$size" -ge $((files - 8)) -a "$size" -le $((files + 64))
 expect "zanfo-cli is on the PATH, once" test "$(path)" = "$earlier_path;C:\Program Files\Zanfo"
+win "$setup" /S /NOPATH
+expect "a reinstall with the PATH choice unchecked takes its entry away" test "$(path)" = "$earlier_path"
+win "$setup" /S
+expect "and one with it checked puts it back, once" test "$(path)" = "$earlier_path;C:\Program Files\Zanfo"
 expect "the Start menu in English" test -e "$menu/Zanfo (command line).lnk" -a -e "$menu/Uninstall Zanfo.lnk"
 expect ".age files open in the window, as .xxx do" \
   test "$(value 'HKLM\Software\Classes\.age' '(Default)')" = Zanfo.ProtectedFile -a \
