@@ -11,7 +11,7 @@ mkdir -p "$out"
 if [ -z "${ZANFO_ON_XVFB:-}" ]; then
   ZANFO_ON_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" bash "$0" "$out"
 fi
-export WINEPREFIX="$PWD/build-windows/wine" WINEDEBUG=-all
+export WINEPREFIX="$PWD/build-windows/wine" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
 # A file Codify can take, where a user keeps documents.
 dir="$WINEPREFIX/drive_c/users/Public/Documents"
 mkdir -p "$dir"

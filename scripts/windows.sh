@@ -18,7 +18,9 @@ cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAI
   -DZANFO_HOST_CLI="$PWD/build-windows/host/cli/zanfo-cli" -DZANFO_SODIUM_PREFIX="$sodium" >/dev/null
 cmake --build build-windows
 
-export WINEPREFIX="$PWD/build-windows/wine" WINEDEBUG=-all
+# No menu entries, icons or file types of the installed programs mirrored into
+# the tester's own desktop (Wine's menu builder writes them into ~/.local).
+export WINEPREFIX="$PWD/build-windows/wine" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "== A Wine prefix for the tests"
   wineboot -i >/dev/null 2>&1

@@ -5,4 +5,5 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 export WINEPREFIX="${ZANFO_WINEPREFIX:-$here/../build-windows/wine}"
 export WINEDEBUG=-all
+export WINEDLLOVERRIDES="winemenubuilder.exe=d"  # nothing mirrored into the user's ~/.local
 exec wine "$@"

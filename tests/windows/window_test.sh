@@ -12,7 +12,7 @@ fi
 exe=$(realpath "$1")
 linux=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
-export WINEPREFIX="${ZANFO_WINEPREFIX:-$here/../../build-windows/wine}" WINEDEBUG=-all
+export WINEPREFIX="${ZANFO_WINEPREFIX:-$here/../../build-windows/wine}" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
 dir=$(mktemp -d)
 export XDG_DATA_HOME="$dir/.data"
 mkdir -p "$XDG_DATA_HOME/Trash/files" "$XDG_DATA_HOME/Trash/info"
