@@ -68,14 +68,19 @@ bool OptionValue(const std::vector<std::string>& args, std::size_t& i, const std
     return true;
 }
 
-// A format's name on the command line: "classic", as the windows call it
-// ("legacy", its earlier name, still taken), or "age"; any case.
-std::optional<jobs::Format> FormatNamed(std::string name)
+// The value of --format: "classic", as the windows call it ("legacy", its
+// earlier name, still taken), or "age"; any case. False, with the usage
+// error said, for anything else.
+bool TakeFormat(const std::string& value, jobs::Format& format, int& status)
 {
+    std::string name = value;
     for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (name == "age") return jobs::Format::Age;
-    if (name == "classic" || name == "legacy") return jobs::Format::Classic;
-    return std::nullopt;
+    if (name != "age" && name != "classic" && name != "legacy") {
+        status = UsageError(T("--format needs classic or age, not '%1'", {value}));
+        return false;
+    }
+    format = name == "age" ? jobs::Format::Age : jobs::Format::Classic;
+    return true;
 }
 
 std::optional<Options> Parse(int argc, char** argv, int& status)
@@ -119,13 +124,7 @@ std::optional<Options> Parse(int argc, char** argv, int& status)
                     T("strength reads the passwords from standard input, one a line; it takes no more arguments but --format classic or age"));
                 return std::nullopt;
             }
-            if (!value) return std::nullopt;
-            const std::optional<jobs::Format> format = FormatNamed(*value);
-            if (!format) {
-                status = UsageError(T("--format needs classic or age, not '%1'", {*value}));
-                return std::nullopt;
-            }
-            options.format = *format;
+            if (!value || !TakeFormat(*value, options.format, status)) return std::nullopt;
         }
         return options;
     } else {
@@ -187,13 +186,7 @@ std::optional<Options> Parse(int argc, char** argv, int& status)
             }
             options.encoding = *value == "utf-8" ? LineEncoding::Utf8 : LineEncoding::CodePage;
         } else if (OptionValue(args, i, "--format", nullptr, value, status)) {
-            if (!value) return std::nullopt;
-            const std::optional<jobs::Format> format = FormatNamed(*value);
-            if (!format) {
-                status = UsageError(T("--format needs classic or age, not '%1'", {*value}));
-                return std::nullopt;
-            }
-            options.format = *format;
+            if (!value || !TakeFormat(*value, options.format, status)) return std::nullopt;
             formatNamed = true;
         } else if (a == "--empty-password") {
             options.emptyPassword = true;

@@ -107,7 +107,7 @@ std::string BatchSummary(const jobs::BatchPlan& plan, const jobs::BatchResult& r
 void BatchLabel::FileStarted(std::size_t number, std::size_t count, std::chrono::steady_clock::time_point now)
 {
     using namespace std::chrono;
-    if (number_ == 0) start_ = now;
+    if (number <= 1) start_ = now;  // a run's first file (another password's run starts anew)
     number_ = number;
     count_ = count;
     const double elapsed = duration<double>(now - start_).count();
