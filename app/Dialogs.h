@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <optional>
 
@@ -51,6 +52,9 @@ public:
                                       std::optional<jobs::Format>* format = nullptr, bool anyCharacter = false,
                                       bool confirm = false);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void RateStrength(const QString& typed);
     void ShowStrength(const Strength& strength);
@@ -72,6 +76,7 @@ private:
     QAbstractButton* classic_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* suggest_ = nullptr;
+    QPointer<QWidget> lastFocus_;  // where the focus was before it came where it is
     QLabel* keepIt_ = nullptr;
     QProgressBar* strengthBar_ = nullptr;
     QLabel* verdict_ = nullptr;

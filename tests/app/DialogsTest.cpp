@@ -136,6 +136,35 @@ TEST(Dialogs, PasswordBoxFormatChoice)
     EXPECT_EQ(PasswordBox::Ask(nullptr, "Type the Password", true, &format), QString("qmvkzxtr"));
     EXPECT_EQ(format, jobs::Format::Age);
 
+    // A choice made before: Tab lands on it, not on the other, and goes on
+    // past the group from it; Shift+Tab the same way back.
+    for (const jobs::Format before : {jobs::Format::Classic, jobs::Format::Age}) {
+        std::optional<jobs::Format> chosen = before;
+        ModalAnswers tabbing{[&](QWidget* dialog) {
+            auto* edit = dialog->findChild<QLineEdit*>("PasswordEdit");
+            auto* suggest = dialog->findChild<QPushButton*>("SuggestPassphrase");
+            QWidget* checked = dialog->findChild<QRadioButton*>(before == jobs::Format::Age ? "ModernFormat" : "ClassicFormat");
+            const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+                QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+                QApplication::processEvents();
+            };
+            const auto at = [] {
+                return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none";
+            };
+            edit->setFocus();
+            press(Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), checked) << at();
+            press(Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), suggest) << at();
+            press(Qt::Key_Backtab, Qt::ShiftModifier);
+            EXPECT_EQ(QApplication::focusWidget(), checked) << at();
+            press(Qt::Key_Backtab, Qt::ShiftModifier);
+            EXPECT_EQ(QApplication::focusWidget(), edit) << at();
+            dialog->close();
+        }};
+        PasswordBox::Ask(nullptr, "Type the Password", true, &chosen);
+    }
+
     // No choice made before: neither is chosen, and OK waits for one.
     std::optional<jobs::Format> none;
     ModalAnswers first{[&](QWidget* dialog) {
