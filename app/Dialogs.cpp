@@ -260,7 +260,7 @@ PasswordBox::PasswordBox(QWidget* parent, const QString& prompt, bool rateStreng
         // Tab lands on the format chosen, as in any group of radio buttons, and
         // goes on past the group from it.
         for (QAbstractButton* button : {modern_, classic_}) button->installEventFilter(this);
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) { lastFocus_ = old; });
+        focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) { lastFocus_ = old; });
         connect(this, &QDialog::accepted, this, [this, format] { *format = Chosen(); });
     }
     if (rateStrength && format) {
@@ -276,9 +276,9 @@ PasswordBox::PasswordBox(QWidget* parent, const QString& prompt, bool rateStreng
         layout->addWidget(suggest_, 0, Qt::AlignLeft);
         layout->addWidget(keepIt_);
         connect(suggest_, &QPushButton::clicked, this, [this] {
-            const std::string phrase =
-                form::SuggestPassphrase(judged_.needsFormat ? GuessCost::Classic : judged_.cost);
-            edit_->setText(QString::fromStdString(phrase));
+            PasswordText phrase;
+            form::SuggestPassphrase(judged_.needsFormat ? GuessCost::Classic : judged_.cost, phrase);
+            edit_->setText(QString::fromUtf8(phrase.View().data(), qsizetype(phrase.View().size())));
             if (confirm_) confirm_->setText(edit_->text());
             keepIt_->show();
             FormatChosen();

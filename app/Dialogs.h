@@ -48,6 +48,7 @@ public:
     PasswordBox(QWidget* parent, const QString& prompt, bool rateStrength = false,
                 std::optional<jobs::Format>* format = nullptr, bool anyCharacter = false, bool confirm = false);
     // The typed text after OK; nothing after Cancel, Escape or closing.
+    ~PasswordBox() override { disconnect(focusWatch_); }
     static std::optional<QString> Ask(QWidget* parent, const QString& prompt, bool rateStrength = false,
                                       std::optional<jobs::Format>* format = nullptr, bool anyCharacter = false,
                                       bool confirm = false);
@@ -77,6 +78,7 @@ private:
     QPushButton* ok_ = nullptr;
     QPushButton* suggest_ = nullptr;
     QPointer<QWidget> lastFocus_;  // where the focus was before it came where it is
+    QMetaObject::Connection focusWatch_;  // let go before the box goes: its own going moves the focus
     QLabel* keepIt_ = nullptr;
     QProgressBar* strengthBar_ = nullptr;
     QLabel* verdict_ = nullptr;

@@ -1,6 +1,7 @@
 #include "BatchFlow.h"
 
 #include <exception>
+#include <set>
 
 #include "BatchTexts.h"
 #include "Form.h"
@@ -108,14 +109,14 @@ int RunBatchFlow(jobs::Direction direction, const std::vector<std::string>& path
         jobs::BatchPlan again = plan;
         again.files.clear();
         again.refused.clear();
-        for (const jobs::BatchFailure& failure : result.failures) {
-            if (failure.why != jobs::BatchFailure::Why::WrongPassword) {
+        std::set<std::string> notOpened;
+        for (const jobs::BatchFailure& failure : result.failures)
+            if (failure.why == jobs::BatchFailure::Why::WrongPassword)
+                notOpened.insert(failure.path);
+            else
                 again.refused.push_back(failure);  // named again in the next summary
-                continue;
-            }
-            for (const jobs::BatchFile& file : plan.files)
-                if (file.input == failure.path) again.files.push_back(file);
-        }
+        for (const jobs::BatchFile& file : plan.files)
+            if (notOpened.count(file.input)) again.files.push_back(file);
         if (again.files.empty()) break;
         if (!ui.TellAndAsk(BatchSummary(plan, result), BatchFailures(result.failures),
                            BatchTryAnotherText(again.files.size())))

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "crypto/Wipe.h"
 #include "format/age/Primitives.h"
 #include "strength/WordTable.h"
 
@@ -40,6 +41,7 @@ std::uint32_t Below(std::uint32_t bound, const RandomSource& random)
         random(bytes, sizeof bytes);
         const std::uint32_t n = std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
                                 std::uint32_t(bytes[3]) << 24;
+        SecureZero(bytes, sizeof bytes);  // they name a word of the password
         if (n < limit) return n % bound;
     }
 }
@@ -48,22 +50,21 @@ std::uint32_t Below(std::uint32_t bound, const RandomSource& random)
 
 std::size_t PassphraseWords() { return Words().size(); }
 
-std::string SuggestPassphrase(GuessCost cost, const RandomSource& random)
+void SuggestPassphrase(GuessCost cost, PasswordText& phrase, const RandomSource& random)
 {
     const RandomSource source = random ? random : RandomSource([](std::uint8_t* into, std::size_t count) {
         age::RandomBytes(into, count);
     });
     const std::vector<std::string_view>& words = Words();
-    constexpr int kFewest = 4, kMost = 10;
-    std::string phrase;
+    constexpr int kFewest = 4, kMost = 10;  // ten words of eight letters fit many times over
+    phrase.Clear();
     for (int n = 0; n < kMost; ++n) {
-        if (n) phrase += '-';
-        phrase += words[Below(std::uint32_t(words.size()), source)];
+        if (n) phrase.Push('-');
+        for (const char c : words[Below(std::uint32_t(words.size()), source)]) phrase.Push(c);
         // Judged as an attacker who knows how it was made would not judge it
         // better: the estimate prices each word by its rank.
-        if (n + 1 >= kFewest && EstimateStrength(phrase, cost).level >= StrengthLevel::Strong) break;
+        if (n + 1 >= kFewest && EstimateStrength(phrase.View(), cost).level >= StrengthLevel::Strong) break;
     }
-    return phrase;
 }
 
 }  // namespace zanfo::form

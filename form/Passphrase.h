@@ -7,13 +7,15 @@
 #include <functional>
 #include <string>
 
+#include "crypto/Secret.h"
 #include "strength/Strength.h"
 
 namespace zanfo::form {
 
-// `random` fills bytes with randomness (the system's by default).
+// `random` fills bytes with randomness (the system's by default). The words
+// go into `phrase` (storage that wipes itself: they are a password).
 using RandomSource = std::function<void(std::uint8_t* into, std::size_t count)>;
-std::string SuggestPassphrase(GuessCost cost, const RandomSource& random = {});
+void SuggestPassphrase(GuessCost cost, PasswordText& phrase, const RandomSource& random = {});
 
 // How many words a suggestion draws each of its words from.
 std::size_t PassphraseWords();

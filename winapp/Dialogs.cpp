@@ -275,10 +275,17 @@ LRESULT CALLBACK PasswordProc(HWND box, UINT message, WPARAM w, LPARAM l)
         if (LOWORD(w) == kSuggest && HIWORD(w) == BN_CLICKED) {
             // Random words, strong at the chosen format's price, in the line
             // (which shows them) for the user to write down.
-            const std::string phrase =
-                form::SuggestPassphrase(state->judged.needsFormat ? GuessCost::Classic : state->judged.cost);
-            ::SetWindowTextW(state->edit, Wide(phrase).c_str());
-            if (state->confirm) ::SetWindowTextW(state->confirm, Wide(phrase).c_str());
+            // Kept in storage that wipes itself, and widened on the stack, wiped
+            // after: this heap keeps what it frees.
+            PasswordText phrase;
+            form::SuggestPassphrase(state->judged.needsFormat ? GuessCost::Classic : state->judged.cost, phrase);
+            wchar_t wide[MaxPasswordLength + 1] = {};
+            std::size_t n = 0;
+            for (const char c : phrase.View())
+                if (n < MaxPasswordLength) wide[n++] = wchar_t(static_cast<unsigned char>(c));  // plain letters and '-'
+            ::SetWindowTextW(state->edit, wide);
+            if (state->confirm) ::SetWindowTextW(state->confirm, wide);
+            SecureZero(wide, sizeof wide);
             ::ShowWindow(state->keepIt, SW_SHOW);
             FormatChosen(*state);
         }

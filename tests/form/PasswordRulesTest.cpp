@@ -99,16 +99,20 @@ TEST(Passphrase, WordsEnoughToBeStrongAtTheFormatsPrice)
     for (const GuessCost cost : {GuessCost::Classic, GuessCost::Modern}) {
         std::set<std::string> seen;
         for (int i = 0; i < 20; ++i) {
-            const std::string phrase = form::SuggestPassphrase(cost);
+            PasswordText suggested;
+            form::SuggestPassphrase(cost, suggested);
+            const std::string phrase(suggested.View());
             EXPECT_TRUE(std::regex_match(phrase, std::regex("[a-z]{4,8}(-[a-z]{4,8}){3,9}"))) << phrase;
             EXPECT_GE(EstimateStrength(phrase, cost).level, StrengthLevel::Strong) << phrase;
             EXPECT_TRUE(seen.insert(phrase).second) << phrase;
         }
     }
     // A source that always gives the same bytes draws the same word each time.
-    const std::string same = form::SuggestPassphrase(GuessCost::Modern, [](std::uint8_t* into, std::size_t count) {
+    PasswordText fixed;
+    form::SuggestPassphrase(GuessCost::Modern, fixed, [](std::uint8_t* into, std::size_t count) {
         std::fill(into, into + count, 7);
     });
+    const std::string same(fixed.View());
     const std::string first = same.substr(0, same.find('-'));
     EXPECT_EQ(same.substr(0, 3 * (first.size() + 1)), first + "-" + first + "-" + first + "-") << same;
 }
