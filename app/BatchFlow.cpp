@@ -93,9 +93,10 @@ public:
         return box.clickedButton() == skip ? Existing::Skip : Existing::Cancel;
     }
     bool AskPassword(const std::string& prompt, bool protect, std::optional<jobs::Format>* format,
-                     PasswordText& typed) override
+                     bool* trashOriginals, PasswordText& typed) override
     {
-        std::optional<QString> text = PasswordBox::Ask(nullptr, Text(prompt), protect, format, !protect, protect);
+        std::optional<QString> text =
+            PasswordBox::Ask(nullptr, Text(prompt), protect, format, !protect, protect, trashOriginals);
         if (!text) return false;
         QByteArray utf8 = text->toUtf8();
         text->fill(QChar(0));

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QInputMethodEvent>
@@ -156,7 +157,8 @@ void PasswordBox::ShowRefused(const QString& text)
 }
 
 PasswordBox::PasswordBox(QWidget* parent, const QString& prompt, bool rateStrength,
-                         std::optional<jobs::Format>* format, bool anyCharacter, bool confirm)
+                         std::optional<jobs::Format>* format, bool anyCharacter, bool confirm,
+                         bool* trashOriginals)
     : QDialog(parent), anyCharacter_(anyCharacter)
 {
     setObjectName(QStringLiteral("PasswordBox"));
@@ -284,13 +286,20 @@ PasswordBox::PasswordBox(QWidget* parent, const QString& prompt, bool rateStreng
             FormatChosen();
         });
     }
+    if (trashOriginals) {
+        trash_ = new QCheckBox(Note(TrashOriginals), this);
+        trash_->setObjectName(QStringLiteral("TrashOriginals"));
+        trash_->setChecked(*trashOriginals);
+        connect(trash_, &QCheckBox::toggled, this, [trashOriginals](bool on) { *trashOriginals = on; });
+        layout->addWidget(trash_);
+    }
     FormatChosen();
     layout->addWidget(buttons);
     // Tab goes down the box as it reads: the line, the second line, the
     // choice of format, the buttons (made before the lines below the first).
     QWidget* previous = edit_;
     for (QWidget* next : {static_cast<QWidget*>(confirm_), static_cast<QWidget*>(modern_), static_cast<QWidget*>(classic_),
-                          static_cast<QWidget*>(suggest_), static_cast<QWidget*>(ok_),
+                          static_cast<QWidget*>(suggest_), static_cast<QWidget*>(trash_), static_cast<QWidget*>(ok_),
                           static_cast<QWidget*>(buttons->button(QDialogButtonBox::Cancel))})
         if (next) {
             setTabOrder(previous, next);
@@ -396,9 +405,10 @@ void PasswordBox::ShowStrength(const Strength& strength)
 }
 
 std::optional<QString> PasswordBox::Ask(QWidget* parent, const QString& prompt, bool rateStrength,
-                                        std::optional<jobs::Format>* format, bool anyCharacter, bool confirm)
+                                        std::optional<jobs::Format>* format, bool anyCharacter, bool confirm,
+                                        bool* trashOriginals)
 {
-    PasswordBox box(parent, prompt, rateStrength, format, anyCharacter, confirm);
+    PasswordBox box(parent, prompt, rateStrength, format, anyCharacter, confirm, trashOriginals);
     const bool accepted = box.exec() == QDialog::Accepted;
     QString typed = box.edit_->text();
     std::optional<QString> result;

@@ -8,6 +8,7 @@
 #include "jobs/Format.h"
 
 class QAbstractButton;
+class QCheckBox;
 class QPushButton;
 class QLabel;
 class QLineEdit;
@@ -45,13 +46,16 @@ public:
     // `anyCharacter`: a box with no choice takes any character (opening a
     // modern file).
     // `confirm`: a second line that must agree (a new password for many files).
+    // `trashOriginals`: the offer to move each original to the Trash once its
+    // protected copy is checked, as it holds at first and as the user left it.
     PasswordBox(QWidget* parent, const QString& prompt, bool rateStrength = false,
-                std::optional<jobs::Format>* format = nullptr, bool anyCharacter = false, bool confirm = false);
+                std::optional<jobs::Format>* format = nullptr, bool anyCharacter = false, bool confirm = false,
+                bool* trashOriginals = nullptr);
     // The typed text after OK; nothing after Cancel, Escape or closing.
     ~PasswordBox() override { disconnect(focusWatch_); }
     static std::optional<QString> Ask(QWidget* parent, const QString& prompt, bool rateStrength = false,
                                       std::optional<jobs::Format>* format = nullptr, bool anyCharacter = false,
-                                      bool confirm = false);
+                                      bool confirm = false, bool* trashOriginals = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -77,6 +81,7 @@ private:
     QAbstractButton* classic_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* suggest_ = nullptr;
+    QCheckBox* trash_ = nullptr;
     QPointer<QWidget> lastFocus_;  // where the focus was before it came where it is
     QMetaObject::Connection focusWatch_;  // let go before the box goes: its own going moves the focus
     QLabel* keepIt_ = nullptr;

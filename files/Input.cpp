@@ -15,6 +15,7 @@ ByteSource& InputFile::Source() { return impl_->Source(); }
 std::uint64_t InputFile::Size() const { return impl_->StateAtOpen().regular ? impl_->StateAtOpen().size : 0; }
 const InputState& InputFile::StateAtOpen() const { return impl_->StateAtOpen(); }
 bool InputFile::Changed() const { return impl_->Changed(); }
+int InputFile::MoveToTrash(const std::string& path) { return impl_->MoveToTrash(path); }
 void InputFile::Close() { impl_->Close(); }
 
 int TryOpen(const std::string& path, InputKind kind) { return files::PlatformInput::TryOpen(path, kind); }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -29,6 +30,14 @@ struct Found {
     FileId id;         // the file the walk saw there
 };
 
+// The errno value for a file that is no longer the one expected: ESTALE,
+// which Windows' C library lacks (there it is only ever told apart, never shown).
+#ifdef ESTALE
+inline constexpr int kNotTheFileRead = ESTALE;
+#else
+inline constexpr int kNotTheFileRead = 116;
+#endif
+
 // An input, opened for reading only.
 class InputFile {
 public:
@@ -56,6 +65,15 @@ public:
     // True when a regular input is no longer what it was when opened, or what
     // was read of it is not its size: truncated, grown or rewritten meanwhile.
     bool Changed() const;
+    // Closes the input and moves the file at `path`, the name it was opened
+    // by, to the Trash (the Recycle Bin), only while that name still leads to
+    // this file unchanged since it was opened: an original whose protected copy
+    // was checked against what was read. Returns 0, or an errno value:
+    // kNotTheFileRead when another file, or this one changed, stands at the
+    // name; EXDEV when there is no Trash here to be trusted (no Recycle Bin on
+    // the drive); ECANCELED when the system asked before deleting it for good
+    // and heard No.
+    int MoveToTrash(const std::string& path);
     void Close();
 
 private:

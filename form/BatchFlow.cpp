@@ -39,7 +39,8 @@ void SayHowLongTheKeysTake(const jobs::BatchPlan& plan, jobs::Format format, Bat
         modern += !file.skip && (plan.direction == jobs::Direction::Codify
                                      ? format == jobs::Format::Age
                                      : jobs::HasExtension(file.input, jobs::Format::Age));
-    const double seconds = jobs::KeyDerivationSeconds(modern, 1, 0);
+    // An original that goes to the Trash has its copy opened again first: a second key.
+    const double seconds = jobs::KeyDerivationSeconds(modern * (plan.trashOriginals ? 2 : 1), 1, 0);
     if (seconds < jobs::kLongKeyWait) return;
     ui.Tell(BatchKeysTimeText(modern, seconds), "");
 }
@@ -77,7 +78,10 @@ int RunBatchFlow(jobs::Direction direction, const std::vector<std::string>& path
     // classic file whose password its code page cannot hold is named at the end.
     std::optional<jobs::Format> chosen = stored;
     PasswordText typed;
-    if (!ui.AskPassword(BatchPrompt(plan), protect, protect ? &chosen : nullptr, typed)) return 1;
+    bool trashOriginals = false;
+    if (!ui.AskPassword(BatchPrompt(plan), protect, protect ? &chosen : nullptr, protect ? &trashOriginals : nullptr,
+                        typed))
+        return 1;
     PasswordBytes bytes;
     const bool usable = Utf8ToPassword(typed.View(), page, bytes);
     if (protect) {
@@ -94,6 +98,7 @@ int RunBatchFlow(jobs::Direction direction, const std::vector<std::string>& path
             format = *chosen;
             if (!Prepare(plan, paths, direction, format, ui)) return 1;
         }
+        plan.trashOriginals = trashOriginals;
     }
 
     SayHowLongTheKeysTake(plan, format, ui);
@@ -122,7 +127,7 @@ int RunBatchFlow(jobs::Direction direction, const std::vector<std::string>& path
                            BatchTryAnotherText(again.files.size())))
             return 1;
         PasswordText next;
-        if (!ui.AskPassword(BatchPrompt(again), false, nullptr, next)) return 1;
+        if (!ui.AskPassword(BatchPrompt(again), false, nullptr, nullptr, next)) return 1;
         PasswordBytes nextBytes;
         std::optional<RunKey> nextKey;
         if (Utf8ToPassword(next.View(), page, nextBytes)) nextKey.emplace(cipher, nextBytes.View());

@@ -25,8 +25,11 @@ public:
     // The password, typed twice to protect: `typed` takes it as UTF-8; false
     // for Cancel. `format`, to protect: the format the box offers first
     // (nothing: neither, and OK waits for a choice), and the one chosen.
+    // `trashOriginals`, to protect: the offer to move each original to the
+    // Trash once its protected copy is checked (false at first), and the
+    // user's answer.
     virtual bool AskPassword(const std::string& prompt, bool protect, std::optional<jobs::Format>* format,
-                             PasswordText& typed) = 0;
+                             bool* trashOriginals, PasswordText& typed) = 0;
     // A question, No by default.
     virtual bool AskYesNo(const std::string& question) = 0;
     // What came of it (or that there was nothing to do), and the details.

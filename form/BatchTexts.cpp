@@ -46,6 +46,10 @@ std::string Why(const jobs::BatchFailure& failure)
     case W::Damaged: return NoteTexts[WhyDamaged];
     case W::NotCarried: return NoteTexts[WhyNotCarried];
     case W::Failed: return failure.detail;
+    case W::KeptCopyDiffers: return NoteTexts[WhyKeptCopyDiffers];
+    case W::KeptChanged: return NoteTexts[WhyKeptChanged];
+    case W::KeptNoTrash: return Said(WhyKeptNoTrash, system);
+    case W::KeptUnread: return Said(WhyKeptUnread, system);
     }
     return {};
 }
@@ -97,6 +101,10 @@ std::string BatchSummary(const jobs::BatchPlan& plan, const jobs::BatchResult& r
     std::string summary =
         Said(protect ? BatchProtected : BatchRestored, std::to_string(result.done), std::to_string(plan.files.size()));
     if (result.skipped) summary += '\n' + Said(BatchSkipped, std::to_string(result.skipped));
+    // Protecting leaves each original where it was unless the user asked otherwise.
+    if (protect && plan.trashOriginals && result.trashed)
+        summary += '\n' + Said(BatchOriginalsTrashed, std::to_string(result.trashed));
+    if (protect && result.done > result.trashed) summary += '\n' + NoteTexts[BatchOriginalsStay];
     if (result.cancelled) summary += '\n' + Said(BatchCancelled, std::to_string(result.notStarted));
     return summary;
 }

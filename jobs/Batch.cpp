@@ -128,7 +128,25 @@ BatchResult RunBatch(const BatchPlan& plan, const RunPassword& password, TDCP_bl
         };
         using K = Outcome::Kind;
         switch (outcome.kind) {
-        case K::Done: ++result.done; break;
+        case K::Done:
+            ++result.done;
+            if (plan.trashOriginals && plan.direction == Direction::Codify) {
+                using F = OriginalFate::Kind;
+                const OriginalFate fate = TrashOriginal(SpecOf(plan, file), password, cipher, host);
+                switch (fate.kind) {
+                case F::Trashed: ++result.trashed; break;
+                case F::CopyDiffers: fail(BatchFailure::Why::KeptCopyDiffers); break;
+                case F::Changed: fail(BatchFailure::Why::KeptChanged); break;
+                case F::NoTrash: fail(BatchFailure::Why::KeptNoTrash, fate.error); break;
+                case F::Failed: fail(BatchFailure::Why::KeptUnread, fate.error); break;
+                case F::Interrupted:  // this file stays protected, its original kept
+                    result.cancelled = true;
+                    for (std::size_t rest = k + 1; rest < plan.files.size(); ++rest)
+                        result.notStarted += !plan.files[rest].skip;
+                    return result;
+                }
+            }
+            break;
         case K::KeptEarlier: ++result.skipped; break;
         case K::WrongPassword: fail(BatchFailure::Why::WrongPassword); break;
         case K::Damaged: fail(BatchFailure::Why::Damaged, 0, outcome.damage); break;

@@ -34,6 +34,11 @@ struct BatchFailure {
         Damaged,          // damage: what is wrong with it
         NotCarried,       // a classic file, and a password its format cannot hold
         Failed,           // error during the run: message
+        // Protected, but its original stays where it was (it was to go to the Trash):
+        KeptCopyDiffers,  // the protected copy did not give it back
+        KeptChanged,      // it changed since it was protected, or another file took its name
+        KeptNoTrash,      // the Trash cannot take it: error
+        KeptUnread,       // the copy or the original could not be read again: error
     } why;
     std::string path;
     int error = 0;
@@ -47,6 +52,9 @@ struct BatchPlan {
     std::vector<BatchFile> files;
     std::size_t folders = 0;           // folders given, whose files are among them
     std::vector<BatchFailure> refused; // names given that are no work
+    // Protect: each original goes to the Trash (the Recycle Bin) once its
+    // protected copy, opened again with the password, gives it back whole.
+    bool trashOriginals = false;
 };
 
 // Protect (Codify in `format`): each file given (NAME.xxx or NAME.age beside
@@ -62,6 +70,7 @@ std::vector<std::string> CheckBatch(BatchPlan& plan, JobHost& host);
 // What became of a batch.
 struct BatchResult {
     std::size_t done = 0, skipped = 0, notStarted = 0;
+    std::size_t trashed = 0;  // originals moved to the Trash (trashOriginals)
     bool cancelled = false;  // stopped by the user: the file in progress left nothing
     std::vector<BatchFailure> failures;  // the plan's refusals first
 };

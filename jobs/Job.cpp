@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <exception>
 #include <optional>
 
+#include "crypto/SecretBytes.h"
+#include "crypto/Wipe.h"
 #include "files/Platform.h"
 #include "format/Cancel.h"
 #include "format/ProtectedFile.h"
@@ -76,6 +79,50 @@ const char* NotAsFound(const JobSpec& what, int error)
     return what.found && (error == ELOOP || error == EINVAL)
                ? "it is no longer the file found in its folder (a link or another file took its place)"
                : nullptr;
+}
+
+// Takes what a protected copy gives back and compares it with the original,
+// read again beside it. The original's bytes are plain text: they are read
+// into storage that is wiped.
+class Comparing final : public ByteSink {
+public:
+    explicit Comparing(ByteSource& original) : original_(original), scratch_(kScratch) {}
+    std::size_t Write(const std::uint8_t* data, std::size_t count) override
+    {
+        for (std::size_t at = 0; at < count && same_;) {
+            const std::size_t n = std::min(count - at, scratch_.size());
+            same_ = original_.Read(scratch_.data(), n) == n && std::memcmp(scratch_.data(), data + at, n) == 0;
+            at += n;
+        }
+        return count;
+    }
+    // Everything given back was the original's, and nothing of it is left over.
+    bool Same()
+    {
+        if (!same_) return false;
+        const bool ended = original_.Read(scratch_.data(), 1) == 0;
+        scratch_.Wipe();
+        return ended;
+    }
+
+private:
+    static constexpr std::size_t kScratch = 256 * 1024;
+    ByteSource& original_;
+    SecretBytes scratch_;
+    bool same_ = true;
+};
+
+RunOptions OptionsOf(JobHost& host)
+{
+    RunOptions options;
+    options.threads = host.Threads();
+    // A host with no cipher to spare decrypts the classic format on one thread.
+    if (options.threads > 1 && host.NewCipher()) options.makeCipher = [&host] { return host.NewCipher(); };
+    options.progress = [&host](std::uint64_t done) { host.Progress(done); };
+    options.deriving = [&host](bool started) { host.Deriving(started); };
+    options.derivationMemory = host.DerivationMemory();
+    options.startThread = StartQuietThread;
+    return options;
 }
 
 Outcome Failing(Outcome outcome, const IoError& error)
@@ -163,14 +210,7 @@ Outcome Run(const JobSpec& what, const Checked& checked, const RunPassword& pass
         return Ending(outcome, Outcome::Kind::InputFailed, error, NotAsFound(what, error));
     }
     try {
-        RunOptions options;
-        options.threads = host.Threads();
-        // A host with no cipher to spare decrypts the classic format on one thread.
-        if (options.threads > 1 && host.NewCipher()) options.makeCipher = [&host] { return host.NewCipher(); };
-        options.progress = [&host](std::uint64_t done) { host.Progress(done); };
-        options.deriving = [&host](bool started) { host.Deriving(started); };
-        options.derivationMemory = host.DerivationMemory();
-        options.startThread = StartQuietThread;
+        const RunOptions options = OptionsOf(host);
 
         // A protected file's format is in its first bytes, whatever its name.
         std::optional<Peeked> peeked;
@@ -257,6 +297,41 @@ Outcome Run(const JobSpec& what, const Checked& checked, const RunPassword& pass
         return Failing(outcome, e);
     } catch (const std::exception& e) {  // out of memory or threads, say
         return Failing(outcome, IoError(0, e.what()));
+    }
+}
+
+OriginalFate TrashOriginal(const JobSpec& what, const RunPassword& password, TDCP_blockcipher& cipher,
+                           JobHost& host)
+{
+    using K = OriginalFate::Kind;
+    InputFile copy, original;
+    if (const int error = copy.Open(what.output, InputKind::RegularOnly)) return {K::Failed, error};
+    if (const int error = what.found ? original.Open(*what.found) : original.Open(what.input, InputKind::RegularOnly))
+        return {error == ELOOP || error == ENOENT ? K::Changed : K::Failed, error};
+    try {
+        Comparing comparing(original.Source());
+        bool opened = false;
+        {
+            const RunScope scope(host, what.input, copy.Size());
+            const RunOptions options = OptionsOf(host);
+            if (what.format == Format::Age)
+                opened = age::Decrypt(password.text, copy.Source(), comparing, options).failure == age::Failure::None;
+            else
+                opened = password.classic &&
+                         DecodeFile(cipher, *password.classic, copy.Source(), comparing, options) == DecodeResult::Accepted;
+        }
+        if (!opened || !comparing.Same() || copy.Changed()) return {K::CopyDiffers};
+        switch (const int error = original.MoveToTrash(what.found ? what.found->path : what.input)) {
+        case 0: return {K::Trashed};
+        case kNotTheFileRead: return {K::Changed};
+        default: return {K::NoTrash, error};
+        }
+    } catch (const Cancelled&) {
+        return {K::Interrupted};
+    } catch (const IoError& e) {
+        return {K::Failed, e.Code()};
+    } catch (const std::exception&) {  // out of memory or threads, say
+        return {K::Failed};
     }
 }
 

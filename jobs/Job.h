@@ -145,4 +145,26 @@ struct Outcome {
 Outcome Run(const JobSpec& what, const Checked& checked, const RunPassword& password, TDCP_blockcipher& cipher,
             JobHost& host);
 
+// What became of an original whose protected copy was to be checked before
+// it went to the Trash (the Recycle Bin).
+struct OriginalFate {
+    enum class Kind {
+        Trashed,       // the copy gives it back byte for byte, and it is in the Trash
+        CopyDiffers,   // the copy does not give it back (or the password no longer opens it): kept
+        Changed,       // it changed since it was protected, or another file took its name: kept
+        NoTrash,       // the Trash cannot take it (error): kept
+        Failed,        // the copy or the original could not be read (error): kept
+        Interrupted,   // Ctrl-C or Cancel during the check: kept
+    } kind = Kind::Trashed;
+    int error = 0;
+};
+
+// After a Codify that was Done: opens the protected copy at `what.output`
+// again, opens it with the password and compares what it gives with the
+// input, read again, byte for byte; only when the two agree to the last byte
+// does the input go to the Trash, and only while it is still the file that
+// was compared. Anything else keeps it where it was.
+OriginalFate TrashOriginal(const JobSpec& what, const RunPassword& password, TDCP_blockcipher& cipher,
+                           JobHost& host);
+
 }  // namespace zanfo::jobs

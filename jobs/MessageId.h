@@ -105,6 +105,15 @@ enum NoteId : int {
     WhyWrongPassword,
     WhyDamaged,
     WhyNotCarried,
+    // Protect's offer to move each original to the Trash once its copy is
+    // checked, what the summary says of the originals, and why one stayed.
+    TrashOriginals,
+    BatchOriginalsStay,
+    BatchOriginalsTrashed,
+    WhyKeptCopyDiffers,
+    WhyKeptChanged,
+    WhyKeptNoTrash,
+    WhyKeptUnread,
     // What a run that wrote nothing says of it.
     NoteCancelled,
     NoteCancelledEarlierKept,

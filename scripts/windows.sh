@@ -21,6 +21,9 @@ cmake --build build-windows
 # No menu entries, icons or file types of the installed programs mirrored into
 # the tester's own desktop (Wine's menu builder writes them into ~/.local).
 export WINEPREFIX="$PWD/build-windows/wine" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
+# Wine's Recycle Bin is the Linux user's Trash: the tests' goes to a folder of their own.
+export XDG_DATA_HOME="$PWD/build-windows/wine-data"
+mkdir -p "$XDG_DATA_HOME"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "== A Wine prefix for the tests"
   wineboot -i >/dev/null 2>&1

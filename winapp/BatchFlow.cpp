@@ -115,11 +115,11 @@ public:
         return pressed == kSkip ? Existing::Skip : Existing::Cancel;
     }
     bool AskPassword(const std::string& prompt, bool protect, std::optional<jobs::Format>* format,
-                     PasswordText& typed) override
+                     bool* trashOriginals, PasswordText& typed) override
     {
         const CodePage* system = CodePage::Find(SystemCodePage());
         return win::AskPassword(nullptr, prompt, protect, system ? *system : CodePage::Windows1252(), typed, format,
-                                !protect, protect);
+                                !protect, protect, trashOriginals);
     }
     bool AskYesNo(const std::string& question) override { return win::AskYesNo(nullptr, question); }
     void Tell(const std::string& text, const std::string& details) override { ShowPlainMessageBox(nullptr, text, details); }

@@ -25,7 +25,7 @@ namespace {
 constexpr UINT kRated = WM_APP + 1;
 constexpr int kEdit = 100, kRefused = 101, kBar = 102, kVerdict = 103, kTime = 104, kPrompt = 105, kModern = 106,
               kClassic = 107, kAgain = 108, kConfirm = 109, kMismatch = 110,
-              kSuggest = 111, kKeepIt = 112;
+              kSuggest = 111, kKeepIt = 112, kTrash = 113;
 // The bar's colours, from very weak to very strong, as the Linux window's skin has them.
 constexpr COLORREF kLevelColours[] = {RGB(0xc0, 0x39, 0x2b), RGB(0xe6, 0x7e, 0x22), RGB(0xd4, 0xac, 0x0d),
                                       RGB(0x5d, 0xa0, 0x3c), RGB(0x1e, 0x84, 0x49)};
@@ -449,7 +449,7 @@ void ShowErrorBox(HWND owner, const std::string& text)
 }
 
 bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const CodePage& page, TypedPassword& typed,
-                 std::optional<jobs::Format>* format, bool anyCharacter, bool confirm)
+                 std::optional<jobs::Format>* format, bool anyCharacter, bool confirm, bool* trashOriginals)
 {
     static const bool registered = RegisterBoxClass(L"ZanfoPasswordBox", PasswordProc);
     (void)registered;
@@ -479,8 +479,11 @@ bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const
     const int classicHeight = std::max(20, WrappedHeight(font, dpi, NoteTexts[FormatClassic], width - 24 - kRadio));
     const bool suggests = rateStrength && format;
     const int keepHeight = suggests ? WrappedHeight(font, dpi, NoteTexts[SuggestedKeepIt], width - 24) : 0;
+    const int trashHeight =
+        trashOriginals ? std::max(20, WrappedHeight(font, dpi, NoteTexts[TrashOriginals], width - 24 - kRadio)) : 0;
     const int rowsBelow = (rateStrength ? 66 + timeHeight : 36) + (confirm ? 64 : 0) +
-                          (format ? modernHeight + classicHeight + 6 : 0) + (suggests ? keepHeight + 4 : 0);
+                          (format ? modernHeight + classicHeight + 6 : 0) + (suggests ? keepHeight + 4 : 0) +
+                          (trashOriginals ? trashHeight + 6 : 0);
     const int height = 64 + below + rowsBelow + 40;
     RECT frame{0, 0, S(width), S(height)};
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
@@ -550,6 +553,13 @@ bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const
     if (suggests) {
         state.keepIt = make(L"STATIC", NoteTexts[SuggestedKeepIt], SS_LEFT, kKeepIt, 12, top, width - 24, keepHeight);
         ::ShowWindow(state.keepIt, SW_HIDE);
+        top += keepHeight + 4;
+    }
+    HWND trash = nullptr;
+    if (trashOriginals) {
+        trash = make(L"BUTTON", NoteTexts[TrashOriginals], BS_AUTOCHECKBOX | BS_MULTILINE | WS_TABSTOP | WS_GROUP,
+                     kTrash, 12, top, width - 24, trashHeight);
+        ::SendMessageW(trash, BM_SETCHECK, *trashOriginals ? BST_CHECKED : BST_UNCHECKED, 0);
     }
     if (rateStrength) {
         state.rater = std::make_unique<BackgroundRater>([&state](const Strength& strength, unsigned long number) {
@@ -581,6 +591,7 @@ bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const
         }
     }
     if (state.accepted && format) *format = ChosenFormat(state);
+    if (state.accepted && trash) *trashOriginals = ::SendMessageW(trash, BM_GETCHECK, 0, 0) == BST_CHECKED;
     if (state.accepted) {
         wchar_t text[MaxPasswordLength + 1] = {};
         const int n = ::GetWindowTextW(state.edit, text, int(std::size(text)));

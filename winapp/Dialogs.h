@@ -37,12 +37,16 @@ void ShowErrorBox(HWND owner, const std::string& text);
 // character, and the strength is priced by the format. A box with no choice
 // takes any character with `anyCharacter` (opening a modern file).
 // With `confirm`, a second line under the first that must agree with it
-// before OK takes it (a new password for many files).
+// before OK takes it (a new password for many files). With `trashOriginals`,
+// a check box above the buttons offers to move each original to the Recycle
+// Bin once its protected copy is checked, as it holds at first, and after OK
+// as the user left it.
 // The typed text in UTF-8, in storage that wipes itself; nothing after
 // Cancel, Escape or closing.
 using TypedPassword = Secret<MaxPasswordLength * 4>;
 bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const CodePage& page, TypedPassword& typed,
-                 std::optional<jobs::Format>* format = nullptr, bool anyCharacter = false, bool confirm = false);
+                 std::optional<jobs::Format>* format = nullptr, bool anyCharacter = false, bool confirm = false,
+                 bool* trashOriginals = nullptr);
 
 // A progress window for a long run: it shows after half a second, with the
 // file's name, a bar and Cancel, and keeps the window answering in between.

@@ -1,5 +1,6 @@
 #include "PlatformInput.h"
 
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "SysCall.h"
+#include "Trash.h"
 
 namespace zanfo::files {
 namespace {
@@ -169,6 +171,30 @@ void PlatformInput::OpenStandardInput()
 }
 
 // Read to its end or not, closing loses nothing: a failing close is no error.
+int PlatformInput::MoveToTrash(const std::string& path)
+{
+    const bool changed = !IsOpen() || Changed();
+    const InputState opened = state_;
+    Close();
+    if (changed || !opened.regular) return kNotTheFileRead;
+    const std::size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return EISDIR;
+    const std::string folderPath = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int folder = sys::OpenAt(AT_FDCWD, folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return errno;
+    const UniqueFd folderFd(folder);
+    // The file at the name now, as the Trash will check it once more just
+    // before it moves: it must be the one read, not changed since.
+    FileStamp stamp;
+    if (const int error = StampAt(folder, name.c_str(), stamp)) return error == ENOENT ? kNotTheFileRead : error;
+    if (stamp.id != opened.id || stamp.changedSeconds != opened.changedSeconds ||
+        stamp.changedNanoseconds != opened.changedNanoseconds)
+        return kNotTheFileRead;
+    TrashedFile trashed;
+    return files::MoveToTrash(folder, name, stamp, trashed);
+}
+
 void PlatformInput::Close()
 {
     writes.Remove(watch_);

@@ -55,6 +55,37 @@ bool PlatformInput::Changed() const
            now.changedNanoseconds != state_.changedNanoseconds || (source_ && source_->Consumed() != state_.size);
 }
 
+// The input is open for reading with writers and deleters shut out, so what
+// was read is the file as it stands; the Recycle Bin moves it by its name,
+// checked just before to lead to this file still (with no link followed).
+int PlatformInput::MoveToTrash(const std::string& path)
+{
+    if (!IsOpen() || !state_.regular) return kNotTheFileRead;
+    const FileStamp read = StampOf(handle_);
+    Close();
+    Handle now(sys::CreateFile(Wide(path), FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                               FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS));
+    if (!now.Valid()) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_FILE_NOT_FOUND ? kNotTheFileRead : ErrnoOf(error);
+    }
+    if (StampOf(now.Get()) != read) return kNotTheFileRead;
+    const std::wstring full = PlainPath(Wide(PathOf(now.Get())));
+    now.Close();
+    // Only a fixed disk has a Recycle Bin that keeps what it takes.
+    if (full.size() < 3 || ::GetDriveTypeW(full.substr(0, 3).c_str()) != DRIVE_FIXED) return EXDEV;
+    switch (sys::Recycle(full)) {
+    case sys::Recycled::Yes:
+    case sys::Recycled::ForGood: break;  // the user agreed, when asked, to lose it for good
+    case sys::Recycled::Declined: return ECANCELED;
+    case sys::Recycled::No: return EXDEV;
+    }
+    // The bin reports success for a file it left where it was.
+    if (::GetFileAttributesW(ApiPath(full).c_str()) != INVALID_FILE_ATTRIBUTES) return EXDEV;
+    return 0;
+}
+
 void PlatformInput::Close()
 {
     source_.reset();

@@ -18,6 +18,7 @@ public:
     ByteSource& Source() { return *source_; }
     const InputState& StateAtOpen() const { return state_; }
     bool Changed() const;
+    int MoveToTrash(const std::string& path);
     void Close();
 
 private:

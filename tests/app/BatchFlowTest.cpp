@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <filesystem>
 
 #include "lang/MessageTexts.h"
@@ -82,6 +84,15 @@ TEST(BatchFlow, ProtectsASelectionBesideItselfWithOnePassword)
                 TypeText(again, "Lluvia-7-Marz");
                 waited = !ok->isEnabled() && dialog->findChild<QLabel*>("PasswordsDiffer")->isVisible();
                 TypeText(again, "o");
+                // The offer to move the originals to the Trash comes unticked;
+                // replacing, the user ticks it by its key.
+                auto* trash = dialog->findChild<QCheckBox*>("TrashOriginals");
+                ASSERT_TRUE(trash);
+                EXPECT_FALSE(trash->isChecked());
+                if (std::string(choice) == "Replace") {
+                    QTest::keyClick(again, Qt::Key_M, Qt::AltModifier);
+                    EXPECT_TRUE(QTest::qWaitFor([trash] { return trash->isChecked(); })) << "Alt+M ticks it";
+                }
                 EXPECT_TRUE(ok->isEnabled());
                 ok->click();
             },
@@ -96,10 +107,16 @@ TEST(BatchFlow, ProtectsASelectionBesideItselfWithOnePassword)
         EXPECT_EQ(ReadFile(dir / "folder/b.txt.xxx"), Protect("Lluvia-7-Marzo", "beta"));
         EXPECT_NE(summary.find(dir / "fifo" + ": " + NoteTexts[WhyNotAFile]), std::string::npos) << summary;
         if (std::string(choice) == "Skip") {
-            EXPECT_EQ(summary.substr(0, summary.find('|')), "Files protected: 2 of 3.\nSkipped (kept as they were): 1.");
+            EXPECT_EQ(summary.substr(0, summary.find('|')),
+                      "Files protected: 2 of 3.\nSkipped (kept as they were): 1.\nThe plain originals are still where "
+                      "they were.");
             EXPECT_EQ(ReadFile(dir / "folder/c.txt.xxx"), "the earlier file");
         } else {
-            EXPECT_EQ(summary.substr(0, summary.find('|')), "Files protected: 3 of 3.");
+            EXPECT_EQ(summary.substr(0, summary.find('|')),
+                      "Files protected: 3 of 3.\nOriginals moved to the Trash, each once its protected copy was "
+                      "checked: 3.");
+            EXPECT_EQ(ReadFile(home / "share/Trash/files/c.txt"), "gamma");
+            EXPECT_FALSE(std::filesystem::exists(dir / "folder/c.txt"));
             EXPECT_EQ(ReadFile(dir / "folder/c.txt.xxx"), Protect("Lluvia-7-Marzo", "gamma"));
             EXPECT_EQ(ReadFile(home / "share/Trash/files/c.txt.xxx"), "the earlier file");
         }

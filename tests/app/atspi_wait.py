@@ -72,6 +72,9 @@ if sys.argv[1] == "focus":
 elif sys.argv[1] == "button":
     ok = any_of("push button", lambda b: b.name.replace("&", "") == sys.argv[2]
                 and b.getState().contains(pyatspi.STATE_FOCUSED))
+elif sys.argv[1] == "ticked":
+    ok = any_of("check box", lambda b: b.name.replace("&", "").startswith(sys.argv[2])
+                and b.getState().contains(pyatspi.STATE_CHECKED))
 elif sys.argv[1] == "says":
     ok = any_of("label", lambda label: showing(label) and sys.argv[2] in label.name)
 elif sys.argv[1] == "progress":

@@ -55,6 +55,10 @@ password_twice() {
     xdotool key Return  # no format yet: OK takes nothing
     xdotool key Tab Down space
   fi
+  if [ "${2:-}" = trash ]; then  # the originals to the Trash, by its key
+    xdotool key alt+m
+    wait_for ticked "Move the originals to the Trash" || { echo "Alt+M did not tick the offer"; exit 1; }
+  fi
   xdotool key Return
 }
 summary_says() {
@@ -114,6 +118,19 @@ xdotool key Return
 ended_with 0
 cmp "$dir/f/c.txt.xxx" <(printf 'kept\n')
 same_as_cli "$dir/f/d.txt"
+
+# The originals to the Trash, ticked by its key: each goes once its protected
+# copy gives it back, and the summary says so.
+printf 'epsilon\n' >"$dir/f/e.txt"
+"$zanfo" --protect "$dir/f/e.txt" &
+run=$!
+password_twice "" trash
+summary_says "Originals moved to the Trash, each once its protected copy was checked: 1."
+xdotool key Return
+ended_with 0
+printf '%s\n' "$password" | "$cli" decodify --password-file /dev/stdin "$dir/f/e.txt.xxx" -o - | cmp - <(printf 'epsilon\n')
+cmp "$XDG_DATA_HOME/Trash/files/e.txt" <(printf 'epsilon\n')
+[ ! -e "$dir/f/e.txt" ] || { echo "e.txt stayed"; exit 1; }
 
 # Files named as the toolkit's options are files: Qt never sees them (it would
 # take "-platform nope" for a platform to load, and drop "-reverse").

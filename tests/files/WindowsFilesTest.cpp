@@ -335,6 +335,48 @@ TEST(WindowsFiles, TheRecycleBinOrTheUsersWord)
     }
 }
 
+// An original goes to the Recycle Bin only as it was read: while it is open,
+// no one may write it or take its name (the move checks the name once more);
+// where the bin cannot take it, or the system asked before deleting it for
+// good and heard No, it stays where it was.
+TEST(WindowsFiles, AnOriginalGoesToTheRecycleBinOnlyAsItWasRead)
+{
+    using zanfo::sys::Call;
+    struct Case {
+        const char* what;
+        int recycle;  // what the Recycle Bin does: 0 takes it, an errno fails, No is the system's No
+        int expected;
+    } cases[] = {
+        {"taken", 0, 0},
+        {"the bin cannot", EIO, EXDEV},
+        {"the system's No", zanfo::sys::No, ECANCELED},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        WriteFile(dir / "original", "plain");
+        WriteFile(dir / "other", "other");
+        FailCall faults(Call::Trash, c.recycle);
+        const FaultScope scope(faults);
+        zanfo::InputFile input;
+        ASSERT_EQ(input.Open(dir / "original", zanfo::InputKind::RegularOnly), 0) << c.what;
+        const std::wstring original = std::filesystem::path(dir / "original").wstring();
+        EXPECT_FALSE(::MoveFileExW(std::filesystem::path(dir / "other").wstring().c_str(), original.c_str(),
+                                   MOVEFILE_REPLACE_EXISTING))
+            << c.what << ": the name was taken while the input was open";
+        EXPECT_EQ(input.MoveToTrash(dir / "original"), c.expected) << c.what;
+        EXPECT_EQ(std::filesystem::exists(dir / "original"), c.expected != 0) << c.what;
+        EXPECT_FALSE(input.IsOpen()) << c.what;
+    }
+    // Closed before it is moved, it is no input that was read: it stays.
+    TempDir dir;
+    WriteFile(dir / "original", "plain");
+    zanfo::InputFile input;
+    ASSERT_EQ(input.Open(dir / "original", zanfo::InputKind::RegularOnly), 0);
+    input.Close();
+    EXPECT_EQ(input.MoveToTrash(dir / "original"), zanfo::kNotTheFileRead);
+    EXPECT_TRUE(std::filesystem::exists(dir / "original"));
+}
+
 // Every call of a replace failed in turn: the earlier file is as it was, or
 // the new one is complete, and nothing else is left.
 TEST(WindowsFiles, AFailureAtAnyCallLosesNothing)

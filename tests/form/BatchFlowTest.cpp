@@ -36,6 +36,8 @@ public:
     std::deque<bool> yes;                                   // the answers to yes-or-no questions, in turn
     std::vector<std::string> questions;
     std::size_t passwordsAsked = 0;
+    bool trash = false;                    // the originals to the Trash, ticked in the box
+    std::optional<bool> trashOffered;      // as the box offered it
 
     std::vector<std::string> asked;  // the questions, in order
     std::string existingText, told, details;
@@ -47,10 +49,15 @@ public:
         existingText = text;
         return existing;
     }
-    bool AskPassword(const std::string&, bool, std::optional<jobs::Format>* format, PasswordText& typed) override
+    bool AskPassword(const std::string&, bool, std::optional<jobs::Format>* format, bool* trashOriginals,
+                     PasswordText& typed) override
     {
         asked.push_back("password");
         if (format) offered = *format;
+        if (trashOriginals) {
+            trashOffered = *trashOriginals;
+            *trashOriginals = trash;
+        }
         if (!laterPasswords.empty() && passwordsAsked++ > 0) {
             password = laterPasswords.front();
             laterPasswords.pop_front();
@@ -180,6 +187,43 @@ TEST(BatchFlow, ACancelledRunEndsWithAFailingStatus)
         EXPECT_FALSE(std::filesystem::exists(dir / "b.txt.xxx")) << c.what;
         EXPECT_EQ(ReadFile(dir / "c.txt.xxx"), "kept") << c.what;
     }
+}
+
+// Protect offers, unticked, to move the originals to the Trash once each copy
+// is checked. Left so, the summary says the originals are still there;
+// ticked, each original whose copy gives it back goes, in either format, and
+// the summary says how many went.
+TEST(BatchFlow, TheOriginalsStayUnlessTheUserSendsThemToTheTrash)
+{
+    for (const jobs::Format format : {jobs::Format::Classic, jobs::Format::Age})
+#ifndef _WIN32  // the Recycle Bin of the tests' Windows is the tester's own Trash
+        for (const bool trash : {false, true}) {
+#else
+        for (const bool trash : {false}) {
+#endif
+            const std::string what = std::string(format == jobs::Format::Age ? "modern" : "classic") +
+                                     (trash ? ", to the Trash" : ", kept");
+            TempDir dir;
+            WriteFile(dir / "a.txt", "alpha");
+            MemoryStore store;
+            form::StoreFormat(store, format);
+            Scripted ui;
+            ui.trash = trash;
+            EXPECT_EQ(form::RunBatchFlow(jobs::Direction::Codify, {dir / "a.txt"}, store, ui, CodePage::Windows1252()),
+                      0)
+                << what;
+            EXPECT_EQ(ui.trashOffered, false) << what;
+            EXPECT_EQ(ui.told, trash ? "Files protected: 1 of 1.\nOriginals moved to the Trash, each once its "
+                                       "protected copy was checked: 1."
+                                     : "Files protected: 1 of 1.\nThe plain originals are still where they were.")
+                << what;
+            EXPECT_EQ(std::filesystem::exists(dir / "a.txt"), !trash) << what;
+            if (format == jobs::Format::Age) {
+                EXPECT_EQ(Opened(dir / "a.txt.age", "Lluvia-7-Marzo"), "alpha") << what;
+            } else {
+                EXPECT_EQ(ReadFile(dir / "a.txt.xxx"), Protect("Lluvia-7-Marzo", "alpha")) << what;
+            }
+        }
 }
 
 // Open with Zanfo… where every output stands there and all are kept asks no

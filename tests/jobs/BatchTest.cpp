@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "base/IoError.h"
@@ -24,6 +25,12 @@ class Host final : public BatchHost {
 public:
     std::optional<std::size_t> cancelAt;  // the number of the file to cancel in
     std::vector<std::string> started;
+    // Called as each pass over an input starts (its run, then its check), with the input.
+    std::function<void(const std::string&)> runStarted;
+    void RunStarted(const std::string& input, std::uint64_t) override
+    {
+        if (runStarted) runStarted(input);
+    }
     void FileStarted(std::size_t number, std::size_t, const std::string& input) override
     {
         started.push_back(input);
@@ -214,3 +221,49 @@ TEST(Batch, AFileSwappedAfterTheWalkIsRefused)
         }
     }
 }
+
+#ifndef _WIN32
+// Protect's originals go to the Trash only once each protected copy, opened
+// again with the password, gives them back to the last byte, and only while
+// each is still the file compared; any other stays where it was, with why.
+TEST(Batch, AnOriginalGoesToTheTrashOnlyOnceItsCopyGivesItBack)
+{
+    TempDir dir;
+    WriteFile(dir / "fine.txt", "fine");
+    WriteFile(dir / "empty.txt", "");
+    WriteFile(dir / "spoilt.txt", "spoilt");  // its copy is another file's by the time it is checked
+    WriteFile(dir / "swapped.txt", "swapped");  // a file of the same bytes takes its name during its check
+    WriteFile(dir / "twin", "swapped");
+    BatchPlan plan = PlanBatch({dir / "fine.txt", dir / "empty.txt", dir / "spoilt.txt", dir / "swapped.txt"},
+                               Direction::Codify, Format::Classic);
+    plan.trashOriginals = true;
+    Host host;
+    ASSERT_TRUE(CheckBatch(plan, host).empty());
+    std::map<std::string, int> passes;
+    host.runStarted = [&](const std::string& input) {
+        if (++passes[input] != 2) return;  // the check, the copy and the original open
+        if (input == dir / "spoilt.txt") WriteFile(dir / "spoilt.txt.xxx", Protect("secreto", "not spoilt"));
+        if (input == dir / "swapped.txt") std::filesystem::rename(dir / "twin", dir / "swapped.txt");
+    };
+    const BatchResult result = Protected(plan, "secreto", host);
+
+    EXPECT_EQ(result.done, 4u);
+    EXPECT_EQ(result.trashed, 2u);
+    const std::filesystem::path trash = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Trash/files";
+    EXPECT_EQ(ReadFile(trash / "fine.txt"), "fine");
+    EXPECT_EQ(ReadFile(trash / "empty.txt"), "");
+    EXPECT_EQ(ReadFile(dir / "fine.txt.xxx"), Protect("secreto", "fine"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "fine.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "empty.txt"));
+    EXPECT_EQ(ReadFile(dir / "spoilt.txt"), "spoilt");
+    EXPECT_EQ(ReadFile(dir / "swapped.txt"), "swapped");
+    EXPECT_FALSE(std::filesystem::exists(trash / "spoilt.txt"));
+    EXPECT_FALSE(std::filesystem::exists(trash / "swapped.txt"));
+    ASSERT_EQ(result.failures.size(), 2u);
+    EXPECT_EQ(result.failures[0].why, BatchFailure::Why::KeptCopyDiffers);
+    EXPECT_EQ(result.failures[0].path, dir / "spoilt.txt");
+    EXPECT_EQ(result.failures[1].why, BatchFailure::Why::KeptChanged);
+    EXPECT_EQ(result.failures[1].path, dir / "swapped.txt");
+}
+#endif
+
