@@ -1,5 +1,7 @@
 #include "Runner.h"
 
+#include "jobs/ErrorNote.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -138,13 +140,13 @@ private:
 
 void Say(const std::string& text) { std::fprintf(stderr, "zanfo-cli: %s\n", text.c_str()); }
 
+// The system's common errors in the language in use (the system's own words
+// are English, whatever the language).
 std::string ErrorText(int error)
 {
-#ifdef _WIN32
-    // A sharing violation: the system's "Device or resource busy" says nothing to a user.
-    if (error == EBUSY) return T("in use by another program");
-#endif
-    return std::strerror(error);
+    const std::optional<NoteId> note = ErrorNote(error);
+    const char* words = note ? TextsOf(CurrentLanguage()).notes[*note] : "";
+    return *words ? words : std::strerror(error);
 }
 
 // The work the arguments describe; a name that cannot be worked on is

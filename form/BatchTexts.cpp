@@ -30,10 +30,7 @@ std::string Count(std::size_t files, std::size_t folders)
 std::string Why(const jobs::BatchFailure& failure)
 {
     using W = jobs::BatchFailure::Why;
-    std::string system = failure.error ? std::strerror(failure.error) : failure.detail;
-#ifdef _WIN32
-    if (failure.error == EBUSY) system = NoteTexts[WhyInUse];  // a sharing violation
-#endif
+    const std::string system = failure.error ? SystemErrorText(failure.error) : failure.detail;
     switch (failure.why) {
     case W::NotAFile: return NoteTexts[WhyNotAFile];
     case W::NotProtected: return NoteTexts[WhyNotProtected];

@@ -119,6 +119,20 @@ enum NoteId : int {
     NoteCancelledEarlierKept,
     NoteEarlierKept,
     NoteNothingWritten,
+    // What the system's common errors mean, in words a user knows (ErrorNote).
+    ErrNoSuchFile,
+    ErrNoPermission,
+    ErrDiskFull,
+    ErrReadOnly,
+    ErrExists,
+    ErrIsFolder,
+    ErrNotFolder,
+    ErrNameTooLong,
+    ErrDisk,
+    ErrTooLarge,
+    ErrNoMemory,
+    ErrBusy,
+    ErrTooManyOpen,
     NoteCount
 };
 

@@ -1,5 +1,7 @@
 #include "Operation.h"
 
+#include "ErrorNote.h"
+
 #include "format/Cancel.h"
 
 #include "Job.h"
@@ -71,8 +73,14 @@ IoError Told(OperationHost& host, const IoError& error, const std::string& in, c
     case IoError::Why::NameTaken: return said(NoteNameTaken, out);
     case IoError::Why::NotTheFileChecked: return said(NoteNotTheFileChecked, out);
     case IoError::Why::InputChanged: return said(NoteInputChanged, in);
-    default: return error;
+    default: break;
     }
+    // The system's words for a common error are English: Zanfo's are the
+    // user's language's. A full disk keeps the words it has.
+    const std::optional<NoteId> note = ErrorNote(error.Code());
+    if (note && *note != ErrDiskFull && error.Reason() == IoError::Why::Platform && !host.Text(*note).empty())
+        return IoError(error.Code(), host.Text(*note), error.Reason());
+    return error;
 }
 
 // The window as the job's host: the Trash and the question before a file is

@@ -1,5 +1,10 @@
 #include "ApplyLanguage.h"
 
+#include <cstring>
+#include <optional>
+
+#include "jobs/ErrorNote.h"
+
 #include "MessageTexts.h"
 
 namespace zanfo {
@@ -18,6 +23,12 @@ std::array<std::string, N> Texts(const std::array<const char*, N>& utf8)
 
 std::array<std::string, MessageCount> MessageTexts = Texts(LanguageTable[0].messages);
 std::array<std::string, NoteCount> NoteTexts = Texts(LanguageTable[0].notes);
+
+std::string SystemErrorText(int error)
+{
+    const std::optional<NoteId> note = ErrorNote(error);
+    return note && !NoteTexts[*note].empty() ? NoteTexts[*note] : std::strerror(error);
+}
 
 void ResetMessageTexts()
 {

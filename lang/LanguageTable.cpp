@@ -12,6 +12,18 @@ namespace zanfo {
 #define ZANFO_TRASH_ES "Papelera"
 #endif
 
+// A file another program holds: on Windows a sharing violation, which the
+// system's "Device or resource busy" does not say.
+#ifdef _WIN32
+#define ZANFO_IN_USE_EN "in use by another program"
+#define ZANFO_IN_USE_ES "en uso por otro programa"
+#define ZANFO_IN_USE_PT "em uso por outro programa"
+#else  // (the C library's own words are used there)
+#define ZANFO_IN_USE_EN ""
+#define ZANFO_IN_USE_ES ""
+#define ZANFO_IN_USE_PT ""
+#endif
+
 // The success and refusal texts carry their runs of spaces: they centre the words
 // in the message boxes, and every space belongs to the text.
 const std::array<LanguageTexts, 3> LanguageTable = {{
@@ -112,6 +124,20 @@ const std::array<LanguageTexts, 3> LanguageTable = {{
          "Cancelled: nothing was written; the earlier file is as it was.",
          "Nothing was written: the earlier file is kept as it was.",
          "Nothing was written.",
+         // The system's common errors (Windows): in English, the C library's words (empty).
+         "",
+         "",
+         "",
+         "",
+         "",
+         "",
+         "",
+         "",
+         "",
+         "",
+         "",
+         ZANFO_IN_USE_EN,
+         "",
      }},
     {"2", "Seleccionar Archivo", "Abrir Archivo", "Archivo", "Idiomas", "Sobre", "Nuevo Archivo",
      "Abrir Archivo", "Codificar Archivo", "Decodificar Archivo", "Archivo de Entrada",
@@ -211,6 +237,19 @@ const std::array<LanguageTexts, 3> LanguageTable = {{
          "Cancelado: no se escribió nada; el archivo anterior está como estaba.",
          "No se escribió nada: el archivo anterior se conserva como estaba.",
          "No se escribió nada.",
+         "no existe ese archivo o carpeta",
+         "permiso denegado",
+         "el disco está lleno",
+         "el disco es de solo lectura",
+         "ya hay un archivo con ese nombre",
+         "es una carpeta",
+         "parte de la ruta no es una carpeta",
+         "el nombre es demasiado largo",
+         "no se pudo leer o escribir el disco",
+         "demasiado grande para el disco",
+         "no hay memoria suficiente",
+         ZANFO_IN_USE_ES,
+         "hay demasiados archivos abiertos",
      }},
     {"3", "Selecionar Arquivo", "Abrir Arquivo", "Arquivo", "Idiomas", "Sobre", "Novo Arquivo",
      "Abrir Arquivo", "Codificar Arquivo", "Decodificar Arquivo", "Arquivo de Entrada",
@@ -310,6 +349,19 @@ const std::array<LanguageTexts, 3> LanguageTable = {{
          "Cancelado: nada foi gravado; o arquivo anterior está como estava.",
          "Nada foi gravado: o arquivo anterior foi mantido como estava.",
          "Nada foi gravado.",
+         "não existe esse arquivo ou pasta",
+         "permissão negada",
+         "o disco está cheio",
+         "o disco é somente leitura",
+         "já existe um arquivo com esse nome",
+         "é uma pasta",
+         "parte do caminho não é uma pasta",
+         "o nome é longo demais",
+         "não foi possível ler ou gravar o disco",
+         "grande demais para o disco",
+         "não há memória suficiente",
+         ZANFO_IN_USE_PT,
+         "há arquivos demais abertos",
      }},
 }};
 

@@ -13,6 +13,11 @@ extern std::array<std::string, MessageCount> MessageTexts;
 // The notes of the current language, indexed by NoteId; set with MessageTexts.
 extern std::array<std::string, NoteCount> NoteTexts;
 
+// What errno value `error` means, in the current language where Zanfo has
+// words for it, in the system's otherwise (in English, the system's own
+// words but for a file in use on Windows).
+std::string SystemErrorText(int error);
+
 // Puts both tables back to what they hold at start, before any language is applied.
 void ResetMessageTexts();
 

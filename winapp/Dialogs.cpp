@@ -480,7 +480,7 @@ bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const
     const bool suggests = rateStrength && format;
     const int keepHeight = suggests ? WrappedHeight(font, dpi, NoteTexts[SuggestedKeepIt], width - 24) : 0;
     const int trashHeight =
-        trashOriginals ? std::max(20, WrappedHeight(font, dpi, NoteTexts[TrashOriginals], width - 24 - kRadio)) : 0;
+        trashOriginals ? std::max(20, WrappedHeight(font, dpi, NoteTexts[TrashOriginals], width - 24 - kRadio) + 4) : 0;
     const int rowsBelow = (rateStrength ? 66 + timeHeight : 36) + (confirm ? 64 : 0) +
                           (format ? modernHeight + classicHeight + 6 : 0) + (suggests ? keepHeight + 4 : 0) +
                           (trashOriginals ? trashHeight + 6 : 0);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "lang/MessageTexts.h"
@@ -140,7 +142,7 @@ TEST(LanguageTable, TheEarlierFileGoesWhereTheSystemPutsDeletedFiles)
     const char* place[3] = {"Trash", "Papelera", "Lixeira"};
 #endif
     for (int row = 0; row < 3; ++row)
-        for (const NoteId id : {NoteInTrash, AskReplaceForGood, BatchExisting}) {
+        for (const NoteId id : {NoteInTrash, AskReplaceForGood, BatchExisting, TrashOriginals, BatchOriginalsTrashed}) {
             const std::string text = LanguageTable[row].notes[id];
             EXPECT_NE(text.find(place[row]), std::string::npos) << row << ": " << text;
 #ifdef _WIN32
@@ -150,16 +152,52 @@ TEST(LanguageTable, TheEarlierFileGoesWhereTheSystemPutsDeletedFiles)
 }
 
 // Every note in every language: a row one short would leave a null text that
-// only its own moment would find.
+// only its own moment would find. (The words for the system's errors are
+// empty where the C library's are used: in English, and off Windows.)
 TEST(LanguageTable, EveryNoteInEveryLanguage)
 {
+    const auto systemWords = [](int row, int id) {
+        if (id < ErrNoSuchFile || id > ErrTooManyOpen) return false;
+#ifdef _WIN32
+        return row == 0 && id != ErrBusy;
+#else
+        return row == 0 || id == ErrBusy;
+#endif
+    };
     for (int row = 0; row < 3; ++row)
         for (int id = 0; id < NoteCount; ++id) {
             const char* text = LanguageTable[row].notes[id];
             ASSERT_NE(text, nullptr) << row << " note " << id;
+            if (systemWords(row, id)) {
+                EXPECT_EQ(std::string(text), "") << row << " note " << id;
+                continue;
+            }
             EXPECT_NE(std::string(text), "") << row << " note " << id;
             if (row > 0) {
                 EXPECT_NE(std::string(text), LanguageTable[0].notes[id]) << "not translated: " << text;
             }
         }
 }
+
+// The system's errors in the user's language: on Windows, Zanfo's words for
+// the common ones (the C library's are English whatever the language), a
+// file another program holds named so in each language; elsewhere the C
+// library's own words, which follow the user's language themselves.
+TEST(LanguageTable, SystemErrorsInTheUsersLanguage)
+{
+    for (int row = 0; row < 3; ++row) {
+        for (int id = 0; id < NoteCount; ++id) NoteTexts[id] = LanguageTable[row].notes[id];
+#ifdef _WIN32
+        const char* missing[3] = {std::strerror(ENOENT), "no existe ese archivo o carpeta", "não existe esse arquivo ou pasta"};
+        const char* inUse[3] = {"in use by another program", "en uso por otro programa", "em uso por outro programa"};
+        EXPECT_EQ(SystemErrorText(ENOENT), missing[row]) << row;
+        EXPECT_EQ(SystemErrorText(EBUSY), inUse[row]) << row;
+#else
+        EXPECT_EQ(SystemErrorText(ENOENT), std::strerror(ENOENT)) << row;
+        EXPECT_EQ(SystemErrorText(EBUSY), std::strerror(EBUSY)) << row;
+#endif
+        EXPECT_EQ(SystemErrorText(EINVAL), std::strerror(EINVAL)) << row << ": no words of Zanfo's";
+    }
+    ResetMessageTexts();
+}
+
