@@ -1,5 +1,6 @@
 #include "BatchFlow.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
@@ -134,10 +135,23 @@ private:
     std::string input_;
 };
 
+// The window's look for dialogs that have no window to open over: the skin's
+// rules for the window's own dialogs, given to every dialog of the run, so
+// that a dark desktop theme changes nothing here either.
+void LookAsTheWindowDoes()
+{
+    QFile skin(QStringLiteral(":/skin.qss"));
+    if (!skin.open(QIODevice::ReadOnly)) return;
+    QString sheet = QString::fromUtf8(skin.readAll());
+    sheet.replace(QStringLiteral("#FP[skinned=\"true\"] QDialog"), QStringLiteral("QDialog"));
+    qApp->setStyleSheet(sheet);
+}
+
 }  // namespace
 
 int RunBatchFlow(jobs::Direction direction, const std::vector<std::string>& paths, LanguageStore& store)
 {
+    LookAsTheWindowDoes();
     // The language chosen in the window; before any choice, the desktop's.
     StoredLanguage language;
     RestoreLanguageOr(store, language, EnvironmentLanguage());

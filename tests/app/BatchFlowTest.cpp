@@ -8,6 +8,8 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
+#include <QProgressBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -164,3 +166,43 @@ TEST(BatchFlow, RestoresWhatThePasswordOpensAndNamesTheRest)
     EXPECT_EQ(ReadFile(dir / "two"), "second");
     EXPECT_EQ(summary, "Files restored: 1 of 1.|" + dir / "plain.txt" + ": " + NoteTexts[WhyNotProtected]);
 }
+
+// The run over a selection has no window to open over, and looks as the
+// window does all the same: light under a dark desktop theme, the strength
+// bar in the window's colours.
+TEST(BatchFlow, TheRunLooksAsTheWindowDoesUnderADarkTheme)
+{
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        dark.setColor(role, QColor(0x20, 0x22, 0x25));
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(role, QColor(0xee, 0xee, 0xee));
+    QApplication::setPalette(dark);
+    TempDir dir;
+    WriteFile(dir / "a.txt", "alpha");
+    MemoryStore store;
+    form::StoreFormat(store, jobs::Format::Age);
+    QColor background, chunk;
+    int level = -1;
+    ModalAnswers answers{[&](QWidget* dialog) {
+        auto* edit = dialog->findChild<QLineEdit*>("PasswordEdit");
+        auto* bar = dialog->findChild<QProgressBar*>("StrengthBar");
+        ASSERT_TRUE(edit && bar);
+        TypeText(edit, "Lluvia-7-Marzo-tejado-Quito");
+        WaitForStrength(dialog);
+        level = bar->property("level").toInt();
+        background = dialog->grab().toImage().pixelColor(1, 1);
+        const QImage drawn = bar->grab().toImage();
+        chunk = drawn.pixelColor(4, drawn.height() / 2);
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+    }};
+    EXPECT_EQ(RunBatchFlow(jobs::Direction::Codify, {dir / "a.txt"}, store), 1);
+    QApplication::setPalette(before);
+    qApp->setStyleSheet(QString());
+    EXPECT_EQ(answers.Left(), 0u);
+    EXPECT_EQ(background.name().toStdString(), "#eef1f5");
+    ASSERT_GE(level, 3) << "a strong password";
+    EXPECT_EQ(chunk.name().toStdString(), level == 4 ? "#1b5e20" : "#2e7d32");
+}
+

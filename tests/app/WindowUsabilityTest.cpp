@@ -334,6 +334,39 @@ TEST(WindowUsability, TheLanguagesAreOneChoiceThatAnActionMakes)
     }
 }
 
+// The languages are one Tab stop, as a group of radio buttons is: Tab lands
+// on the language chosen, not on the one above it, and goes on past the three
+// from it; Shift+Tab the same way back.
+TEST(WindowUsability, TabLandsOnTheLanguageChosen)
+{
+    for (const int chosen : {0, 1, 2}) {
+        Window w;
+        QPushButton* const buttons[] = {w.fp.B_English, w.fp.B_Espanol, w.fp.B_Portugues};
+        buttons[chosen]->click();
+        w.fp.show();
+        w.fp.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w.fp));
+        w.fp.PageControl1->setCurrentIndex(1);
+        QWidget* bar = w.fp.PageControl1->tabBar();
+        const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+            QApplication::processEvents();
+        };
+        const auto at = [] {
+            return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none";
+        };
+        bar->setFocus(Qt::OtherFocusReason);
+        press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), buttons[chosen]) << chosen << ": " << at();
+        press(Qt::Key_Tab);
+        for (QPushButton* b : buttons) EXPECT_NE(QApplication::focusWidget(), b) << chosen << ": " << at();
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), buttons[chosen]) << chosen << ": " << at();
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        for (QPushButton* b : buttons) EXPECT_NE(QApplication::focusWidget(), b) << chosen << ": " << at();
+    }
+}
+
 // Enter presses the focused button, as Space does; after a pick the button
 // the form names holds the focus, in the active window, with its mark.
 TEST(WindowUsability, EnterPressesTheFocusedButtonAndAPickLeavesAVisibleFocus)
