@@ -60,7 +60,8 @@ std::string BatchPrompt(const jobs::BatchPlan& plan)
     constexpr std::size_t kShown = 3;
     for (std::size_t k = 0; k < plan.files.size() && k < kShown; ++k) prompt += '\n' + QuotedName(plan.files[k].input);
     if (plan.files.size() > kShown) prompt += '\n' + Said(BatchMore, std::to_string(plan.files.size() - kShown));
-    return prompt;
+    // The line's own prompt, just above it, under the names.
+    return prompt + "\n\n" + MessageTexts[protect ? MsgCodifyPrompt : MsgDecodifyPrompt];
 }
 
 std::string BatchExistingText(const std::vector<std::string>& names)

@@ -9,7 +9,8 @@
 
 namespace zanfo::form {
 
-// "Protect 12 files in 2 folders", and the first three names under it.
+// "Protect 12 files in 2 folders", the first three names under it, and the
+// password line's prompt under them.
 std::string BatchPrompt(const jobs::BatchPlan& plan);
 // One line for each file that came to nothing: "NAME: why".
 std::string BatchFailures(const std::vector<jobs::BatchFailure>& failures);

@@ -35,6 +35,7 @@ public:
     std::deque<std::optional<std::string>> laterPasswords;  // typed at the second box and after
     std::deque<bool> yes;                                   // the answers to yes-or-no questions, in turn
     std::vector<std::string> questions;
+    std::vector<std::string> prompts;  // of each password box
     std::size_t passwordsAsked = 0;
     bool trash = false;                    // the originals to the Trash, ticked in the box
     std::optional<bool> trashOffered;      // as the box offered it
@@ -49,10 +50,11 @@ public:
         existingText = text;
         return existing;
     }
-    bool AskPassword(const std::string&, bool, std::optional<jobs::Format>* format, bool* trashOriginals,
+    bool AskPassword(const std::string& prompt, bool, std::optional<jobs::Format>* format, bool* trashOriginals,
                      PasswordText& typed) override
     {
         asked.push_back("password");
+        prompts.push_back(prompt);
         if (format) offered = *format;
         if (trashOriginals) {
             trashOffered = *trashOriginals;
@@ -125,6 +127,9 @@ TEST(BatchFlow, TheFormatChosenInTheBoxIsTheOneWritten)
                                  CodePage::Windows1252()),
               0);
     EXPECT_EQ(ui.asked, (std::vector<std::string>{"password", "existing"})) << "b.txt.age asked about after the choice";
+    ASSERT_EQ(ui.prompts.size(), 1u);
+    EXPECT_EQ(ui.prompts[0], "Protect 2 files\n" + dir / "a.txt" + "\n" + dir / "b.txt" + "\n\nType the Password")
+        << "what, and the line's own prompt above it";
     EXPECT_EQ(Opened(dir / "a.txt.age", "Lluvia-7-Marzo"), "alpha");
     EXPECT_EQ(Opened(dir / "b.txt.age", "Lluvia-7-Marzo"), "beta");
     EXPECT_FALSE(std::filesystem::exists(dir / "a.txt.xxx"));
