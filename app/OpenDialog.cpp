@@ -55,6 +55,10 @@ std::optional<QString> RunFileDialog(QWidget* parent, const OpenDialog& dialog)
     box.setAcceptMode(QFileDialog::AcceptOpen);
     box.setFileMode(QFileDialog::AnyFile);  // a typed name of a missing file is taken too
     box.setOption(QFileDialog::DontConfirmOverwrite);
+    // Qt's own picker, in the window's language: a desktop's (GTK's, through
+    // a platform theme or a portal) speaks the session's, whatever the user
+    // chose here, and would show a second language beside Zanfo's.
+    box.setOption(QFileDialog::DontUseNativeDialog);
 
     // "description|pattern", patterns parted by ";" as on Windows, by spaces
     // here. On Windows "*.*" matches every file; here a name need not have a

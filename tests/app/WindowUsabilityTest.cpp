@@ -172,6 +172,8 @@ TEST(WindowUsability, TheFileDialogSpeaksTheLanguageChosenWhole)
     for (const Case& c : {Case{w.fp.B_Espanol, "es_ES", "Carpeta"}, Case{w.fp.B_Portugues, "pt_BR", "Pasta"}}) {
         c.language->click();
         ModalAnswers answers{[&](QWidget* dialog) {
+            // Qt's own picker whatever the desktop offers: a GTK one speaks the session's language.
+            EXPECT_TRUE(qobject_cast<QFileDialog*>(dialog)->testOption(QFileDialog::DontUseNativeDialog));
             auto* details = dialog->findChild<QTreeView*>("treeView");
             ASSERT_NE(details, nullptr);
             QAbstractItemModel* files = details->model();
