@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <cwctype>
 
 #include "Accessibility.h"
 #include "Pictures.h"
@@ -22,6 +23,32 @@
 
 namespace zanfo::win {
 namespace {
+
+// The four buttons' captions, each with its first letter underlined as its
+// key with Alt (N, O, C, D in English; N, A, C, D in Spanish and Portuguese):
+// the words stay the form's, an & before the first.
+std::string WithAccessKey(const std::string& caption)
+{
+    std::string marked = "&";
+    for (const char c : caption) {
+        if (c == '&') marked += '&';  // a literal one stays one
+        marked += c;
+    }
+    return marked;
+}
+
+// The letter a control's caption underlines (lower case), or 0.
+wchar_t AccessKeyOf(HWND control)
+{
+    wchar_t text[128] = {};
+    const int n = ::GetWindowTextW(control, text, int(std::size(text)));
+    for (int k = 0; k + 1 < n; ++k) {
+        if (text[k] != L'&') continue;
+        if (text[k + 1] != L'&') return wchar_t(::towlower(wint_t(text[k + 1])));
+        ++k;  // "&&" is a literal one
+    }
+    return 0;
+}
 
 // The controls' numbers. 1 and 2 are left alone: the dialog manager sends
 // them for Enter and Escape.
@@ -401,6 +428,16 @@ bool TFP::Translate(MSG& msg)
 {
     if (!window_ || (msg.hwnd != window_ && !::IsChild(window_, msg.hwnd))) return false;
     if (::TranslateAcceleratorW(window_, keys_, &msg)) return true;
+    // Alt and a button's underlined letter presses it, as in a dialog.
+    if (msg.message == WM_SYSCHAR) {
+        const wchar_t pressed = wchar_t(::towlower(wint_t(msg.wParam)));
+        for (const HWND button : {B_NovoArquivo, B_AbrirArquivo, B_C, B_D})
+            if (::IsWindowVisible(button) && ::IsWindowEnabled(button) && AccessKeyOf(button) == pressed) {
+                ::SetFocus(button);
+                ::SendMessageW(button, BM_CLICK, 0, 0);
+                return true;
+            }
+    }
     if (msg.message == WM_KEYDOWN) {
         const bool control = ::GetKeyState(VK_CONTROL) < 0, shift = ::GetKeyState(VK_SHIFT) < 0;
         if (msg.wParam == VK_TAB && control) {
@@ -712,10 +749,10 @@ void TFP::SetCaption(LanguageItem item, const std::string& text)
     case I::TabSheet1: tab(0); break;
     case I::TabSheet2: tab(1); break;
     case I::TabSheet3: tab(2); break;
-    case I::B_NovoArquivo: SetText(B_NovoArquivo, text); break;
-    case I::B_AbrirArquivo: SetText(B_AbrirArquivo, text); break;
-    case I::B_C: SetText(B_C, text); break;
-    case I::B_D: SetText(B_D, text); break;
+    case I::B_NovoArquivo: SetText(B_NovoArquivo, WithAccessKey(text)); break;
+    case I::B_AbrirArquivo: SetText(B_AbrirArquivo, WithAccessKey(text)); break;
+    case I::B_C: SetText(B_C, WithAccessKey(text)); break;
+    case I::B_D: SetText(B_D, WithAccessKey(text)); break;
     case I::Label1:
         SetText(Label1, text);
         PlaceLabel(Label1, 65, boxLeft_[0]);

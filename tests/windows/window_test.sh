@@ -143,7 +143,7 @@ echo "== An earlier file at the output name goes to the Recycle Bin"
 cp example.xxx bin.xxx
 printf 'the earlier bin' >bin
 start "$(windows_path "$dir/bin.xxx")"
-keys "$main" key ctrl+d
+keys "$main" key alt+d  # the button's underlined letter, as Ctrl+D
 password abc
 close_answer Zanfo
 stop
@@ -356,7 +356,12 @@ language 2
 start
 keys "$main" key ctrl+n
 expect "New File's dialog is titled in Spanish" shows "Seleccionar Archivo"
-keys "$(wait_for "Seleccionar Archivo")" key alt+F4
+picker=$(wait_for "Seleccionar Archivo")
+keys "$picker" key alt+F4
+wait_gone "$picker"
+keys "$main" key alt+a  # Abrir Archivo, by its underlined letter
+expect "Alt+A is Open File's key in Spanish" shows "Abrir Archivo"
+keys "$(wait_for "Abrir Archivo")" key alt+F4
 expect "and the stored choice is left as it was" test "$(stored_language)" = 2
 stop
 language 1
