@@ -472,9 +472,16 @@ void TFP::MoveFocus(bool back)
     const std::vector<HWND>& order = order_[tab];
     const auto at = std::find(order.begin(), order.end(), ::GetFocus());
     std::size_t i = at == order.end() ? 0 : std::size_t(at - order.begin());
+    // The languages are one stop, as a group of radio buttons is: the one
+    // chosen (the arrows move between them).
+    const auto stop = [this](HWND control) {
+        const bool language = control == B_English || control == B_Espanol || control == B_Portugues;
+        return ::IsWindowEnabled(control) && ::IsWindowVisible(control) &&
+               (!language || ::SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED);
+    };
     for (std::size_t step = 0; step < order.size(); ++step) {
         i = (i + (back ? order.size() - 1 : 1)) % order.size();
-        if (::IsWindowEnabled(order[i]) && ::IsWindowVisible(order[i])) break;
+        if (stop(order[i])) break;
     }
     ::SetFocus(order[i]);
     if (order[i] == InFileBox || order[i] == OutFileBox) ::SendMessageW(order[i], EM_SETSEL, 0, -1);

@@ -238,6 +238,14 @@ close_answer Zanfo
 expect "Shift+Tab back round to Decodify File, Enter presses it" test "$(cat again 2>/dev/null)" = Blowfish
 stop
 
+echo "== The Languages tab: Tab lands on the language chosen, not on the first"
+language 3
+start
+keys "$main" key ctrl+Tab Tab Return
+stop  # the window gone, what Enter pressed is stored
+expect "Tab and Enter on the Languages tab keep Portuguese" test "$(stored_language)" = 3
+language 1
+
 echo "== Protect with Zanfo on three files: Explorer starts three zanfo.exe, and one password box takes them"
 # Each named as its own folder has it (a.txt in three folders): three files.
 mkdir -p selection/1 selection/2 selection/3
