@@ -1,6 +1,8 @@
 // libFuzzer target: any bytes as a file of the modern format, binary or
-// armored, opened with the file key of the published vectors (the header,
-// the armor and the payload are all read; scrypt is not run on every input).
+// armored, opened with the file key of the published vectors and with their
+// X25519 secret key (the header, the public-key stanzas, the armor and the
+// payload are all read; scrypt is not run on every input), and read as the
+// text of a public and of a secret key.
 // Besides not crashing: a file that fails gives out nothing it had not
 // verified (so a payload failure is the only one with plain text out), and
 // the input protected and opened again is itself.
@@ -8,8 +10,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "format/age/Age.h"
+#include "format/age/Keys.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -21,6 +25,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const zanfo::age::Outcome outcome = zanfo::age::DecryptWithFileKey(key, source, sink);
         if (outcome.failure != zanfo::age::Failure::None && outcome.failure != zanfo::age::Failure::Payload &&
             !sink.Bytes().empty())
+            std::abort();
+    }
+    std::string why;
+    static const std::vector<zanfo::age::Identity> identities = [] {
+        std::string unused;
+        std::vector<zanfo::age::Identity> keys;
+        keys.push_back(*zanfo::age::ParseIdentity(
+            "AGE-SECRET-KEY-1EGTZVFFV20835NWYV6270LXYVK2VKNX2MMDKWYKLMGR48UAWX40Q2P2LM0", unused));
+        return keys;
+    }();
+    {
+        zanfo::MemorySource source(file);
+        zanfo::MemorySink sink;
+        const zanfo::age::Outcome outcome = zanfo::age::DecryptWith(identities, source, sink);
+        if (outcome.failure != zanfo::age::Failure::None && outcome.failure != zanfo::age::Failure::Payload &&
+            !sink.Bytes().empty())
+            std::abort();
+    }
+    if (const auto recipient = zanfo::age::ParseRecipient(file, why)) {
+        if (zanfo::age::RecipientText(*recipient).size() != 62) std::abort();
+    }
+    (void)zanfo::age::ParseIdentity(file, why);
+    {
+        // What is protected for the key opens with it again.
+        zanfo::MemorySource plain(file);
+        zanfo::MemorySink sealed;
+        zanfo::age::EncryptFor({identities[0].PublicKey()}, plain, sealed);
+        zanfo::MemorySource back(sealed.Bytes());
+        zanfo::MemorySink opened;
+        if (zanfo::age::DecryptWith(identities, back, opened).failure != zanfo::age::Failure::None ||
+            opened.Bytes() != file)
             std::abort();
     }
     zanfo::MemorySource plain(file);

@@ -1,6 +1,8 @@
 #include "Age.h"
 
+#include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <functional>
 #include <optional>
 
@@ -10,7 +12,9 @@
 #include "Input.h"
 #include "Payload.h"
 #include "Primitives.h"
+#include "Keys.h"
 #include "Scrypt.h"
+#include "X25519.h"
 
 namespace zanfo::age {
 namespace {
@@ -22,6 +26,15 @@ class Nowhere final : public ByteSink {
 public:
     std::size_t Write(const std::uint8_t*, std::size_t count) override { return count; }
 };
+
+// Who a header says its file is for.
+MadeFor MadeForOf(const Header& header)
+{
+    const auto passphrase = std::count_if(header.stanzas.begin(), header.stanzas.end(),
+                                          [](const Stanza& s) { return s.args[0] == "scrypt"; });
+    if (passphrase == 0) return MadeFor::Keys;
+    return header.stanzas.size() == 1 ? MadeFor::Passphrase : MadeFor::Unknown;
+}
 
 // Finds the file key in the header: the passphrase's or the one given.
 using FileKeyOf = std::function<Failure(const Header&, SecretBytes& fileKey)>;
@@ -49,7 +62,7 @@ Outcome Open(Input& in, ByteSink& out, const RunOptions& options, const FileKeyO
         {
             SecretBytes fileKey(kFileKey);
             const Failure unwrapped = fileKeyOf(header, fileKey);
-            if (unwrapped != Failure::None) return {unwrapped, {}};
+            if (unwrapped != Failure::None) return {unwrapped, {}, MadeForOf(header)};
             const auto mac = HeaderMac(fileKey, header.macked);
             if (!SameBytes(mac.data(), header.mac.data(), mac.size())) return {Failure::Hmac, "the header was changed"};
             std::uint8_t nonce[kNonce];
@@ -75,6 +88,38 @@ FileKeyOf Passphrase(std::string_view passphrase, const RunOptions& options)
     return [passphrase, &options](const Header& header, SecretBytes& fileKey) {
         return UnwrapScrypt(header, passphrase, fileKey, options);
     };
+}
+
+FileKeyOf Keys(const std::vector<Identity>& identities)
+{
+    return [&identities](const Header& header, SecretBytes& fileKey) {
+        // A passphrase stanza is alone in its header, or the file breaks the rules.
+        if (MadeForOf(header) != MadeFor::Keys && header.stanzas.size() != 1)
+            Break(Failure::Header, "a passphrase stanza that is not alone in the header");
+        return UnwrapX25519(header, identities, fileKey);
+    };
+}
+
+// The header, the MAC and the payload of a new file, its file key sealed by `stanzasOf`.
+void Seal(ByteSource& source, ByteSink& out, const RunOptions& options,
+          const std::function<std::vector<Stanza>(const SecretBytes& fileKey)>& stanzasOf)
+{
+    StartCrypto();
+    std::uint8_t nonce[kNonce];
+    RandomBytes(nonce, sizeof nonce);
+    std::string header;
+    SecretBytes payloadKey;
+    {
+        SecretBytes fileKey(kFileKey);
+        RandomBytes(fileKey.data(), kFileKey);
+        header = HeaderText(stanzasOf(fileKey));
+        const auto mac = HeaderMac(fileKey, header);
+        header.append(" ").append(ToBase64(mac.data(), mac.size())).append("\n");
+        payloadKey = PayloadKey(fileKey, nonce);
+    }  // the file key is wiped here, before the payload is read
+    WriteAll(out, reinterpret_cast<const std::uint8_t*>(header.data()), header.size());
+    WriteAll(out, nonce, sizeof nonce);
+    SealPayload(payloadKey, source, out, options);
 }
 
 }  // namespace
@@ -111,22 +156,34 @@ Outcome DecryptWithFileKey(const FileKey& fileKey, ByteSource& source, ByteSink&
 void Encrypt(std::string_view passphrase, ByteSource& source, ByteSink& out, int workFactor,
              const RunOptions& options)
 {
-    StartCrypto();
-    std::uint8_t nonce[kNonce];
-    RandomBytes(nonce, sizeof nonce);
-    std::string header;
-    SecretBytes payloadKey;
-    {
-        SecretBytes fileKey(kFileKey);
-        RandomBytes(fileKey.data(), kFileKey);
-        header = HeaderText({WrapScrypt(passphrase, fileKey, workFactor, options)});
-        const auto mac = HeaderMac(fileKey, header);
-        header.append(" ").append(ToBase64(mac.data(), mac.size())).append("\n");
-        payloadKey = PayloadKey(fileKey, nonce);
-    }  // the file key is wiped here, before the payload is read
-    WriteAll(out, reinterpret_cast<const std::uint8_t*>(header.data()), header.size());
-    WriteAll(out, nonce, sizeof nonce);
-    SealPayload(payloadKey, source, out, options);
+    Seal(source, out, options, [&](const SecretBytes& fileKey) {
+        return std::vector<Stanza>{WrapScrypt(passphrase, fileKey, workFactor, options)};
+    });
+}
+
+void EncryptFor(const std::vector<Recipient>& recipients, ByteSource& source, ByteSink& out,
+                const RunOptions& options)
+{
+    if (recipients.empty()) throw std::invalid_argument("no one to protect the file for");
+    Seal(source, out, options, [&](const SecretBytes& fileKey) {
+        std::vector<Stanza> stanzas;
+        for (const Recipient& recipient : recipients) stanzas.push_back(WrapX25519(recipient, fileKey));
+        return stanzas;
+    });
+}
+
+Outcome DecryptWith(const std::vector<Identity>& identities, ByteSource& source, ByteSink& out,
+                    const RunOptions& options)
+{
+    Input in(source);
+    return Open(in, out, options, Keys(identities));
+}
+
+Outcome CheckWith(const std::vector<Identity>& identities, ByteSource& source, const RunOptions& options)
+{
+    Input in(source);
+    Nowhere nowhere;
+    return Open(in, nowhere, options, Keys(identities));
 }
 
 }  // namespace zanfo::age

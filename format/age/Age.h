@@ -1,6 +1,6 @@
 #pragma once
 // The modern format: age v1 (age-encryption.org/v1) with one passphrase
-// (scrypt) stanza, the file key wrapped with ChaCha20-Poly1305, a header MAC,
+// (scrypt) stanza or stanzas for people's public keys (X25519), the file key wrapped with ChaCha20-Poly1305, a header MAC,
 // and the payload in 64 KiB STREAM chunks of ChaCha20-Poly1305. Files made
 // here open with the age command, and files it makes open here. Binary files
 // are written; the ASCII armor is read too.
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "format/Pipeline.h"
 #include "format/Stream.h"
@@ -24,9 +25,17 @@ enum class Failure {
     Armor,    // ASCII armor that breaks its rules
 };
 
+// Who a file is for, as its header tells: for NoMatch, why nothing given opened it.
+enum class MadeFor {
+    Unknown,
+    Passphrase,  // its one stanza is a passphrase's
+    Keys,        // it has no passphrase stanza: it is for people's keys
+};
+
 struct Outcome {
     Failure failure = Failure::None;
     std::string reason;  // what broke the rules, in English, for Header, Payload and Armor
+    MadeFor madeFor = MadeFor::Unknown;  // for NoMatch
 };
 
 // The work factor written (N = 2^18), and the highest one read: a file asking
@@ -54,6 +63,20 @@ Outcome Decrypt(std::string_view passphrase, ByteSource& in, ByteSink& out, cons
 // Whether `passphrase` opens `in`: the whole file read, as Decrypt reads it,
 // and its plain text given to no one.
 Outcome Check(std::string_view passphrase, ByteSource& in, const RunOptions& options = {});
+
+class Identity;
+struct Recipient;
+
+// Protects `in` into `out` for people's public keys, one stanza each, with a
+// file key of its own; `recipients` holds one at least.
+void EncryptFor(const std::vector<Recipient>& recipients, ByteSource& in, ByteSink& out,
+                const RunOptions& options = {});
+
+// Opens `in` into `out` (or only checks it) with secret keys: each of the
+// file's public-key stanzas tried with each key.
+Outcome DecryptWith(const std::vector<Identity>& identities, ByteSource& in, ByteSink& out,
+                    const RunOptions& options = {});
+Outcome CheckWith(const std::vector<Identity>& identities, ByteSource& in, const RunOptions& options = {});
 
 // The same with the file key given: the stanzas are read for their form only
 // (tests, and the published vectors of recipients other than a passphrase).

@@ -37,6 +37,12 @@ void SealWithZeroNonce(const std::uint8_t key[32], const std::uint8_t* plain, st
 bool OpenWithZeroNonce(const std::uint8_t key[32], const std::uint8_t* sealed, std::size_t size,
                        std::uint8_t* plain);
 
+// X25519 (RFC 7748): `scalar` times `point` into `out`; false when the
+// result is all zeros (a point of small order, which no key may be).
+bool X25519(const std::uint8_t scalar[32], const std::uint8_t point[32], std::uint8_t out[32]);
+// `scalar` times the base point: the public share of a secret.
+void X25519Base(const std::uint8_t scalar[32], std::uint8_t out[32]);
+
 void RandomBytes(std::uint8_t* into, std::size_t count);
 // Equal, in a time that does not tell where they differ.
 bool SameBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t count);

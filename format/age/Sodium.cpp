@@ -70,6 +70,19 @@ bool OpenWithZeroNonce(const std::uint8_t key[32], const std::uint8_t* sealed, s
            0;
 }
 
+bool X25519(const std::uint8_t scalar[32], const std::uint8_t point[32], std::uint8_t out[32])
+{
+    StartCrypto();
+    // libsodium refuses (and zeroes) an all-zero result itself.
+    return crypto_scalarmult_curve25519(out, scalar, point) == 0;
+}
+
+void X25519Base(const std::uint8_t scalar[32], std::uint8_t out[32])
+{
+    StartCrypto();
+    crypto_scalarmult_curve25519_base(out, scalar);
+}
+
 void RandomBytes(std::uint8_t* into, std::size_t count)
 {
     StartCrypto();

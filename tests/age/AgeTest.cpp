@@ -1,4 +1,5 @@
 #include "format/age/Age.h"
+#include "format/age/Keys.h"
 #include "format/age/Primitives.h"
 #include "format/age/Payload.h"
 
@@ -91,12 +92,12 @@ std::string Sha256(const std::string& bytes)
 
 }  // namespace
 
-// Every published vector a passphrase decoder takes: with its passphrase,
-// or (for other recipients) with its file key, each ends in its class, and
+// Every published vector: with its passphrase, with its X25519 secret key,
+// or (for the hybrid kind) with its file key, each ends in its class, and
 // what plain text it gave out before any failure is what the vector says.
 TEST(Age, ThePublishedVectors)
 {
-    int run = 0;
+    int run = 0, keys = 0;
     for (const auto& entry : std::filesystem::directory_iterator(ZANFO_AGE_VECTORS)) {
         if (entry.path().filename() == "README.md") continue;
         const Vector v = Load(entry.path());
@@ -104,8 +105,17 @@ TEST(Age, ThePublishedVectors)
         zanfo::MemorySource in(v.file);
         zanfo::MemorySink out;
         age::Outcome outcome;
+        // The X25519 secret keys it names (the hybrid kind is none of Zanfo's).
+        std::vector<age::Identity> identities;
+        for (auto [at, end] = v.keys.equal_range("identity"); at != end; ++at) {
+            std::string why;
+            if (auto identity = age::ParseIdentity(at->second, why)) identities.push_back(std::move(*identity));
+        }
         if (!v.Key("passphrase").empty()) {
             outcome = age::Decrypt(v.Key("passphrase"), in, out);
+        } else if (!identities.empty()) {
+            outcome = age::DecryptWith(identities, in, out);
+            ++keys;
         } else {
             // Another recipient's stanza: the file key stands in for it, so a
             // vector that no identity here could open says nothing.
@@ -129,6 +139,7 @@ TEST(Age, ThePublishedVectors)
         ++run;
     }
     EXPECT_GE(run, 100);
+    EXPECT_GE(keys, 14) << "every X25519 vector opened with its secret key";
 }
 
 zanfo::RunOptions OnThreads(unsigned threads)
