@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "InOrder.h"
+#include "Keys.h"
 #include "Password.h"
 #include "ProgressLine.h"
 #include "Runner.h"
@@ -127,6 +128,10 @@ std::optional<Options> Parse(int argc, char** argv, int& status)
             if (!value || !TakeFormat(*value, options.format, status)) return std::nullopt;
         }
         return options;
+    } else if (args[0] == "new-key") {
+        options.command = Command::NewKey;
+    } else if (args[0] == "public-key") {
+        options.command = Command::PublicKey;
     } else {
         status = UsageError(T("unknown command '%1' (say codify, decodify, check or strength)", {args[0]}));
         return std::nullopt;
@@ -185,6 +190,15 @@ std::optional<Options> Parse(int argc, char** argv, int& status)
                 return std::nullopt;
             }
             options.encoding = *value == "utf-8" ? LineEncoding::Utf8 : LineEncoding::CodePage;
+        } else if (OptionValue(args, i, "--to", nullptr, value, status)) {
+            if (!value) return std::nullopt;
+            options.to.push_back(*value);
+        } else if (OptionValue(args, i, "--to-file", nullptr, value, status)) {
+            if (!value) return std::nullopt;
+            options.toFiles.push_back(*value);
+        } else if (OptionValue(args, i, "--key", nullptr, value, status)) {
+            if (!value) return std::nullopt;
+            options.keyFiles.push_back(*value);
         } else if (OptionValue(args, i, "--format", nullptr, value, status)) {
             if (!value || !TakeFormat(*value, options.format, status)) return std::nullopt;
             formatNamed = true;
@@ -225,6 +239,24 @@ std::optional<Options> Parse(int argc, char** argv, int& status)
     }
     options.inputs = std::move(*expanded);
 #endif
+    // People's keys: new-key writes one file; public-key reads key files.
+    if (options.command == Command::NewKey) {
+        if (!options.output || *options.output == kStream || !options.inputs.empty())
+            return usage("new-key writes one key file: name it with -o");
+        return options;
+    }
+    if (options.command == Command::PublicKey) {
+        if (options.inputs.empty()) return usage("name the key files whose public keys to show");
+        return options;
+    }
+    const bool recipients = !options.to.empty() || !options.toFiles.empty();
+    if (recipients && options.command != Command::Codify) return usage("--to and --to-file are for codify");
+    if (!options.keyFiles.empty() && options.command == Command::Codify)
+        return usage("--key is for decodify and check; codify takes --to");
+    if (recipients && formatNamed && options.format != jobs::Format::Age)
+        return usage("people's keys are for the age format (--format age)");
+    if (recipients) options.format = jobs::Format::Age;
+    if (recipients && sources > 0) return usage("codify protects with a password or for people's keys, not both");
     if (formatNamed && options.command != Command::Codify)
         return usage("--format is for codify; decodify and check tell a file's format by its bytes");
     if (options.inputs.empty()) return usage("no input file given");
@@ -411,6 +443,13 @@ int Run(int argc, char** argv)
     UsePasswordCodePage(page ? *page : CodePage::Windows1252());
     UsePasswordEncoding(options->encoding);
     if (options->command == Command::Strength) return RateEachLine(options->format);
+    if (options->command == Command::NewKey) return NewKey(*options->output, options->quiet);
+    if (options->command == Command::PublicKey) {
+        Runner asker(*options);
+        return PublicKeys(options->inputs, options->quiet, [&asker](const std::string& file, PasswordText& passphrase) {
+            return asker.AskPassphrase(file, passphrase);
+        });
+    }
 
     Runner runner(*options);
     std::vector<Job> jobs = runner.Plan();
@@ -424,8 +463,8 @@ int Run(int argc, char** argv)
     const unsigned workers = unsigned(std::min<std::size_t>({options->threads, ready.size(), MostFilesAtOnce}));
     const std::uint64_t budget = jobs::DerivationBudget(workers);
     runner.SetDerivationMemory(budget);
-    if (!options->quiet) SayHowLongTheKeysTake(*options, ready, workers, budget);
-    if (!runner.ReadPassword()) return cancelRequested ? kInterrupted : kFailed;
+    if (!options->quiet && !options->UsesKeys()) SayHowLongTheKeysTake(*options, ready, workers, budget);
+    if (!(options->UsesKeys() ? runner.ReadKeys() : runner.ReadPassword())) return cancelRequested ? kInterrupted : kFailed;
     if (workers > 1 && AllRegularFiles(ready)) {
         runner.SetThreading(Runner::Threading::Jobs);
         RunAtOnce(runner, *options, ready, workers);

@@ -1,6 +1,7 @@
 #include "Runner.h"
 
 #include "jobs/ErrorNote.h"
+#include "Keys.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -243,6 +244,29 @@ bool Runner::OwnOutput(const Job& job)
     return true;
 }
 
+bool Runner::AskPassphrase(const std::string& file, PasswordText& passphrase)
+{
+    if (options_.source == Source::Terminal)
+        Say(T("the key file %1 is protected with a passphrase", {Q(file)}));
+    // Asked as the password is: on the terminal once, or from the source named.
+    Options once = options_;
+    once.command = Command::Decodify;
+    Runner asker(once);
+    if (!asker.ReadPassword()) return false;
+    for (const char c : asker.password_.text.View()) passphrase.Push(c);
+    return true;
+}
+
+bool Runner::ReadKeys()
+{
+    if (options_.command == Command::Codify) return ReadRecipients(options_.to, options_.toFiles, recipients_);
+    return ReadIdentities(options_.keyFiles, options_.quiet,
+                          [this](const std::string& file, PasswordText& passphrase) {
+                              return AskPassphrase(file, passphrase);
+                          },
+                          identities_);
+}
+
 // One password for every job, read before any of them starts.
 bool Runner::ReadPassword()
 {
@@ -315,7 +339,14 @@ Report Runner::Process(const Job& job, TDCP_blockcipher& cipher, unsigned thread
 {
     Report report;
     CliRun host(threads, derivationMemory_, flushLater_, progress, deriving);
-    const jobs::RunPassword password{key_ ? &*key_ : nullptr, password_.text.View()};
+    jobs::RunPassword password{key_ ? &*key_ : nullptr, password_.text.View()};
+    if (options_.UsesKeys()) {
+        password = {};
+        if (options_.command == Command::Codify)
+            password.recipients = &recipients_;
+        else
+            password.identities = &identities_;
+    }
     jobs::Outcome outcome = jobs::Run(JobOf(job), job.checked, password, cipher, host);
     // A line that reads two ways: the other reading, where the first does not
     // open the file; what the first found stands unless the other got further.
@@ -330,7 +361,9 @@ Report Runner::Process(const Job& job, TDCP_blockcipher& cipher, unsigned thread
     switch (outcome.kind) {
     case K::Done:
         if (check) {
-            report.out = T("%1: the password opens it", {Q(job.input)}) + "\n";
+            report.out = (options_.UsesKeys() ? T("%1: a key given opens it", {Q(job.input)})
+                                              : T("%1: the password opens it", {Q(job.input)})) +
+                         "\n";
         } else if (!options_.quiet) {
             if (outcome.commit.otherLinks)
                 report.Say(T("note: other hard links to the earlier %1 keep its old content", {Q(job.output)}));
@@ -339,6 +372,18 @@ Report Runner::Process(const Job& job, TDCP_blockcipher& cipher, unsigned thread
         }
         return report;
     case K::WrongPassword:
+        {
+            // A file for keys and a password, or the other way round: which it takes.
+            const auto refuse = [&](const std::string& text) -> Report& {
+                if (!check) return report.Refuse(text + T("; nothing written"));
+                report.status = kRefused;
+                report.out = text + "\n";
+                return report;
+            };
+            if (outcome.forKeys) return refuse(T("%1 is protected for people's keys: open it with --key", {Q(job.input)}));
+            if (outcome.forPassword) return refuse(T("%1 is protected with a password, not for a key", {Q(job.input)}));
+            if (options_.UsesKeys()) return refuse(T("%1: none of the keys given opens it", {Q(job.input)}));
+        }
         if (check) {
             report.status = kRefused;
             report.out = T("%1: the password does not open it", {Q(job.input)}) + "\n";

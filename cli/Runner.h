@@ -14,6 +14,7 @@
 #include "crypto/Secret.h"
 #include "Password.h"
 #include "files/SafeOutput.h"
+#include "format/age/Keys.h"
 #include "jobs/Job.h"
 
 namespace zanfo::cli {
@@ -23,7 +24,7 @@ inline constexpr int kDone = 0, kRefused = 1, kFailed = 2, kInterrupted = 130;
 // The name that stands for standard input or output.
 using jobs::kStream;
 
-enum class Command { Codify, Decodify, Check, Strength };
+enum class Command { Codify, Decodify, Check, Strength, NewKey, PublicKey };
 enum class Source { Terminal, Stdin, File, Fd };
 
 // What the arguments ask for.
@@ -44,6 +45,11 @@ struct Options {
     LineEncoding encoding = LineEncoding::AsItReads;  // of a password line without a byte order mark
     jobs::Format format = jobs::Format::Classic;  // what codify writes
     unsigned threads = 0;  // 0 until parsed: one per processor
+    // People's keys instead of a password (the modern format): the public
+    // keys codify protects for (--to, --to-file), the key files of the
+    // secret keys decodify and check open with (--key).
+    std::vector<std::string> to, toFiles, keyFiles;
+    bool UsesKeys() const { return !to.empty() || !toFiles.empty() || !keyFiles.empty(); }
 };
 
 // One file to work on, and where its result goes ("-": standard output).
@@ -107,6 +113,11 @@ public:
     // One password for every job, read before any of them starts; its key is
     // made once, for them all.
     bool ReadPassword();
+    // Or people's keys for every job (Options::UsesKeys), read before any of
+    // them starts; a key file's passphrase is asked as the password is.
+    bool ReadKeys();
+    // A key file's passphrase, from where the password would come.
+    bool AskPassphrase(const std::string& file, PasswordText& passphrase);
 
     // Works on one job with `cipher`, spreading it over `threads`; reports what
     // happened. Calls nothing but `progress` while it runs, so that several jobs
@@ -142,6 +153,8 @@ private:
 
     const Options& options_;
     TypedPassword password_;
+    std::vector<age::Recipient> recipients_;
+    std::vector<age::Identity> identities_;
     TDCP_blowfish keyed_, keyedOther_;
     std::optional<RunKey> key_, otherKey_;  // the other: of the line's other reading
     Threading threading_ = Threading::Files;

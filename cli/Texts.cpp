@@ -12,6 +12,8 @@ extern const char UsageText[] = R"(Usage:
   zanfo-cli decodify [OPTION]... INPUT...
   zanfo-cli check    [OPTION]... FILE...
   zanfo-cli strength [--format classic|age]
+  zanfo-cli new-key -o FILE
+  zanfo-cli public-key FILE...
 
 Protects files with a password, or restores protected files, in the format of
 the Zanfo window: files made by either open in the other.
@@ -25,6 +27,10 @@ the Zanfo window: files made by either open in the other.
   strength   rates each password line of standard input (asked without echo
              on a terminal): its level from 0 (very weak) to 4 (very strong),
              the guesses it would take, and the verdict, separated by tabs
+  new-key    writes a new secret key to FILE, which its owner alone may read
+             (never over an existing file), and prints its public key, for
+             others to protect files for you
+  public-key prints the public key of each secret key in each FILE
 
 INPUT may be "-" for standard input; its output then goes to standard output.
 
@@ -52,6 +58,15 @@ Options:
                            default as it reads (UTF-8 where it is valid
                            UTF-8); a line that reads both ways is tried both
                            ways to open
+  --to PUBLIC-KEY          codify for a person's public key (age1...) instead
+                           of a password, in the age format; give it once for
+                           each person
+  --to-file FILE           codify for each public key in FILE, one a line
+                           ("#" begins a comment), as age -R takes them
+  --key FILE               decodify or check with the secret keys in FILE, as
+                           new-key and age-keygen write it (one protected with
+                           a passphrase asks for it, as the password would be);
+                           give it once for each key file
   --format FORMAT          what codify writes: classic (the default: INPUT.xxx,
                            which every Zanfo opens) or age (INPUT.age: age v1
                            with a passphrase, much slower to guess, detects
@@ -158,6 +173,141 @@ R"()";
 namespace {
 
 const Words kWords[] = {
+    {"%1 exists; a key file is never written over",
+     "%1 existe; un archivo de clave nunca se sobrescribe",
+     "%1 existe; um arquivo de chave nunca é sobrescrito"},
+    {"%1 holds no public key",
+     "%1 no tiene ninguna clave pública",
+     "%1 não tem nenhuma chave pública"},
+    {"%1 holds no secret key",
+     "%1 no tiene ninguna clave secreta",
+     "%1 não tem nenhuma chave secreta"},
+    {"%1 is no public key: %2",
+     "%1 no es una clave pública: %2",
+     "%1 não é uma chave pública: %2"},
+    {"%1 is protected for people's keys: open it with --key",
+     "%1 está protegido para claves de personas: ábralo con --key",
+     "%1 está protegido para chaves de pessoas: abra-o com --key"},
+    {"%1 is protected with a password, not for a key",
+     "%1 está protegido con una contraseña, no para una clave",
+     "%1 está protegido com uma senha, não para uma chave"},
+    {"%1, line %2: a hardware key (an age plugin's), which Zanfo does not take yet",
+     "%1, línea %2: una clave de hardware (de un plugin de age), que Zanfo aún no admite",
+     "%1, linha %2: uma chave de hardware (de um plugin do age), que o Zanfo ainda não aceita"},
+    {"%1, line %2: no public key: %3",
+     "%1, línea %2: no es una clave pública: %3",
+     "%1, linha %2: não é uma chave pública: %3"},
+    {"%1, line %2: no secret key: %3",
+     "%1, línea %2: no es una clave secreta: %3",
+     "%1, linha %2: não é uma chave secreta: %3"},
+    {"%1: a key given opens it",
+     "%1: una clave dada lo abre",
+     "%1: uma chave dada o abre"},
+    {"%1: none of the keys given opens it",
+     "%1: ninguna de las claves dadas lo abre",
+     "%1: nenhuma das chaves dadas o abre"},
+    {"a public-key stanza whose share is not 32 bytes",
+     "una estrofa de clave pública cuyo valor compartido no tiene 32 bytes",
+     "uma estrofe de chave pública cujo valor compartilhado não tem 32 bytes"},
+    {"a public-key stanza whose share is of small order",
+     "una estrofa de clave pública cuyo valor compartido es de orden pequeño",
+     "uma estrofe de chave pública cujo valor compartilhado é de ordem pequena"},
+    {"a public-key stanza whose wrapped file key is not 16 bytes",
+     "una estrofa de clave pública cuya clave de archivo envuelta no tiene 16 bytes",
+     "uma estrofe de chave pública cuja chave de arquivo embrulhada não tem 16 bytes"},
+    {"a public-key stanza without its one argument",
+     "una estrofa de clave pública sin su único argumento",
+     "uma estrofe de chave pública sem o seu único argumento"},
+    {"another user may write it",
+     "otro usuario puede escribirlo",
+     "outro usuário pode gravá-lo"},
+    {"cannot read the key file %1: %2",
+     "no se puede leer el archivo de clave %1: %2",
+     "não é possível ler o arquivo de chave %1: %2"},
+    {"cannot read the public keys in %1: %2",
+     "no se pueden leer las claves públicas de %1: %2",
+     "não é possível ler as chaves públicas de %1: %2"},
+    {"it changed while it was read",
+     "cambió mientras se leía",
+     "mudou enquanto era lido"},
+    {"not a regular file",
+     "no es un archivo normal",
+     "não é um arquivo comum"},
+    {"the key file %1 is damaged: %2",
+     "el archivo de clave %1 está dañado: %2",
+     "o arquivo de chave %1 está danificado: %2"},
+    {"the key file %1 is protected with a passphrase",
+     "el archivo de clave %1 está protegido con una frase de contraseña",
+     "o arquivo de chave %1 está protegido com uma frase-senha"},
+    {"the passphrase does not open the key file %1",
+     "la frase de contraseña no abre el archivo de clave %1",
+     "a frase-senha não abre o arquivo de chave %1"},
+    {"the secret key is in %1: keep it safe, and give others the public key above",
+     "la clave secreta está en %1: guárdela bien y dé a los demás la clave pública de arriba",
+     "a chave secreta está em %1: guarde-a bem e dê aos outros a chave pública acima"},
+    {"too large for a key file",
+     "demasiado grande para un archivo de clave",
+     "grande demais para um arquivo de chave"},
+    {"warning: other users may read the key file %1",
+     "aviso: otros usuarios pueden leer el archivo de clave %1",
+     "aviso: outros usuários podem ler o arquivo de chave %1"},
+    {"new-key writes one key file: name it with -o",
+     "new-key escribe un archivo de clave: nómbrelo con -o",
+     "new-key grava um arquivo de chave: dê o nome com -o"},
+    {"name the key files whose public keys to show",
+     "nombre los archivos de clave cuyas claves públicas mostrar",
+     "dê os arquivos de chave cujas chaves públicas mostrar"},
+    {"--to and --to-file are for codify",
+     "--to y --to-file son para codify",
+     "--to e --to-file são para codify"},
+    {"--key is for decodify and check; codify takes --to",
+     "--key es para decodify y check; codify toma --to",
+     "--key é para decodify e check; codify usa --to"},
+    {"people's keys are for the age format (--format age)",
+     "las claves de personas son para el formato age (--format age)",
+     "as chaves de pessoas são para o formato age (--format age)"},
+    {"codify protects with a password or for people's keys, not both",
+     "codify protege con una contraseña o para claves de personas, no con ambas",
+     "codify protege com uma senha ou para chaves de pessoas, não com as duas"},
+    {"upper and lower case mixed",
+     "mayúsculas y minúsculas mezcladas",
+     "maiúsculas e minúsculas misturadas"},
+    {"a character that no key holds",
+     "un carácter que ninguna clave tiene",
+     "um caractere que nenhuma chave tem"},
+    {"not a key's form (its checksum is missing)",
+     "no tiene forma de clave (le falta la suma de control)",
+     "não tem forma de chave (falta a soma de verificação)"},
+    {"a character outside the keys' alphabet",
+     "un carácter fuera del alfabeto de las claves",
+     "um caractere fora do alfabeto das chaves"},
+    {"its checksum does not hold (a character mistyped or missing)",
+     "su suma de control no cuadra (un carácter mal escrito o que falta)",
+     "a soma de verificação não confere (um caractere digitado errado ou faltando)"},
+    {"its data does not end on a whole byte",
+     "sus datos no terminan en un byte entero",
+     "os dados não terminam num byte inteiro"},
+    {"a secret key where a public key was expected",
+     "una clave secreta donde se esperaba una pública",
+     "uma chave secreta onde se esperava uma pública"},
+    {"not an age public key",
+     "no es una clave pública de age",
+     "não é uma chave pública do age"},
+    {"a public key that is not 32 bytes",
+     "una clave pública que no tiene 32 bytes",
+     "uma chave pública que não tem 32 bytes"},
+    {"a public key no secret key matches (a point of small order)",
+     "una clave pública a la que no corresponde ninguna secreta (un punto de orden pequeño)",
+     "uma chave pública à qual nenhuma secreta corresponde (um ponto de ordem pequena)"},
+    {"a public key where a secret key was expected",
+     "una clave pública donde se esperaba una secreta",
+     "uma chave pública onde se esperava uma secreta"},
+    {"not an age secret key",
+     "no es una clave secreta de age",
+     "não é uma chave secreta do age"},
+    {"a secret key that is not 32 bytes",
+     "una clave secreta que no tiene 32 bytes",
+     "uma chave secreta que não tem 32 bytes"},
     {"%1 exists; replace it? [y/N] ",
      "%1 existe; ¿reemplazarlo? [s/N] ",
      "%1 existe; substituí-lo? [s/N] "},
@@ -536,6 +686,8 @@ const Words kWords[] = {
   zanfo-cli decodify [OPCIÓN]... ENTRADA...
   zanfo-cli check    [OPCIÓN]... ARCHIVO...
   zanfo-cli strength [--format classic|age]
+  zanfo-cli new-key -o ARCHIVO
+  zanfo-cli public-key ARCHIVO...
 
 Protege archivos con una contraseña, o restaura archivos protegidos, en el
 formato de la ventana de Zanfo: lo que hace uno se abre con el otro.
@@ -550,6 +702,10 @@ formato de la ventana de Zanfo: lo que hace uno se abre con el otro.
              sin eco en un terminal): su nivel de 0 (muy débil) a 4 (muy
              fuerte), los intentos que costaría y el veredicto, separados por
              tabuladores
+  new-key    escribe una clave secreta nueva en ARCHIVO, que solo su dueño
+             puede leer (nunca sobre un archivo existente), y muestra su clave
+             pública, para que otros protejan archivos para usted
+  public-key muestra la clave pública de cada clave secreta de cada ARCHIVO
 
 ENTRADA puede ser "-" para la entrada estándar; su salida va entonces a la
 salida estándar.
@@ -583,6 +739,15 @@ Opciones:
                            se lea (UTF-8 donde es UTF-8 válido); una línea
                            que se lee de las dos maneras se prueba de ambas
                            para abrir
+  --to CLAVE-PÚBLICA       codify para la clave pública de una persona
+                           (age1...) en vez de una contraseña, en el formato
+                           age; dela una vez por cada persona
+  --to-file ARCHIVO        codify para cada clave pública de ARCHIVO, una por
+                           línea ("#" empieza un comentario), como age -R
+  --key ARCHIVO            decodify o check con las claves secretas de
+                           ARCHIVO, como lo escriben new-key y age-keygen (uno
+                           protegido con una frase de contraseña la pide, como
+                           se pediría la contraseña); dela una vez por archivo
   --format FORMATO         lo que escribe codify: classic (por omisión:
                            ENTRADA.xxx, que abre cualquier Zanfo) o age
                            (ENTRADA.age: age v1 con contraseña, mucho más
@@ -699,6 +864,8 @@ R"()",
   zanfo-cli decodify [OPÇÃO]... ENTRADA...
   zanfo-cli check    [OPÇÃO]... ARQUIVO...
   zanfo-cli strength [--format classic|age]
+  zanfo-cli new-key -o ARQUIVO
+  zanfo-cli public-key ARQUIVO...
 
 Protege arquivos com uma senha, ou restaura arquivos protegidos, no formato da
 janela do Zanfo: os arquivos feitos por um abrem no outro.
@@ -712,6 +879,10 @@ janela do Zanfo: os arquivos feitos por um abrem no outro.
   strength   avalia cada linha de senha da entrada padrão (pedida sem eco num
              terminal): seu nível de 0 (muito fraca) a 4 (muito forte), as
              tentativas que custaria e o veredito, separados por tabulações
+  new-key    grava uma chave secreta nova em ARQUIVO, que só o dono pode ler
+             (nunca sobre um arquivo existente), e mostra a chave pública,
+             para que outros protejam arquivos para você
+  public-key mostra a chave pública de cada chave secreta de cada ARQUIVO
 
 ENTRADA pode ser "-" para a entrada padrão; a saída vai então para a saída
 padrão.
@@ -741,6 +912,15 @@ Opções:
                            da página de código). Por padrão, como se ler
                            (UTF-8 onde é UTF-8 válido); uma linha que se lê
                            dos dois jeitos é tentada dos dois para abrir
+  --to CHAVE-PÚBLICA       codify para a chave pública de uma pessoa (age1...)
+                           em vez de uma senha, no formato age; dê uma vez
+                           para cada pessoa
+  --to-file ARQUIVO        codify para cada chave pública de ARQUIVO, uma por
+                           linha ("#" começa um comentário), como o age -R
+  --key ARQUIVO            decodify ou check com as chaves secretas de
+                           ARQUIVO, como o new-key e o age-keygen o gravam (um
+                           protegido com uma frase-senha a pede, como a senha
+                           seria pedida); dê uma vez para cada arquivo
   --format FORMATO         o que o codify grava: classic (o padrão:
                            ENTRADA.xxx, que qualquer Zanfo abre) ou age
                            (ENTRADA.age: age v1 com senha, muito mais lento de

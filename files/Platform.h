@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "crypto/SecretBytes.h"
 #include "files/Input.h"
 #include "format/Stream.h"
 
@@ -44,6 +45,14 @@ std::vector<FoundFile> FilesBelow(const std::string& folder, std::string& error)
 // Makes a folder and the folders above it that are missing; false when it
 // cannot be made.
 bool MakeFolders(const std::string& path);
+
+// A file of secrets (a key file) read whole into storage that is wiped: only
+// a regular file that no other user may write (another's could be a key of
+// theirs put in place of the user's), of at most `limit` bytes. Returns 0 or
+// an errno value; `refusal` says why in words where the code does not
+// (another user may write it, too large). `othersMayRead`: for a warning.
+int ReadSecretFile(const std::string& path, std::size_t limit, SecretBytes& into, bool& othersMayRead,
+                   const char*& refusal);
 
 // Standard output as a sink, for a result written there.
 class StandardOutput {

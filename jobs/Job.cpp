@@ -12,6 +12,7 @@
 #include "format/Cancel.h"
 #include "format/ProtectedFile.h"
 #include "format/age/Age.h"
+#include "format/age/Keys.h"
 
 namespace zanfo::jobs {
 namespace {
@@ -222,13 +223,22 @@ Outcome Run(const JobSpec& what, const Checked& checked, const RunPassword& pass
             outcome.format = age::LooksLikeAge(peeked->Head()) ? Format::Age : Format::Classic;
         }
         const bool modern = outcome.format == Format::Age;
+        const bool keys = password.identities || password.recipients;
+        // A classic file opens with a password alone.
+        if (!modern && keys && what.direction != Direction::Codify) {
+            outcome.forPassword = true;
+            return Ending(outcome, Outcome::Kind::WrongPassword);
+        }
         // No classic file was made with a password its code page cannot hold.
         if (!modern && !password.classic && what.direction != Direction::Codify)
             return Ending(outcome, Outcome::Kind::NotCarried);
         const auto told = [&](const age::Outcome& result) {
             switch (result.failure) {
             case age::Failure::None: return Outcome::Kind::Done;
-            case age::Failure::NoMatch: return Outcome::Kind::WrongPassword;
+            case age::Failure::NoMatch:
+                outcome.forKeys = !keys && result.madeFor == age::MadeFor::Keys;
+                outcome.forPassword = keys && result.madeFor == age::MadeFor::Passphrase;
+                return Outcome::Kind::WrongPassword;
             default:
                 outcome.damage = result.reason;
                 // Its header's MAC or a chunk's tag does not hold: what was written was changed.
@@ -241,7 +251,8 @@ Outcome Run(const JobSpec& what, const Checked& checked, const RunPassword& pass
             if (modern) {
                 const RunScope scope(host, what.input, input.Size());
                 // Told first: it notes the damage in `outcome`, which Ending takes a copy of.
-                const Outcome::Kind kind = told(age::Check(password.text, *source, options));
+                const Outcome::Kind kind = told(password.identities ? age::CheckWith(*password.identities, *source, options)
+                                                                    : age::Check(password.text, *source, options));
                 return Ending(outcome, kind);
             }
             return Ending(outcome, CheckKey(*password.classic, *source) == DecodeResult::Refused
@@ -270,8 +281,12 @@ Outcome Run(const JobSpec& what, const Checked& checked, const RunPassword& pass
         Outcome::Kind result = Outcome::Kind::Done;
         {
             const RunScope scope(host, what.input, input.Size());
-            if (modern && what.direction == Direction::Codify)
+            if (modern && what.direction == Direction::Codify && password.recipients)
+                age::EncryptFor(*password.recipients, *source, sink, options);
+            else if (modern && what.direction == Direction::Codify)
                 age::Encrypt(password.text, *source, sink, age::kWorkFactor, options);
+            else if (modern && password.identities)
+                result = told(age::DecryptWith(*password.identities, *source, sink, options));
             else if (modern)
                 result = told(age::Decrypt(password.text, *source, sink, options));
             else if (what.direction == Direction::Codify)
@@ -314,7 +329,9 @@ OriginalFate TrashOriginal(const JobSpec& what, const RunPassword& password, TDC
         {
             const RunScope scope(host, what.input, copy.Size());
             const RunOptions options = OptionsOf(host);
-            if (what.format == Format::Age)
+            if (what.format == Format::Age && password.recipients)
+                opened = false;  // a copy for others' keys: no key here may open it to compare
+            else if (what.format == Format::Age)
                 opened = age::Decrypt(password.text, copy.Source(), comparing, options).failure == age::Failure::None;
             else
                 opened = password.classic &&

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/IoError.h"
 #include "crypto/BlockCipher.h"
@@ -14,6 +15,11 @@
 #include "files/Input.h"
 #include "files/SafeOutput.h"
 #include "format/RunKey.h"
+
+namespace zanfo::age {
+class Identity;
+struct Recipient;
+}  // namespace zanfo::age
 
 namespace zanfo::jobs {
 
@@ -27,6 +33,10 @@ struct RunPassword {
     const RunKey* classic = nullptr;
     // The typed text as UTF-8, for the modern format.
     std::string_view text;
+    // Or people's keys instead, for the modern format alone: the public keys
+    // a file is protected for (Codify), the secret keys that may open one.
+    const std::vector<age::Recipient>* recipients = nullptr;
+    const std::vector<age::Identity>* identities = nullptr;
 };
 
 // The name that stands for standard input or output (zanfo-cli only).
@@ -136,6 +146,9 @@ struct Outcome {
     std::string fullPath;            // where the output went, with tellWhere
     std::string damage;              // for Damaged: what is wrong with the file, in English
     bool changedAfter = false;       // for Damaged: a file written whole, changed or damaged since
+    // For WrongPassword: the file is for people's keys and a password was
+    // given, or it is for a password (or in the classic format) and keys were.
+    bool forKeys = false, forPassword = false;
     Format format = Format::Classic; // what was written, or what the input was found to be
 };
 

@@ -179,4 +179,47 @@ bool StandardOutputIs(const std::string& path)
            in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 }
 
+int ReadSecretFile(const std::string& path, std::size_t limit, SecretBytes& into, bool& othersMayRead,
+                   const char*& refusal)
+{
+    refusal = nullptr;
+    const int fd = sys::OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const files::UniqueFd file(fd);
+    struct stat st;
+    if (sys::Fstat(fd, &st) != 0) return errno;
+    if (!S_ISREG(st.st_mode)) {
+        refusal = "not a regular file";
+        return EINVAL;
+    }
+    // Another user who may write it (or own it) could have put a key of
+    // theirs there; a group's or everyone's write bit, too.
+    if (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH))) {
+        refusal = "another user may write it";
+        return EPERM;
+    }
+    if (std::uint64_t(st.st_size) > limit) {
+        refusal = "too large for a key file";
+        return EFBIG;
+    }
+    othersMayRead = (st.st_mode & (S_IRGRP | S_IROTH)) != 0;
+    SecretBytes bytes(std::size_t(st.st_size) + 1);  // one more: a file that grew shows
+    std::size_t got = 0;
+    for (;;) {
+        const ssize_t n = sys::Read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) break;
+        got += std::size_t(n);
+        if (got == bytes.size()) {
+            refusal = "it changed while it was read";
+            return EAGAIN;
+        }
+    }
+    SecretBytes exact(got);
+    std::memcpy(exact.data(), bytes.data(), got);
+    into = std::move(exact);
+    return 0;
+}
+
 }  // namespace zanfo

@@ -13,6 +13,7 @@
 #include "files/Input.h"
 #include "files/SafeOutput.h"
 #include "PathWalk.h"
+#include "Security.h"
 
 namespace zanfo {
 namespace {
@@ -211,6 +212,53 @@ OutputCheck CheckOutput(const std::string& path)
     ::CharUpperBuffW(name.data(), DWORD(name.size()));
     check.key = {folder.Valid() ? files::IdOf(folder.Get()) : FileId{}, files::Narrow(name)};
     return check;
+}
+
+}  // namespace zanfo
+
+namespace zanfo {
+
+int ReadSecretFile(const std::string& path, std::size_t limit, SecretBytes& into, bool& othersMayRead,
+                   const char*& refusal)
+{
+    refusal = nullptr;
+    othersMayRead = false;  // a user's files are theirs (and the system's) unless shared on purpose
+    const std::wstring wide = files::Wide(path);
+    files::Handle file(sys::CreateFile(wide, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0));
+    if (!file.Valid()) return files::ErrnoOf(::GetLastError());
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(file.Get()) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file.Get(), &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        refusal = "not a regular file";
+        return EINVAL;
+    }
+    // Another user who may write it could have put a key of theirs there.
+    if (files::WritableByOthers(wide)) {
+        refusal = "another user may write it";
+        return EPERM;
+    }
+    const std::uint64_t size = (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if (size > limit) {
+        refusal = "too large for a key file";
+        return EFBIG;
+    }
+    SecretBytes bytes(std::size_t(size) + 1);  // one more: a file that grew shows
+    std::size_t got = 0;
+    for (;;) {
+        DWORD n = 0;
+        if (!::ReadFile(file.Get(), bytes.data() + got, DWORD(bytes.size() - got), &n, nullptr))
+            return files::ErrnoOf(::GetLastError());
+        if (n == 0) break;
+        got += n;
+        if (got == bytes.size()) {
+            refusal = "it changed while it was read";
+            return EAGAIN;
+        }
+    }
+    SecretBytes exact(got);
+    std::memcpy(exact.data(), bytes.data(), got);
+    into = std::move(exact);
+    return 0;
 }
 
 }  // namespace zanfo

@@ -1,0 +1,250 @@
+#include "Keys.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <string_view>
+
+#include "Runner.h"
+#include "Texts.h"
+#include "base/IoError.h"
+#include "base/Quote.h"
+#include "crypto/SecretBytes.h"
+#include "crypto/Wipe.h"
+#include "files/Platform.h"
+#include "files/SafeOutput.h"
+#include "format/age/Age.h"
+
+namespace zanfo::cli {
+namespace {
+
+// A key file is a few lines; a larger one is no key file.
+constexpr std::size_t kKeyFileLimit = 1 << 20;
+
+std::string Q(const std::string& name) { return QuotedName(name); }
+
+// Bytes in storage that is wiped, read as a source.
+class SecretSource final : public ByteSource {
+public:
+    explicit SecretSource(const SecretBytes& bytes) : bytes_(bytes) {}
+    std::size_t Read(std::uint8_t* buffer, std::size_t count) override
+    {
+        const std::size_t n = std::min(count, bytes_.size() - at_);
+        if (n) std::memcpy(buffer, bytes_.data() + at_, n);
+        at_ += n;
+        return n;
+    }
+
+private:
+    const SecretBytes& bytes_;
+    std::size_t at_ = 0;
+};
+
+// A sink into storage that is wiped, of a size fixed beforehand.
+class SecretSink final : public ByteSink {
+public:
+    explicit SecretSink(std::size_t capacity) : bytes_(capacity) {}
+    std::size_t Write(const std::uint8_t* data, std::size_t count) override
+    {
+        const std::size_t n = std::min(count, bytes_.size() - size_);
+        if (n) std::memcpy(bytes_.data() + size_, data, n);
+        size_ += n;
+        return n;
+    }
+    // What was written, as bytes of their own (these are wiped when the sink goes).
+    SecretBytes Taken() const
+    {
+        SecretBytes out(size_);
+        if (size_) std::memcpy(out.data(), bytes_.data(), size_);
+        return out;
+    }
+
+private:
+    SecretBytes bytes_;
+    std::size_t size_ = 0;
+};
+
+// Each line of `text` without its line ending, with its number.
+template <typename Take>
+void EachLine(std::string_view text, Take take)
+{
+    std::size_t number = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!take(line, ++number)) return;
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+}
+
+bool Skipped(std::string_view line)
+{
+    const std::size_t first = line.find_first_not_of(" \t");
+    return first == std::string_view::npos || line[first] == '#';
+}
+
+}  // namespace
+
+bool ReadRecipients(const std::vector<std::string>& given, const std::vector<std::string>& files,
+                    std::vector<age::Recipient>& into)
+{
+    std::string why;
+    for (const std::string& text : given) {
+        const auto recipient = age::ParseRecipient(text, why);
+        if (!recipient) {
+            Say(T("%1 is no public key: %2", {Q(text), T(why)}));
+            return false;
+        }
+        into.push_back(*recipient);
+    }
+    for (const std::string& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        std::string text;
+        if (in) text.assign(std::istreambuf_iterator<char>(in), {});
+        if (!in && !in.eof()) {
+            Say(T("cannot read the public keys in %1: %2", {Q(file), ErrorText(errno)}));
+            return false;
+        }
+        bool ok = true;
+        std::size_t before = into.size();
+        EachLine(text, [&](std::string_view line, std::size_t number) {
+            if (Skipped(line)) return true;
+            const std::size_t first = line.find_first_not_of(" \t");
+            line = line.substr(first, line.find_last_not_of(" \t") - first + 1);
+            const auto recipient = age::ParseRecipient(line, why);
+            if (!recipient) {
+                Say(T("%1, line %2: no public key: %3", {Q(file), std::to_string(number), T(why)}));
+                return ok = false;
+            }
+            into.push_back(*recipient);
+            return true;
+        });
+        if (!ok) return false;
+        if (into.size() == before) {
+            Say(T("%1 holds no public key", {Q(file)}));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadIdentities(const std::vector<std::string>& files, bool quiet,
+                    const std::function<bool(const std::string& file, PasswordText& passphrase)>& passphrase,
+                    std::vector<age::Identity>& into)
+{
+    for (const std::string& file : files) {
+        SecretBytes bytes;
+        bool othersMayRead = false;
+        const char* refusal = nullptr;
+        if (const int error = ReadSecretFile(file, kKeyFileLimit, bytes, othersMayRead, refusal)) {
+            Say(T("cannot read the key file %1: %2", {Q(file), refusal ? T(refusal) : ErrorText(error)}));
+            return false;
+        }
+        if (othersMayRead && !quiet) Say(T("warning: other users may read the key file %1", {Q(file)}));
+        const std::string_view head(reinterpret_cast<const char*>(bytes.data()), std::min<std::size_t>(bytes.size(), 64));
+        if (age::LooksLikeAge(head)) {
+            // A key file protected with a passphrase: its plain text is never larger.
+            PasswordText typed;
+            if (!passphrase(file, typed)) return false;
+            SecretSource in(bytes);
+            SecretSink out(bytes.size());
+            const age::Outcome opened = age::Decrypt(typed.View(), in, out);
+            if (opened.failure == age::Failure::NoMatch) {
+                Say(T("the passphrase does not open the key file %1", {Q(file)}));
+                return false;
+            }
+            if (opened.failure != age::Failure::None) {
+                Say(T("the key file %1 is damaged: %2", {Q(file), T(opened.reason)}));
+                return false;
+            }
+            bytes = out.Taken();
+        }
+        bool ok = true;
+        std::size_t before = into.size();
+        std::string why;
+        EachLine(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                 [&](std::string_view line, std::size_t number) {
+                     if (Skipped(line)) return true;
+                     if (line.rfind("AGE-PLUGIN-", 0) == 0) {
+                         Say(T("%1, line %2: a hardware key (an age plugin's), which Zanfo does not take yet",
+                               {Q(file), std::to_string(number)}));
+                         return ok = false;
+                     }
+                     auto identity = age::ParseIdentity(line, why);
+                     if (!identity) {
+                         // The line itself is never said: it may be a secret.
+                         Say(T("%1, line %2: no secret key: %3", {Q(file), std::to_string(number), T(why)}));
+                         return ok = false;
+                     }
+                     into.push_back(std::move(*identity));
+                     return true;
+                 });
+        if (!ok) return false;
+        if (into.size() == before) {
+            Say(T("%1 holds no secret key", {Q(file)}));
+            return false;
+        }
+    }
+    return true;
+}
+
+int NewKey(const std::string& output, bool quiet)
+{
+    const age::Identity identity = age::Identity::Generate();
+    const std::string publicKey = age::RecipientText(identity.PublicKey());
+    SafeOutput out;
+    if (const int error = out.Open(output, SafeOutput::Access::OwnerOnly)) {
+        Say(T("cannot write %1: %2", {Q(output), out.Refusal() ? T(out.Refusal()) : ErrorText(error)}));
+        return kFailed;
+    }
+    if (out.Exists()) {
+        out.Discard();
+        Say(T("%1 exists; a key file is never written over", {Q(output)}));
+        return kRefused;
+    }
+    char created[64];
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+#ifdef _WIN32
+    ::gmtime_s(&utc, &now);
+#else
+    ::gmtime_r(&now, &utc);
+#endif
+    std::strftime(created, sizeof created, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    const std::string head = std::string("# created: ") + created + "\n# public key: " + publicKey + "\n";
+    try {
+        WriteAll(out.Sink(), reinterpret_cast<const std::uint8_t*>(head.data()), head.size());
+        const SecretBytes secret = age::IdentityText(identity);
+        WriteAll(out.Sink(), secret.data(), secret.size());
+        const std::uint8_t end = '\n';
+        WriteAll(out.Sink(), &end, 1);
+        out.Commit();
+    } catch (const IoError& e) {
+        out.Discard();
+        if (e.Reason() == IoError::Why::NameTaken) {
+            Say(T("%1 exists; a key file is never written over", {Q(output)}));
+            return kRefused;
+        }
+        Say(T("cannot write %1: %2", {Q(output), e.Code() ? ErrorText(e.Code()) : T(e.what())}));
+        return kFailed;
+    }
+    std::printf("%s\n", publicKey.c_str());
+    if (!quiet)
+        Say(T("the secret key is in %1: keep it safe, and give others the public key above", {Q(output)}));
+    return kDone;
+}
+
+int PublicKeys(const std::vector<std::string>& files, bool quiet,
+               const std::function<bool(const std::string& file, PasswordText& passphrase)>& passphrase)
+{
+    std::vector<age::Identity> identities;
+    if (!ReadIdentities(files, quiet, passphrase, identities)) return kFailed;
+    for (const age::Identity& identity : identities) std::printf("%s\n", age::RecipientText(identity.PublicKey()).c_str());
+    return kDone;
+}
+
+}  // namespace zanfo::cli

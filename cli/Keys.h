@@ -1,0 +1,37 @@
+#pragma once
+// People's keys on the command line: the public keys codify protects for
+// (--to, --to-file), the secret keys decodify and check open with (--key),
+// and the key files new-key writes and public-key reads.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "crypto/Secret.h"
+#include "format/age/Keys.h"
+
+namespace zanfo::cli {
+
+// The public keys given, and those of each file (one a line; "#" begins a
+// comment, blank lines are skipped), as age's -r and -R take them. False,
+// with why said, when a line is no public key, or a file cannot be read.
+bool ReadRecipients(const std::vector<std::string>& given, const std::vector<std::string>& files,
+                    std::vector<age::Recipient>& into);
+
+// The secret keys of each key file, as age writes them (comments, blank
+// lines, one key a line, several in one file). A key file protected with a
+// passphrase, as age -p writes it, is opened with what `passphrase` gives
+// (false: none to be had). A key file is read only when no other user may
+// write it, and said to be readable by others unless `quiet`. Nothing of a
+// secret line is ever said. False, with why said, otherwise.
+bool ReadIdentities(const std::vector<std::string>& files, bool quiet,
+                    const std::function<bool(const std::string& file, PasswordText& passphrase)>& passphrase,
+                    std::vector<age::Identity>& into);
+
+// zanfo-cli new-key -o FILE: a new secret key in a file of its own that its
+// owner alone may read, never over an existing file; its public key on
+// standard output. zanfo-cli public-key FILE...: each key's public key.
+int NewKey(const std::string& output, bool quiet);
+int PublicKeys(const std::vector<std::string>& files, bool quiet,
+               const std::function<bool(const std::string& file, PasswordText& passphrase)>& passphrase);
+
+}  // namespace zanfo::cli
