@@ -38,6 +38,10 @@ packages=(
   locales libc-l10n                                # Spanish and Portuguese locales: the system's error texts in them
 )
 
+# node and npm for the tests with age's TypeScript implementation, where none
+# is installed already (one from elsewhere brings npm with it).
+command -v npm >/dev/null || packages+=(nodejs npm)
+
 [ "${1:-}" = --window ] && packages=("${window[@]}")
 [ "${1:-}" = --package ] && packages=("${window[@]}" dpkg-dev file)
 missing=()
