@@ -5,7 +5,7 @@
 # refused without --force, a wrong password, a password in another code page,
 # the modern format both ways with the Linux build, a name beyond ASCII, long
 # paths, names that read as options, outputs not left hidden, password files
-# in UTF-16 and ANSI that reads as UTF-8 too.
+# in UTF-16 and ANSI that reads as UTF-8 too, people's keys.
 # Usage: cli_test.sh ZANFO-CLI.EXE LINUX-ZANFO-CLI
 set -euo pipefail
 exe=$(realpath "$1")
@@ -179,6 +179,29 @@ expect "and the user is told how to choose" grep -q -- "--password-encoding" err
 win codify enc -o ambiguous.xxx --password-file ansi.txt --password-encoding ansi
 win decodify ambiguous.xxx -o ambiguous.back --password-file ansi.txt
 expect "named ansi, it protects; unnamed, both readings open it" test "$(cat ambiguous.back)" = data
+
+# People's keys: a key file made, its public key, a file protected for it
+# that the Linux build and age open with that key, and back; never a key file
+# over an existing one.
+public=$(win new-key -o me.key -q | tr -d '\r')
+# Wine keeps no access list of its own here: it tells Windows programs what
+# the file's mode says, and makes files that others of the group may write.
+# Windows gives new-key's file an owner-only list, which the mode stands for.
+chmod 600 me.key
+expect "new-key prints a public key" test "${#public}" = 62
+expect "public-key prints the same" test "$(win public-key me.key | tr -d '\r')" = "$public"
+set +e
+win new-key -o me.key -q 2>/dev/null
+status=$?
+set -e
+expect "a key file is never written over" test "$status" = 1
+printf 'for a key' >keyed
+win codify --to "$public" keyed
+"$linux" decodify --key me.key keyed.age -o keyed.linux
+expect "the Linux build opens it with the key" test "$(cat keyed.linux)" = "for a key"
+"$linux" codify --to "$public" -o back.age keyed
+win decodify --key me.key back.age -o back.win
+expect "and the other way round" test "$(cat back.win)" = "for a key"
 
 echo "$failures failed"
 exit $((failures > 0))
