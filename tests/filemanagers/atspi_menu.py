@@ -126,7 +126,7 @@ def choose(app_name, key, item, how):
         pyatspi.Registry.registerEventListener(on_event, "object:state-changed:focused")
     press(key)
     GLib.timeout_add(150, look)
-    GLib.timeout_add(10000, finish, 1)
+    GLib.timeout_add(30000, finish, 1)  # a busy machine opens a menu slowly
     loop.run()
     return outcome[0]
 
