@@ -102,11 +102,22 @@ bool ReadRecipients(const std::vector<std::string>& given, const std::vector<std
         into.push_back(*recipient);
     }
     for (const std::string& file : files) {
+        // Read as far as a list of keys can reach: a file that never ends
+        // (a device, a pipe fed forever) is refused, not read to its end.
         std::ifstream in(file, std::ios::binary);
-        std::string text;
-        if (in) text.assign(std::istreambuf_iterator<char>(in), {});
-        if (!in && !in.eof()) {
+        if (!in) {
             Say(T("cannot read the public keys in %1: %2", {Q(file), ErrorText(errno)}));
+            return false;
+        }
+        std::string text(kKeyFileLimit + 1, '\0');
+        in.read(text.data(), std::streamsize(text.size()));
+        text.resize(std::size_t(in.gcount()));
+        if (in.bad()) {
+            Say(T("cannot read the public keys in %1: %2", {Q(file), ErrorText(errno)}));
+            return false;
+        }
+        if (text.size() > kKeyFileLimit) {
+            Say(T("cannot read the public keys in %1: %2", {Q(file), T("too large for a key file")}));
             return false;
         }
         bool ok = true;

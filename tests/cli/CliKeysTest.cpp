@@ -132,7 +132,8 @@ TEST(CliKeys, AKeyFileProtectedWithAPassphrase)
     EXPECT_EQ(r.err, "zanfo-cli: the passphrase does not open the key file " + dir / "me.key.age" + "\n");
 }
 
-// Every refusal, with why, and nothing written: a public key mistyped, a key
+// Every refusal, with why, and nothing written: a public key mistyped, a list
+// of keys that never ends, a key
 // file another user may write, a line that is no key (never shown: it may be
 // a secret), keys for the classic format, a file for keys opened with a
 // password and the other way round, a stranger's key.
@@ -162,6 +163,8 @@ TEST(CliKeys, RefusedWithWhy)
     } cases[] = {
         {{"codify", "--to", typo, dir / "plain", "-o", dir / "x"}, "", 2,
          z + typo + " is no public key: its checksum does not hold (a character mistyped or missing)\n", ""},
+        {{"codify", "--to-file", "/dev/zero", dir / "plain", "-o", dir / "x"}, "", 2,
+         z + "cannot read the public keys in /dev/zero: too large for a key file\n", ""},
         {{"codify", "--to", publicKey, "--format", "classic", dir / "plain", "-o", dir / "x"}, "", 2,
          z + "people's keys are for the age format (--format age)\nTry 'zanfo-cli --help'.\n", ""},
         {{"decodify", "--key", dir / "shared.key", dir / "plain.age", "-o", dir / "x"}, "", 2,
