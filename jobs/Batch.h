@@ -31,6 +31,7 @@ struct BatchFailure {
         CannotRead,       // error
         CannotWrite,      // error, or refusal
         WrongPassword,
+        ForKeys,          // a file for people's keys: no password opens it
         Damaged,          // damage: what is wrong with it
         NotCarried,       // a classic file, and a password its format cannot hold
         Failed,           // error during the run: message

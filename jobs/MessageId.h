@@ -114,6 +114,9 @@ enum NoteId : int {
     WhyKeptChanged,
     WhyKeptNoTrash,
     WhyKeptUnread,
+    // A file for people's keys where a password was typed: which it takes.
+    NoteForKeys,
+    WhyForKeys,
     // What a run that wrote nothing says of it.
     NoteCancelled,
     NoteCancelledEarlierKept,

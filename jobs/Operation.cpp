@@ -199,7 +199,10 @@ void RunOperation(OperationKind operation, OperationHost& host)
         host.ClearFileBoxes();
         return;
     case jobs::Outcome::Kind::WrongPassword:
-        host.ShowMessage(host.Text(MsgPasswordIncorrect), host.Text(NoteNothingWritten));
+        if (outcome.forKeys)
+            host.ShowMessage(WithPath(host.Text(NoteForKeys), QuotedName(NameOf(in))));
+        else
+            host.ShowMessage(host.Text(MsgPasswordIncorrect), host.Text(NoteNothingWritten));
         host.ClearFileBoxes();
         return;
     case jobs::Outcome::Kind::Damaged:

@@ -107,8 +107,9 @@ TEST(Keys, RefusedWithWhy)
     const std::string good = age::RecipientText(made.PublicKey());
     std::string typo = good;
     typo[10] = typo[10] == 'q' ? 'p' : 'q';
-    std::string mixed = good;
-    mixed[8] = char(std::toupper(static_cast<unsigned char>(mixed[8] == '1' ? 'a' : mixed[8])));
+    std::string mixed = good;  // one letter of the key's own in upper case
+    const std::size_t letter = mixed.find_first_of("acdefghjklmnpqrstuvwxyz", 4);
+    mixed[letter] = char(std::toupper(static_cast<unsigned char>(mixed[letter])));
     const std::uint8_t zero[32] = {}, short31[31] = {1};
     struct Case {
         std::string text;

@@ -13,6 +13,7 @@
 #include "form/BatchTexts.h"
 #include "form/Form.h"
 #include "format/age/Age.h"
+#include "format/age/Keys.h"
 #include "lang/LanguageTable.h"
 #include "lang/MessageTexts.h"
 #include "support/MemoryStore.h"
@@ -256,9 +257,9 @@ TEST(BatchFlow, NothingLeftToDoAsksNoPassword)
     EXPECT_EQ(ReadFile(dir / "f1"), "earlier");
 }
 
-// A modern file changed after it was protected is named as damaged, not as
-// one another password opens.
-TEST(BatchFlow, ADamagedModernFileIsNamedSo)
+// A modern file changed after it was protected is named as damaged, and one
+// for people's keys as one, not as files another password opens.
+TEST(BatchFlow, ADamagedModernFileOrOneForKeysIsNamedSo)
 {
     TempDir dir;
     WriteFile(dir / "a.txt", "alpha");
@@ -273,6 +274,19 @@ TEST(BatchFlow, ADamagedModernFileIsNamedSo)
     EXPECT_EQ(form::RunBatchFlow(jobs::Direction::Decodify, {dir / "b.txt.age"}, store, open, CodePage::Windows1252()), 1);
     EXPECT_EQ(open.details, dir / "b.txt.age" + ": " + NoteTexts[WhyDamaged]);
     EXPECT_FALSE(std::filesystem::exists(dir / "b.txt"));
+
+    // A file for people's keys is named as one: no password opens it, and none is offered for it.
+    {
+        MemorySource in(std::string("gamma"));
+        MemorySink sealed;
+        age::EncryptFor({age::Identity::Generate().PublicKey()}, in, sealed);
+        WriteFile(dir / "c.txt.age", sealed.Bytes());
+    }
+    Scripted keys;
+    EXPECT_EQ(form::RunBatchFlow(jobs::Direction::Decodify, {dir / "c.txt.age"}, store, keys, CodePage::Windows1252()), 1);
+    EXPECT_EQ(keys.details, dir / "c.txt.age" + ": " + NoteTexts[WhyForKeys]);
+    EXPECT_TRUE(keys.questions.empty()) << "no other password offered";
+    EXPECT_FALSE(std::filesystem::exists(dir / "c.txt"));
 }
 
 // A run whose files in the modern format take ten seconds or more for their

@@ -1,4 +1,6 @@
 #include "jobs/Operation.h"
+#include "format/age/Age.h"
+#include "format/age/Keys.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -806,6 +808,20 @@ TEST(Operation, TheModernFormat)
     RunOperation(OperationKind::Decodify, refused);
     EXPECT_EQ(refused.log.back(), "message: damaged.age is damaged or was changed; nothing was written.");
     EXPECT_EQ(ReadFile(dir / "back"), "the earlier file");
+
+    // A file for people's keys: no password opens it, and the box says which it takes.
+    {
+        zanfo::MemorySource in(plain);
+        zanfo::MemorySink sealed;
+        zanfo::age::EncryptFor({zanfo::age::Identity::Generate().PublicKey()}, in, sealed);
+        WriteFile(dir / "for-keys.age", sealed.Bytes());
+    }
+    ScriptedHost forKeys(dir / "for-keys.age", dir / "k");
+    forKeys.passwords = {password};
+    RunOperation(OperationKind::Decodify, forKeys);
+    EXPECT_EQ(forKeys.log.back(), "message: for-keys.age is protected for people's keys, not with a password: open it "
+                                  "with its key file (zanfo-cli decodify --key). Nothing was written.");
+    EXPECT_FALSE(std::filesystem::exists(dir / "k"));
 
     WriteFile(dir / "classic.xxx", Protect("abc", "x"));
     ScriptedHost classic(dir / "classic.xxx", dir / "c");
