@@ -277,7 +277,8 @@ TEST(BatchFlow, ADamagedModernFileOrOneForKeysIsNamedSo)
 
     // A file for people's keys is named as one: no password opens it, and none is offered for it.
     {
-        MemorySource in(std::string("gamma"));
+        const std::string plain = "gamma";
+        MemorySource in(plain);
         MemorySink sealed;
         age::EncryptFor({age::Identity::Generate().PublicKey()}, in, sealed);
         WriteFile(dir / "c.txt.age", sealed.Bytes());
