@@ -4,12 +4,16 @@
 // armored, at the lengths around a chunk's edge; and a key file it protects
 // with a passphrase serves as a key file here.
 // Usage: node typage_test.mjs ZANFO_CLI   (run with age-encryption where node finds it)
-import { Decrypter, Encrypter, armor, generateX25519Identity, identityToRecipient } from "age-encryption";
 import { execFileSync } from "node:child_process";
-import { randomBytes } from "node:crypto";
+import { randomBytes, webcrypto } from "node:crypto";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
+
+// Node 18 has the Web Crypto API, but not on globalThis, where the package
+// looks for it; later ones have it there.
+if (!globalThis.crypto) globalThis.crypto = webcrypto;
+const { Decrypter, Encrypter, armor, generateX25519Identity, identityToRecipient } = await import("age-encryption");
 
 const cli = process.argv[2];
 const dir = fs.mkdtempSync(path.join(os.tmpdir(), "zanfo-typage-"));

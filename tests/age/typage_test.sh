@@ -16,6 +16,6 @@ fi
 # The script beside the package, where node looks for it.
 cp "$here/typage_test.mjs" "$cache/typage_test.mjs"
 (cd "$cache" && node --input-type=module -e \
-  'import { generateX25519Identity } from "age-encryption"; await generateX25519Identity();') >/dev/null 2>&1 ||
+  'await import("age-encryption");') >/dev/null 2>&1 ||
   { echo "this node ($(node --version)) cannot run age-encryption: skipped"; exit 77; }
 exec node "$cache/typage_test.mjs" "$1"
