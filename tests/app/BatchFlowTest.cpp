@@ -92,11 +92,19 @@ TEST(BatchFlow, ProtectsASelectionBesideItselfWithOnePassword)
                 ASSERT_TRUE(trash);
                 EXPECT_FALSE(trash->isChecked());
                 if (std::string(choice) == "Replace") {
+                    // A shortcut answers only in the active window; on a busy
+                    // machine the box may not be active yet, and Alt+M would
+                    // then type an "m" into the line.
+                    dialog->activateWindow();
+                    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
                     QTest::keyClick(again, Qt::Key_M, Qt::AltModifier);
                     EXPECT_TRUE(QTest::qWaitFor([trash] { return trash->isChecked(); })) << "Alt+M ticks it";
                 }
                 EXPECT_TRUE(ok->isEnabled());
-                ok->click();
+                if (ok->isEnabled())
+                    ok->click();
+                else
+                    qobject_cast<QDialog*>(dialog)->reject();  // fail, but do not hang
             },
             Summary(summary),
         };

@@ -151,6 +151,9 @@ TEST(Dialogs, PasswordBoxFormatChoice)
             const auto at = [] {
                 return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none";
             };
+            // Focus and keys go to the active window: wait until the box is it.
+            dialog->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
             edit->setFocus();
             press(Qt::Key_Tab);
             EXPECT_EQ(QApplication::focusWidget(), checked) << at();
@@ -172,6 +175,8 @@ TEST(Dialogs, PasswordBoxFormatChoice)
         auto* classic = dialog->findChild<QRadioButton*>("ClassicFormat");
         auto* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
         EXPECT_FALSE(modern->isChecked() || classic->isChecked());
+        dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
         TypeText(dialog->findChild<QLineEdit*>("PasswordEdit"), "Lluvia-7-Marzo");
         EXPECT_FALSE(ok->isEnabled());
         QTest::keyClick(dialog->findChild<QLineEdit*>("PasswordEdit"), Qt::Key_Return);
