@@ -19,6 +19,7 @@
 #include <QValidator>
 #include <QVBoxLayout>
 
+#include "ChoiceFocus.h"
 #include "PasswordField.h"
 #include "StrengthRater.h"
 #include "form/Form.h"
@@ -259,10 +260,7 @@ PasswordBox::PasswordBox(QWidget* parent, const QString& prompt, bool rateStreng
         modern_ = choice(FormatModern, "ModernFormat");
         classic_ = choice(FormatClassic, "ClassicFormat");
         if (*format) (**format == jobs::Format::Age ? modern_ : classic_)->setChecked(true);
-        // Tab lands on the format chosen, as in any group of radio buttons, and
-        // goes on past the group from it.
-        for (QAbstractButton* button : {modern_, classic_}) button->installEventFilter(this);
-        focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) { lastFocus_ = old; });
+        new ChoiceFocus(this, {modern_, classic_});
         connect(this, &QDialog::accepted, this, [this, format] { *format = Chosen(); });
     }
     if (rateStrength && format) {
@@ -306,31 +304,6 @@ PasswordBox::PasswordBox(QWidget* parent, const QString& prompt, bool rateStreng
             previous = next;
         }
     setMinimumWidth(360);
-}
-
-bool PasswordBox::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusIn) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        auto* button = static_cast<QAbstractButton*>(watched);
-        QAbstractButton* other = button == modern_ ? classic_ : modern_;
-        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && !button->isChecked() &&
-            other->isChecked()) {
-            // Once the focus has come in, after the event: from the chosen one,
-            // on past the group; from outside it, to the chosen one.
-            const bool leaving = lastFocus_ == other;
-            QMetaObject::invokeMethod(
-                this,
-                [this, other, leaving, forward = reason == Qt::TabFocusReason] {
-                    if (leaving)
-                        focusNextPrevChild(forward);
-                    else
-                        other->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-                },
-                Qt::QueuedConnection);
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 std::optional<jobs::Format> PasswordBox::Chosen() const

@@ -52,13 +52,9 @@ public:
                 std::optional<jobs::Format>* format = nullptr, bool anyCharacter = false, bool confirm = false,
                 bool* trashOriginals = nullptr);
     // The typed text after OK; nothing after Cancel, Escape or closing.
-    ~PasswordBox() override { disconnect(focusWatch_); }
     static std::optional<QString> Ask(QWidget* parent, const QString& prompt, bool rateStrength = false,
                                       std::optional<jobs::Format>* format = nullptr, bool anyCharacter = false,
                                       bool confirm = false, bool* trashOriginals = nullptr);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void RateStrength(const QString& typed);
@@ -82,8 +78,6 @@ private:
     QPushButton* ok_ = nullptr;
     QPushButton* suggest_ = nullptr;
     QCheckBox* trash_ = nullptr;
-    QPointer<QWidget> lastFocus_;  // where the focus was before it came where it is
-    QMetaObject::Connection focusWatch_;  // let go before the box goes: its own going moves the focus
     QLabel* keepIt_ = nullptr;
     QProgressBar* strengthBar_ = nullptr;
     QLabel* verdict_ = nullptr;

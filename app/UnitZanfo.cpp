@@ -24,6 +24,7 @@
 #include <QWindow>
 
 #include "Accessible.h"
+#include "ChoiceFocus.h"
 #include "Dialogs.h"
 #include "ErrorHandler.h"
 #include "Maker.h"
@@ -107,7 +108,7 @@ TFP::TFP(const QStringList& arguments, LanguageStore& store, QWidget* parent)
     FormCreate();
 }
 
-TFP::~TFP() { disconnect(focusWatch_); }
+TFP::~TFP() = default;
 
 void TFP::CreateControls()
 {
@@ -194,7 +195,8 @@ void TFP::CreateControls()
         MakeChoiceButton(b);
     }
     MarkLanguage();
-    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) { lastFocus_ = old; });
+    // The three are one Tab stop, as a group of radio buttons is.
+    new ChoiceFocus(this, {B_English, B_Espanol, B_Portugues});
     // Enter presses the focused button, as Space does.
     for (QPushButton* b : {B_NovoArquivo, B_AbrirArquivo, B_C, B_D, B_English, B_Espanol, B_Portugues})
         b->installEventFilter(this);
@@ -354,35 +356,8 @@ void TFP::SetFileBoxes(const std::string& in, const std::string& out)
     OutFileBox->setText(QFile::decodeName(QByteArray::fromStdString(out)));
 }
 
-bool TFP::IsLanguageButton(const QObject* object) const
-{
-    return object == B_English || object == B_Espanol || object == B_Portugues;
-}
-
 bool TFP::eventFilter(QObject* watched, QEvent* event)
 {
-    // Tab lands on the language chosen, not on the others, and goes on past
-    // the three from it; Shift+Tab the same way back.
-    if (event->type() == QEvent::FocusIn && IsLanguageButton(watched)) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        auto* button = static_cast<QPushButton*>(watched);
-        QPushButton* chosen = nullptr;
-        for (QPushButton* b : {B_English, B_Espanol, B_Portugues})
-            if (b->isChecked()) chosen = b;
-        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && chosen && button != chosen) {
-            const bool leaving = IsLanguageButton(lastFocus_);
-            QMetaObject::invokeMethod(
-                this,
-                [this, chosen, leaving, forward = reason == Qt::TabFocusReason] {
-                    if (leaving)
-                        focusNextPrevChild(forward);
-                    else
-                        chosen->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-                },
-                Qt::QueuedConnection);
-        }
-        return QWidget::eventFilter(watched, event);
-    }
     if (event->type() == QEvent::ShortcutOverride && (watched == InFileBox || watched == OutFileBox)) {
         const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
         for (const ButtonKey& k : kButtonKeys)

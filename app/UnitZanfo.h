@@ -111,12 +111,6 @@ private:
     // The button that was to have the focus after a dialog, and since when:
     // asked for again should the window manager leave the focus with nobody.
     QPointer<QPushButton> pendingFocus_;
-    // Where the focus was before it came where it is (the language buttons
-    // are one Tab stop, as a group of radio buttons is), and the watch that
-    // notes it, let go before the window goes: its own going moves the focus.
-    QPointer<QWidget> lastFocus_;
-    QMetaObject::Connection focusWatch_;
-    bool IsLanguageButton(const QObject* object) const;
     QElapsedTimer pendingSince_;
     std::unique_ptr<WindowHost> host_;
     ToolkitTexts toolkitTexts_;

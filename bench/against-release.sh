@@ -90,6 +90,18 @@ for t in 1 2; do
   declare "zc$t=$zc" "zd$t=$zd"
 done
 echo "   -T2 over -T1: codify $(ratio "$zc1" "$zc2") x, decodify $(ratio "$zd1" "$zd2") x"
+# What the machine itself gives for the same work in two: two processes at once,
+# one -T1 on each half of the folders, sharing nothing but the kernel. -T2 can
+# come near this, not past it.
+halves() {
+  local mode=$1
+  "$now" "$mode" -r -T1 --password-file "$dir/pw" "$dir"/work/d{0..14} &
+  local first=$!
+  "$now" "$mode" -r -T1 --password-file "$dir/pw" "$dir"/work/d{15..29} && wait "$first"
+}
+hc=$(median 3 plain_copy halves codify)
+hd=$(median 3 xxx_copy halves decodify)
+echo "   two -T1 processes on the two halves at once (the ceiling): codify $(ratio "$zc1" "$hc") x, decodify $(ratio "$zd1" "$hd") x"
 rm -rf "$dir/plain" "$dir/xxx" "$dir/cpt" "$dir/work"
 
 # ---- A large file, classic format ------------------------------------------------
