@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "FileIo.h"
+#include "files/ReadWhole.h"
 #include "SysCall.h"
 
 namespace zanfo {
@@ -203,23 +204,19 @@ int ReadSecretFile(const std::string& path, std::size_t limit, SecretBytes& into
         return EFBIG;
     }
     othersMayRead = (st.st_mode & (S_IRGRP | S_IROTH)) != 0;
-    SecretBytes bytes(std::size_t(st.st_size) + 1);  // one more: a file that grew shows
-    std::size_t got = 0;
-    for (;;) {
-        const ssize_t n = sys::Read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) break;
-        got += std::size_t(n);
-        if (got == bytes.size()) {
-            refusal = "it changed while it was read";
-            return EAGAIN;
-        }
-    }
-    SecretBytes exact(got);
-    std::memcpy(exact.data(), bytes.data(), got);
-    into = std::move(exact);
-    return 0;
+    return files::ReadWhole(
+        std::size_t(st.st_size),
+        [fd](std::uint8_t* to, std::size_t room, int& error) -> long {
+            for (;;) {
+                const ssize_t n = sys::Read(fd, to, room);
+                if (n >= 0) return long(n);
+                if (errno != EINTR) {
+                    error = errno;
+                    return -1;
+                }
+            }
+        },
+        into, refusal);
 }
 
 }  // namespace zanfo

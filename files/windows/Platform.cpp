@@ -11,6 +11,7 @@
 #include "SysCall.h"
 #include "WinFiles.h"
 #include "files/Input.h"
+#include "files/ReadWhole.h"
 #include "files/SafeOutput.h"
 #include "PathWalk.h"
 #include "Security.h"
@@ -242,23 +243,15 @@ int ReadSecretFile(const std::string& path, std::size_t limit, SecretBytes& into
         refusal = "too large for a key file";
         return EFBIG;
     }
-    SecretBytes bytes(std::size_t(size) + 1);  // one more: a file that grew shows
-    std::size_t got = 0;
-    for (;;) {
-        DWORD n = 0;
-        if (!::ReadFile(file.Get(), bytes.data() + got, DWORD(bytes.size() - got), &n, nullptr))
-            return files::ErrnoOf(::GetLastError());
-        if (n == 0) break;
-        got += n;
-        if (got == bytes.size()) {
-            refusal = "it changed while it was read";
-            return EAGAIN;
-        }
-    }
-    SecretBytes exact(got);
-    std::memcpy(exact.data(), bytes.data(), got);
-    into = std::move(exact);
-    return 0;
+    return files::ReadWhole(
+        std::size_t(size),
+        [&file](std::uint8_t* to, std::size_t room, int& error) -> long {
+            DWORD n = 0;
+            if (::ReadFile(file.Get(), to, DWORD(std::min<std::size_t>(room, 1u << 30)), &n, nullptr)) return long(n);
+            error = files::ErrnoOf(::GetLastError());
+            return -1;
+        },
+        into, refusal);
 }
 
 }  // namespace zanfo
