@@ -10,7 +10,7 @@
 #     written at work factor 10 (a millisecond's derivation; both programs take
 #     the factor the file names); codify, which always derives at 18, is timed
 #     as the large file less a 1-byte one.
-# Medians of three runs (five for the large files); each run writes fresh
+# Medians of five runs (the small files' in rounds, below); each run writes fresh
 # outputs from fresh copies, made outside the timing, with the page cache warm.
 # Prints each time and the ratios: over the peer (above 1: Zanfo faster) and
 # over the release (above 1: this tree faster). Timings never go into tests.
@@ -78,29 +78,43 @@ xxx_copy() { rm -rf "$dir/work"; cp -r "$dir/xxx" "$dir/work"; }
 cpt_copy() { rm -rf "$dir/work"; cp -r "$dir/cpt" "$dir/work"; }
 
 echo "== $count files of 4 to 12 KiB in $dir ($(df -T "$dir" | awk 'NR==2 {print $2}')), $(nproc) processors"
-ce=$(median 3 plain_copy ccrypt -e -r -K pw "$dir/work")
-cd_=$(median 3 cpt_copy ccrypt -d -r -K pw "$dir/work")
-for t in 1 2; do
-  zc=$(median 3 plain_copy "$now" codify -r -T$t --password-file "$dir/pw" "$dir/work")
-  rc=$(median 3 plain_copy "$then_" codify -r -T$t --password-file "$dir/pw" "$dir/work")
-  row "codify -r -T$t (peer: ccrypt -e -r)" "$zc" "$ce" "$rc"
-  zd=$(median 3 xxx_copy "$now" decodify -r -T$t --password-file "$dir/pw" "$dir/work")
-  rd=$(median 3 xxx_copy "$then_" decodify -r -T$t --password-file "$dir/pw" "$dir/work")
-  row "decodify -r -T$t (peer: ccrypt -d -r)" "$zd" "$cd_" "$rd"
-  declare "zc$t=$zc" "zd$t=$zd"
-done
-echo "   -T2 over -T1: codify $(ratio "$zc1" "$zc2") x, decodify $(ratio "$zd1" "$zd2") x"
-# What the machine itself gives for the same work in two: two processes at once,
-# one -T1 on each half of the folders, sharing nothing but the kernel. -T2 can
-# come near this, not past it.
-halves() {
+# A shared machine's speed drifts over minutes: the runs go in rounds, each
+# round every variant once, so that a drift touches them all alike, and each
+# figure is the median of its runs over the rounds.
+rounds=5
+halves() {  # two -T1 processes at once, one on each half of the folders
   local mode=$1
   "$now" "$mode" -r -T1 --password-file "$dir/pw" "$dir"/work/d{0..14} &
   local first=$!
   "$now" "$mode" -r -T1 --password-file "$dir/pw" "$dir"/work/d{15..29} && wait "$first"
 }
-hc=$(median 3 plain_copy halves codify)
-hd=$(median 3 xxx_copy halves decodify)
+variant() {
+  case $1 in
+  ce) median 1 plain_copy ccrypt -e -r -K pw "$dir/work" ;;
+  cd) median 1 cpt_copy ccrypt -d -r -K pw "$dir/work" ;;
+  zc[12]) median 1 plain_copy "$now" codify -r -T"${1:2}" --password-file "$dir/pw" "$dir/work" ;;
+  rc[12]) median 1 plain_copy "$then_" codify -r -T"${1:2}" --password-file "$dir/pw" "$dir/work" ;;
+  zd[12]) median 1 xxx_copy "$now" decodify -r -T"${1:2}" --password-file "$dir/pw" "$dir/work" ;;
+  rd[12]) median 1 xxx_copy "$then_" decodify -r -T"${1:2}" --password-file "$dir/pw" "$dir/work" ;;
+  hc) median 1 plain_copy halves codify ;;
+  hd) median 1 xxx_copy halves decodify ;;
+  esac
+}
+variants=(ce cd zc1 rc1 zd1 rd1 zc2 rc2 zd2 rd2 hc hd)
+for ((round = 0; round < rounds; round++)); do
+  for v in "${variants[@]}"; do echo "$v $(variant "$v")"; done
+done >"$dir/times"
+for v in "${variants[@]}"; do
+  declare "$v=$(awk -v v="$v" '$1 == v {print $2}' "$dir/times" | sort -n | sed -n "$(((rounds + 1) / 2))p")"
+done
+for t in 1 2; do
+  zc=zc$t rc=rc$t zd=zd$t rd=rd$t
+  row "codify -r -T$t (peer: ccrypt -e -r)" "${!zc}" "$ce" "${!rc}"
+  row "decodify -r -T$t (peer: ccrypt -d -r)" "${!zd}" "$cd" "${!rd}"
+done
+echo "   -T2 over -T1: codify $(ratio "$zc1" "$zc2") x, decodify $(ratio "$zd1" "$zd2") x"
+# What the machine itself gives for the same work in two: two processes,
+# sharing nothing but the kernel. -T2 can come near this, not past it.
 echo "   two -T1 processes on the two halves at once (the ceiling): codify $(ratio "$zc1" "$hc") x, decodify $(ratio "$zd1" "$hd") x"
 rm -rf "$dir/plain" "$dir/xxx" "$dir/cpt" "$dir/work"
 
