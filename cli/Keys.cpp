@@ -7,7 +7,9 @@
 #include <fstream>
 #include <string_view>
 
+#include "Password.h"
 #include "Runner.h"
+#include "terminal/Terminal.h"
 #include "Texts.h"
 #include "base/IoError.h"
 #include "base/Quote.h"
@@ -16,6 +18,7 @@
 #include "files/Platform.h"
 #include "files/SafeOutput.h"
 #include "format/age/Age.h"
+#include "format/age/Plugin.h"
 
 namespace zanfo::cli {
 namespace {
@@ -87,19 +90,45 @@ bool Skipped(std::string_view line)
     return first == std::string_view::npos || line[first] == '#';
 }
 
+// A public key, age's own or a plugin's; false with why.
+bool Take(std::string_view text, std::vector<age::Recipient>& into, PluginKeys& plugins, std::string& why)
+{
+    if (const auto recipient = age::ParseRecipient(text, why)) {
+        into.push_back(*recipient);
+        return true;
+    }
+    std::string pluginWhy;
+    if (const auto name = age::PluginOfRecipient(text, pluginWhy)) {
+        plugins.recipients[*name].emplace_back(text);
+        return true;
+    }
+    return false;
+}
+
+template <typename Keys>
+std::size_t Count(const std::map<std::string, std::vector<Keys>>& byPlugin)
+{
+    std::size_t count = 0;
+    for (const auto& [name, keys] : byPlugin) count += keys.size();
+    return count;
+}
+
+std::size_t Count(const std::vector<age::Recipient>& recipients, const PluginKeys& plugins)
+{
+    return recipients.size() + Count(plugins.recipients);
+}
+
 }  // namespace
 
 bool ReadRecipients(const std::vector<std::string>& given, const std::vector<std::string>& files,
-                    std::vector<age::Recipient>& into)
+                    std::vector<age::Recipient>& into, PluginKeys& plugins)
 {
     std::string why;
     for (const std::string& text : given) {
-        const auto recipient = age::ParseRecipient(text, why);
-        if (!recipient) {
+        if (!Take(text, into, plugins, why)) {
             Say(T("%1 is no public key: %2", {Q(text), T(why)}));
             return false;
         }
-        into.push_back(*recipient);
     }
     for (const std::string& file : files) {
         // Read as far as a list of keys can reach: a file that never ends
@@ -121,21 +150,19 @@ bool ReadRecipients(const std::vector<std::string>& given, const std::vector<std
             return false;
         }
         bool ok = true;
-        std::size_t before = into.size();
+        const std::size_t before = Count(into, plugins);
         EachLine(text, [&](std::string_view line, std::size_t number) {
             if (Skipped(line)) return true;
             const std::size_t first = line.find_first_not_of(" \t");
             line = line.substr(first, line.find_last_not_of(" \t") - first + 1);
-            const auto recipient = age::ParseRecipient(line, why);
-            if (!recipient) {
+            if (!Take(line, into, plugins, why)) {
                 Say(T("%1, line %2: no public key: %3", {Q(file), std::to_string(number), T(why)}));
                 return ok = false;
             }
-            into.push_back(*recipient);
             return true;
         });
         if (!ok) return false;
-        if (into.size() == before) {
+        if (Count(into, plugins) == before) {
             Say(T("%1 holds no public key", {Q(file)}));
             return false;
         }
@@ -145,7 +172,7 @@ bool ReadRecipients(const std::vector<std::string>& given, const std::vector<std
 
 bool ReadIdentities(const std::vector<std::string>& files, bool quiet,
                     const std::function<bool(const std::string& file, PasswordText& passphrase)>& passphrase,
-                    std::vector<age::Identity>& into)
+                    std::vector<age::Identity>& into, PluginKeys& plugins)
 {
     for (const std::string& file : files) {
         SecretBytes bytes;
@@ -175,15 +202,16 @@ bool ReadIdentities(const std::vector<std::string>& files, bool quiet,
             bytes = out.Taken();
         }
         bool ok = true;
-        std::size_t before = into.size();
+        const std::size_t before = into.size() + Count(plugins.identities);
         std::string why;
         EachLine(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                  [&](std::string_view line, std::size_t number) {
                      if (Skipped(line)) return true;
-                     if (line.rfind("AGE-PLUGIN-", 0) == 0) {
-                         Say(T("%1, line %2: a hardware key (an age plugin's), which Zanfo does not take yet",
-                               {Q(file), std::to_string(number)}));
-                         return ok = false;
+                     if (const auto name = age::PluginOfIdentity(line, why)) {
+                         SecretBytes text(line.size());
+                         std::memcpy(text.data(), line.data(), line.size());
+                         plugins.identities[*name].push_back(std::move(text));
+                         return true;
                      }
                      auto identity = age::ParseIdentity(line, why);
                      if (!identity) {
@@ -195,7 +223,7 @@ bool ReadIdentities(const std::vector<std::string>& files, bool quiet,
                      return true;
                  });
         if (!ok) return false;
-        if (into.size() == before) {
+        if (into.size() + Count(plugins.identities) == before) {
             Say(T("%1 holds no secret key", {Q(file)}));
             return false;
         }
@@ -253,9 +281,57 @@ int PublicKeys(const std::vector<std::string>& files, bool quiet,
                const std::function<bool(const std::string& file, PasswordText& passphrase)>& passphrase)
 {
     std::vector<age::Identity> identities;
-    if (!ReadIdentities(files, quiet, passphrase, identities)) return kFailed;
+    PluginKeys plugins;
+    if (!ReadIdentities(files, quiet, passphrase, identities, plugins)) return kFailed;
     for (const age::Identity& identity : identities) std::printf("%s\n", age::RecipientText(identity.PublicKey()).c_str());
+    // A plugin's secret key holds no public key Zanfo can tell: its plugin does.
+    for (const auto& [name, keys] : plugins.identities)
+        Say(T("a key of the plugin %1: its public key is that plugin's to tell", {age::PluginProgram(name)}));
     return kDone;
+}
+
+bool FindPlugins(const PluginKeys& plugins)
+{
+    const auto found = [](const std::string& name) {
+        if (plugin::FindPlugin(name)) return true;
+        Say(T("the plugin %1 that the keys name is not on the PATH", {age::PluginProgram(name)}));
+        return false;
+    };
+    for (const auto& [name, keys] : plugins.recipients)
+        if (!found(name)) return false;
+    for (const auto& [name, keys] : plugins.identities)
+        if (!found(name)) return false;
+    return true;
+}
+
+bool TerminalPluginUi::Message(const std::string& program, const std::string& text)
+{
+    Say(T("%1 says: %2", {program, text}));
+    return true;
+}
+
+std::optional<bool> TerminalPluginUi::Confirm(const std::string& program, const std::string& text,
+                                              const std::string& yes, const std::string& no)
+{
+    const std::string question = no.empty() ? T("%1 asks: %2 [y: %3] ", {program, text, yes})
+                                            : T("%1 asks: %2 [y: %3, n: %4] ", {program, text, yes, no});
+    switch (AskOnTerminal(question)) {
+    case 'y': return true;
+    case 'n': if (!no.empty()) return false; [[fallthrough]];
+    default: return std::nullopt;
+    }
+}
+
+bool TerminalPluginUi::Request(const std::string& program, const std::string& text, bool secret, SecretBytes& answer)
+{
+    const std::unique_ptr<Terminal> terminal = Terminal::Open();
+    if (!terminal) return false;
+    Line line;
+    if (terminal->Ask((T("%1 asks: %2", {program, text}) + ": ").c_str(), line, !secret) != LineEnd::Line) return false;
+    const std::string_view typed = line.View();
+    answer = SecretBytes(typed.size());
+    if (!typed.empty()) std::memcpy(answer.data(), typed.data(), typed.size());
+    return true;
 }
 
 }  // namespace zanfo::cli

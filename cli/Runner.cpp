@@ -259,12 +259,23 @@ bool Runner::AskPassphrase(const std::string& file, PasswordText& passphrase)
 
 bool Runner::ReadKeys()
 {
-    if (options_.command == Command::Codify) return ReadRecipients(options_.to, options_.toFiles, recipients_);
-    return ReadIdentities(options_.keyFiles, options_.quiet,
-                          [this](const std::string& file, PasswordText& passphrase) {
-                              return AskPassphrase(file, passphrase);
-                          },
-                          identities_);
+    const bool read = options_.command == Command::Codify
+                          ? ReadRecipients(options_.to, options_.toFiles, recipients_, pluginKeys_)
+                          : ReadIdentities(options_.keyFiles, options_.quiet,
+                                           [this](const std::string& file, PasswordText& passphrase) {
+                                               return AskPassphrase(file, passphrase);
+                                           },
+                                           identities_, pluginKeys_);
+    if (!read || !FindPlugins(pluginKeys_)) return false;
+    // One program for each plugin, with all the keys of it that were given.
+    std::map<std::string, std::pair<std::vector<std::string>, std::vector<SecretBytes>>> byPlugin;
+    for (auto& [name, keys] : pluginKeys_.recipients) byPlugin[name].first = std::move(keys);
+    for (auto& [name, keys] : pluginKeys_.identities) byPlugin[name].second = std::move(keys);
+    for (auto& [name, keys] : byPlugin) {
+        pluginsOwned_.push_back(plugin::KeysOfPlugin(name, std::move(keys.first), std::move(keys.second), pluginUi_));
+        plugins_.push_back(pluginsOwned_.back().get());
+    }
+    return true;
 }
 
 // One password for every job, read before any of them starts.
@@ -346,6 +357,7 @@ Report Runner::Process(const Job& job, TDCP_blockcipher& cipher, unsigned thread
             password.recipients = &recipients_;
         else
             password.identities = &identities_;
+        password.programs = &plugins_;
     }
     jobs::Outcome outcome = jobs::Run(JobOf(job), job.checked, password, cipher, host);
     // A line that reads two ways: the other reading, where the first does not
@@ -415,6 +427,17 @@ Report Runner::Process(const Job& job, TDCP_blockcipher& cipher, unsigned thread
         return report.Fail(
             T("cannot write %1: %2", {Q(job.output), outcome.refusal ? T(outcome.refusal) : ErrorText(outcome.error)}));
     case K::Failed: break;
+    }
+    if (!outcome.plugin.empty()) {
+        // The plugin's own words on a line of their own, made printable, at most a few lines.
+        std::string said;
+        for (const char c : outcome.pluginSaid.substr(0, 1000))
+            said += c == '\n' ? '\n' : (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
+        while (!said.empty() && said.back() == '\n') said.pop_back();
+        report.Fail(T("%1: the plugin %2 failed: %3%4", {Q(job.input), outcome.plugin, T(outcome.failure->what()),
+                                                         check ? std::string() : Kept(job, outcome.outputExisted)}));
+        if (!said.empty()) report.Say(T("%1 said: %2", {outcome.plugin, said}));
+        return report;
     }
     const IoError& e = *outcome.failure;
     if (e.TooShort())

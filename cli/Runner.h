@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "crypto/BlockCipher.h"
 #include "crypto/Blowfish.h"
 #include "crypto/Secret.h"
+#include "Keys.h"
 #include "Password.h"
 #include "files/SafeOutput.h"
 #include "format/age/Keys.h"
@@ -155,6 +157,11 @@ private:
     TypedPassword password_;
     std::vector<age::Recipient> recipients_;
     std::vector<age::Identity> identities_;
+    // The keys plugins hold, and the plugins that hold them, asked through the terminal.
+    PluginKeys pluginKeys_;
+    TerminalPluginUi pluginUi_;
+    std::vector<std::unique_ptr<age::KeyProgram>> pluginsOwned_;
+    std::vector<age::KeyProgram*> plugins_;
     TDCP_blowfish keyed_, keyedOther_;
     std::optional<RunKey> key_, otherKey_;  // the other: of the line's other reading
     Threading threading_ = Threading::Files;

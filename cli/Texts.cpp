@@ -60,13 +60,16 @@ Options:
                            ways to open
   --to PUBLIC-KEY          codify for a person's public key (age1...) instead
                            of a password, in the age format; give it once for
-                           each person
+                           each person. A hardware key's (age1NAME1...) is
+                           handed to its age plugin, age-plugin-NAME, found
+                           on the PATH
   --to-file FILE           codify for each public key in FILE, one a line
                            ("#" begins a comment), as age -R takes them
   --key FILE               decodify or check with the secret keys in FILE, as
                            new-key and age-keygen write it (one protected with
                            a passphrase asks for it, as the password would be);
-                           give it once for each key file
+                           give it once for each key file. A hardware key's
+                           (AGE-PLUGIN-NAME-1...) is handed to its plugin
   --format FORMAT          what codify writes: classic (the default: INPUT.xxx,
                            which every Zanfo opens) or age (INPUT.age: age v1
                            with a passphrase, much slower to guess, detects
@@ -191,9 +194,36 @@ const Words kWords[] = {
     {"%1 is protected with a password, not for a key",
      "%1 está protegido con una contraseña, no para una clave",
      "%1 está protegido com uma senha, não para uma chave"},
-    {"%1, line %2: a hardware key (an age plugin's), which Zanfo does not take yet",
-     "%1, línea %2: una clave de hardware (de un plugin de age), que Zanfo aún no admite",
-     "%1, linha %2: uma chave de hardware (de um plugin do age), que o Zanfo ainda não aceita"},
+    {"%1 says: %2", "%1 dice: %2", "%1 diz: %2"},
+    {"%1 asks: %2 [y: %3] ", "%1 pregunta: %2 [s: %3] ", "%1 pergunta: %2 [s: %3] "},
+    {"%1 asks: %2 [y: %3, n: %4] ", "%1 pregunta: %2 [s: %3, n: %4] ", "%1 pergunta: %2 [s: %3, n: %4] "},
+    {"%1 asks: %2", "%1 pregunta: %2", "%1 pergunta: %2"},
+    {"%1: the plugin %2 failed: %3%4", "%1: el plugin %2 falló: %3%4", "%1: o plugin %2 falhou: %3%4"},
+    {"%1 said: %2", "%1 dijo: %2", "%1 disse: %2"},
+    {"the plugin %1 that the keys name is not on the PATH",
+     "el plugin %1 que nombran las claves no está en el PATH",
+     "o plugin %1 que as chaves nomeiam não está no PATH"},
+    {"a key of the plugin %1: its public key is that plugin's to tell",
+     "una clave del plugin %1: su clave pública la dice ese plugin",
+     "uma chave do plugin %1: a sua chave pública é esse plugin que a diz"},
+    {"not found on the PATH", "no está en el PATH", "não está no PATH"},
+    {"age's plugins are not run on Windows yet", "los plugins de age aún no se ejecutan en Windows",
+     "os plugins do age ainda não são executados no Windows"},
+    {"it could not be started", "no se pudo iniciar", "não pôde ser iniciado"},
+    {"it stopped before it was done", "se detuvo antes de terminar", "parou antes de terminar"},
+    {"it wrote more than any plugin needs to", "escribió más de lo que cualquier plugin necesita",
+     "escreveu mais do que qualquer plugin precisa"},
+    {"it did not answer in time", "no respondió a tiempo", "não respondeu a tempo"},
+    {"its answer could not be read", "no se pudo leer su respuesta", "não foi possível ler a sua resposta"},
+    {"it answered outside age's plugin protocol", "respondió fuera del protocolo de plugins de age",
+     "respondeu fora do protocolo de plugins do age"},
+    {"it could not protect for its keys", "no pudo proteger para sus claves", "não pôde proteger para as suas chaves"},
+    {"it gave nothing to protect with", "no dio nada con que proteger", "não deu nada com que proteger"},
+    {"its keys could not open the file", "sus claves no pudieron abrir el archivo",
+     "as suas chaves não puderam abrir o arquivo"},
+    {"a plugin name with characters a plugin's may not hold",
+     "un nombre de plugin con caracteres que el de un plugin no puede tener",
+     "um nome de plugin com caracteres que o de um plugin não pode ter"},
     {"%1, line %2: no public key: %3",
      "%1, línea %2: no es una clave pública: %3",
      "%1, linha %2: não é uma chave pública: %3"},
@@ -741,13 +771,17 @@ Opciones:
                            para abrir
   --to CLAVE-PÚBLICA       codify para la clave pública de una persona
                            (age1...) en vez de una contraseña, en el formato
-                           age; dela una vez por cada persona
+                           age; dela una vez por cada persona. La de una llave
+                           de hardware (age1NOMBRE1...) pasa a su plugin de
+                           age, age-plugin-NOMBRE, buscado en el PATH
   --to-file ARCHIVO        codify para cada clave pública de ARCHIVO, una por
                            línea ("#" empieza un comentario), como age -R
   --key ARCHIVO            decodify o check con las claves secretas de
                            ARCHIVO, como lo escriben new-key y age-keygen (uno
                            protegido con una frase de contraseña la pide, como
-                           se pediría la contraseña); dela una vez por archivo
+                           se pediría la contraseña); dela una vez por archivo.
+                           La de una llave de hardware (AGE-PLUGIN-NOMBRE-1...)
+                           pasa a su plugin
   --format FORMATO         lo que escribe codify: classic (por omisión:
                            ENTRADA.xxx, que abre cualquier Zanfo) o age
                            (ENTRADA.age: age v1 con contraseña, mucho más
@@ -914,13 +948,17 @@ Opções:
                            dos dois jeitos é tentada dos dois para abrir
   --to CHAVE-PÚBLICA       codify para a chave pública de uma pessoa (age1...)
                            em vez de uma senha, no formato age; dê uma vez
-                           para cada pessoa
+                           para cada pessoa. A de uma chave de hardware
+                           (age1NOME1...) vai para o seu plugin do age,
+                           age-plugin-NOME, procurado no PATH
   --to-file ARQUIVO        codify para cada chave pública de ARQUIVO, uma por
                            linha ("#" começa um comentário), como o age -R
   --key ARQUIVO            decodify ou check com as chaves secretas de
                            ARQUIVO, como o new-key e o age-keygen o gravam (um
                            protegido com uma frase-senha a pede, como a senha
-                           seria pedida); dê uma vez para cada arquivo
+                           seria pedida); dê uma vez para cada arquivo. A de
+                           uma chave de hardware (AGE-PLUGIN-NOME-1...) vai
+                           para o seu plugin
   --format FORMATO         o que o codify grava: classic (o padrão:
                            ENTRADA.xxx, que qualquer Zanfo abre) ou age
                            (ENTRADA.age: age v1 com senha, muito mais lento de

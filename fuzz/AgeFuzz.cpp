@@ -1,8 +1,9 @@
 // libFuzzer target: any bytes as a file of the modern format, binary or
 // armored, opened with the file key of the published vectors and with their
 // X25519 secret key (the header, the public-key stanzas, the armor and the
-// payload are all read; scrypt is not run on every input), and read as the
-// text of a public and of a secret key.
+// payload are all read; scrypt is not run on every input), read as the
+// text of a public and of a secret key (age's own, and a plugin's, whose
+// name must never be a path), and as a plugin's answer (its stanzas).
 // Besides not crashing: a file that fails gives out nothing it had not
 // verified (so a payload failure is the only one with plain text out), and
 // the input protected and opened again is itself.
@@ -13,7 +14,10 @@
 #include <vector>
 
 #include "format/age/Age.h"
+#include "format/age/Broken.h"
+#include "format/age/Header.h"
 #include "format/age/Keys.h"
+#include "format/age/Plugin.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -47,6 +51,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (zanfo::age::RecipientText(*recipient).size() != 62) std::abort();
     }
     (void)zanfo::age::ParseIdentity(file, why);
+    for (const auto& name : {zanfo::age::PluginOfRecipient(file, why), zanfo::age::PluginOfIdentity(file, why)})
+        if (name && (name->empty() || name->find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-_.+") != std::string::npos))
+            std::abort();
+    {
+        // A plugin's answers, stanza after stanza, as its conversation reads them.
+        std::size_t at = 0;
+        const zanfo::age::NextByte next = [&]() -> int { return at < file.size() ? std::uint8_t(file[at++]) : -1; };
+        try {
+            for (;;) {
+                std::string all;
+                const std::string line = zanfo::age::HeaderLine(next, all);
+                if (!line.starts_with("-> ")) break;
+                const zanfo::age::Stanza stanza = zanfo::age::ReadStanza(next, all, line);
+                if (stanza.args.empty() || all.size() > 64 * 1024) std::abort();
+            }
+        } catch (const zanfo::age::Broken&) {
+        }
+    }
     {
         // What is protected for the key opens with it again.
         zanfo::MemorySource plain(file);

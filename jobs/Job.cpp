@@ -13,6 +13,7 @@
 #include "format/ProtectedFile.h"
 #include "format/age/Age.h"
 #include "format/age/Keys.h"
+#include "format/age/Plugin.h"
 
 namespace zanfo::jobs {
 namespace {
@@ -223,7 +224,13 @@ Outcome Run(const JobSpec& what, const Checked& checked, const RunPassword& pass
             outcome.format = age::LooksLikeAge(peeked->Head()) ? Format::Age : Format::Classic;
         }
         const bool modern = outcome.format == Format::Age;
-        const bool keys = password.identities || password.recipients;
+        const bool keys = password.identities || password.recipients || password.programs;
+        static const std::vector<age::Recipient> noRecipients;
+        static const std::vector<age::Identity> noIdentities;
+        static const std::vector<age::KeyProgram*> noPrograms;
+        const auto& recipients = password.recipients ? *password.recipients : noRecipients;
+        const auto& identities = password.identities ? *password.identities : noIdentities;
+        const auto& programs = password.programs ? *password.programs : noPrograms;
         // A classic file opens with a password alone.
         if (!modern && keys && what.direction != Direction::Codify) {
             outcome.forPassword = true;
@@ -251,8 +258,8 @@ Outcome Run(const JobSpec& what, const Checked& checked, const RunPassword& pass
             if (modern) {
                 const RunScope scope(host, what.input, input.Size());
                 // Told first: it notes the damage in `outcome`, which Ending takes a copy of.
-                const Outcome::Kind kind = told(password.identities ? age::CheckWith(*password.identities, *source, options)
-                                                                    : age::Check(password.text, *source, options));
+                const Outcome::Kind kind = told(keys ? age::CheckWith(identities, *source, options, programs)
+                                                     : age::Check(password.text, *source, options));
                 return Ending(outcome, kind);
             }
             return Ending(outcome, CheckKey(*password.classic, *source) == DecodeResult::Refused
@@ -281,12 +288,12 @@ Outcome Run(const JobSpec& what, const Checked& checked, const RunPassword& pass
         Outcome::Kind result = Outcome::Kind::Done;
         {
             const RunScope scope(host, what.input, input.Size());
-            if (modern && what.direction == Direction::Codify && password.recipients)
-                age::EncryptFor(*password.recipients, *source, sink, options);
+            if (modern && what.direction == Direction::Codify && keys)
+                age::EncryptFor(recipients, *source, sink, options, programs);
             else if (modern && what.direction == Direction::Codify)
                 age::Encrypt(password.text, *source, sink, age::kWorkFactor, options);
-            else if (modern && password.identities)
-                result = told(age::DecryptWith(*password.identities, *source, sink, options));
+            else if (modern && keys)
+                result = told(age::DecryptWith(identities, *source, sink, options, programs));
             else if (modern)
                 result = told(age::Decrypt(password.text, *source, sink, options));
             else if (what.direction == Direction::Codify)
@@ -310,6 +317,10 @@ Outcome Run(const JobSpec& what, const Checked& checked, const RunPassword& pass
         return Ending(outcome, Outcome::Kind::Interrupted);
     } catch (const IoError& e) {
         return Failing(outcome, e);
+    } catch (const age::PluginFailure& e) {  // nothing was written
+        outcome.plugin = e.program;
+        outcome.pluginSaid = e.said;
+        return Failing(outcome, IoError(0, e.what()));
     } catch (const std::exception& e) {  // out of memory or threads, say
         return Failing(outcome, IoError(0, e.what()));
     }
@@ -329,7 +340,7 @@ OriginalFate TrashOriginal(const JobSpec& what, const RunPassword& password, TDC
         {
             const RunScope scope(host, what.input, copy.Size());
             const RunOptions options = OptionsOf(host);
-            if (what.format == Format::Age && password.recipients)
+            if (what.format == Format::Age && (password.recipients || password.programs))
                 opened = false;  // a copy for others' keys: no key here may open it to compare
             else if (what.format == Format::Age)
                 opened = age::Decrypt(password.text, copy.Source(), comparing, options).failure == age::Failure::None;

@@ -19,6 +19,7 @@
 namespace zanfo::age {
 class Identity;
 struct Recipient;
+class KeyProgram;
 }  // namespace zanfo::age
 
 namespace zanfo::jobs {
@@ -37,6 +38,8 @@ struct RunPassword {
     // a file is protected for (Codify), the secret keys that may open one.
     const std::vector<age::Recipient>* recipients = nullptr;
     const std::vector<age::Identity>* identities = nullptr;
+    // And the keys that plugins hold (hardware keys), the same way round.
+    const std::vector<age::KeyProgram*>* programs = nullptr;
 };
 
 // The name that stands for standard input or output (zanfo-cli only).
@@ -149,6 +152,8 @@ struct Outcome {
     // For WrongPassword: the file is for people's keys and a password was
     // given, or it is for a password (or in the classic format) and keys were.
     bool forKeys = false, forPassword = false;
+    // For Failed, a plugin's failure: its program, and what it said of it.
+    std::string plugin, pluginSaid;
     Format format = Format::Classic; // what was written, or what the input was found to be
 };
 

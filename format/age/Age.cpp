@@ -11,6 +11,7 @@
 #include "Header.h"
 #include "Input.h"
 #include "Payload.h"
+#include "Plugin.h"
 #include "Primitives.h"
 #include "Keys.h"
 #include "Scrypt.h"
@@ -90,13 +91,26 @@ FileKeyOf Passphrase(std::string_view passphrase, const RunOptions& options)
     };
 }
 
-FileKeyOf Keys(const std::vector<Identity>& identities)
+FileKeyOf Keys(const std::vector<Identity>& identities, const std::vector<KeyProgram*>& programs)
 {
-    return [&identities](const Header& header, SecretBytes& fileKey) {
+    return [&identities, &programs](const Header& header, SecretBytes& fileKey) {
         // A passphrase stanza is alone in its header, or the file breaks the rules.
-        if (MadeForOf(header) != MadeFor::Keys && header.stanzas.size() != 1)
+        const MadeFor madeFor = MadeForOf(header);
+        if (madeFor != MadeFor::Keys && header.stanzas.size() != 1)
             Break(Failure::Header, "a passphrase stanza that is not alone in the header");
-        return UnwrapX25519(header, identities, fileKey);
+        Failure found = UnwrapX25519(header, identities, fileKey);
+        if (madeFor == MadeFor::Passphrase) return found;  // no plugin's business
+        std::optional<PluginFailure> failed;
+        for (KeyProgram* program : programs) {
+            if (found != Failure::NoMatch) break;
+            try {
+                found = program->Unwrap(header, fileKey);
+            } catch (const PluginFailure& failure) {
+                if (!failed) failed = failure;
+            }
+        }
+        if (found == Failure::NoMatch && failed) throw *failed;
+        return found;
     };
 }
 
@@ -162,28 +176,31 @@ void Encrypt(std::string_view passphrase, ByteSource& source, ByteSink& out, int
 }
 
 void EncryptFor(const std::vector<Recipient>& recipients, ByteSource& source, ByteSink& out,
-                const RunOptions& options)
+                const RunOptions& options, const std::vector<KeyProgram*>& programs)
 {
-    if (recipients.empty()) throw std::invalid_argument("no one to protect the file for");
+    if (recipients.empty() && programs.empty()) throw std::invalid_argument("no one to protect the file for");
     Seal(source, out, options, [&](const SecretBytes& fileKey) {
         std::vector<Stanza> stanzas;
         for (const Recipient& recipient : recipients) stanzas.push_back(WrapX25519(recipient, fileKey));
+        for (KeyProgram* program : programs)
+            for (Stanza& stanza : program->Wrap(fileKey)) stanzas.push_back(std::move(stanza));
         return stanzas;
     });
 }
 
 Outcome DecryptWith(const std::vector<Identity>& identities, ByteSource& source, ByteSink& out,
-                    const RunOptions& options)
+                    const RunOptions& options, const std::vector<KeyProgram*>& programs)
 {
     Input in(source);
-    return Open(in, out, options, Keys(identities));
+    return Open(in, out, options, Keys(identities, programs));
 }
 
-Outcome CheckWith(const std::vector<Identity>& identities, ByteSource& source, const RunOptions& options)
+Outcome CheckWith(const std::vector<Identity>& identities, ByteSource& source, const RunOptions& options,
+                  const std::vector<KeyProgram*>& programs)
 {
     Input in(source);
     Nowhere nowhere;
-    return Open(in, nowhere, options, Keys(identities));
+    return Open(in, nowhere, options, Keys(identities, programs));
 }
 
 }  // namespace zanfo::age

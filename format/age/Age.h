@@ -66,17 +66,23 @@ Outcome Check(std::string_view passphrase, ByteSource& in, const RunOptions& opt
 
 class Identity;
 struct Recipient;
+class KeyProgram;
 
-// Protects `in` into `out` for people's public keys, one stanza each, with a
-// file key of its own; `recipients` holds one at least.
+// Protects `in` into `out` for people's public keys, one stanza each, and for
+// the keys of each plugin in `programs` (its stanzas), with a file key of its
+// own; there is one key at least. Raises PluginFailure for a plugin that
+// failed, before anything is written.
 void EncryptFor(const std::vector<Recipient>& recipients, ByteSource& in, ByteSink& out,
-                const RunOptions& options = {});
+                const RunOptions& options = {}, const std::vector<KeyProgram*>& programs = {});
 
 // Opens `in` into `out` (or only checks it) with secret keys: each of the
-// file's public-key stanzas tried with each key.
+// file's public-key stanzas tried with each key, then each plugin in
+// `programs` asked. A plugin's failure is raised (PluginFailure) only when
+// nothing opened the file.
 Outcome DecryptWith(const std::vector<Identity>& identities, ByteSource& in, ByteSink& out,
-                    const RunOptions& options = {});
-Outcome CheckWith(const std::vector<Identity>& identities, ByteSource& in, const RunOptions& options = {});
+                    const RunOptions& options = {}, const std::vector<KeyProgram*>& programs = {});
+Outcome CheckWith(const std::vector<Identity>& identities, ByteSource& in, const RunOptions& options = {},
+                  const std::vector<KeyProgram*>& programs = {});
 
 // The same with the file key given: the stanzas are read for their form only
 // (tests, and the published vectors of recipients other than a passphrase).

@@ -4,6 +4,7 @@
 
 #include "Broken.h"
 #include "Primitives.h"
+#include "crypto/Wipe.h"
 
 namespace zanfo::age {
 namespace {
@@ -13,12 +14,14 @@ constexpr std::size_t kColumns = 64;
 // can take memory.
 constexpr std::size_t kLongestHeader = 64 * 1024;
 
+}  // namespace
+
 // One line of the header, without its LF (a CR is no part of the format).
-std::string HeaderLine(Input& in, std::string& all)
+std::string HeaderLine(const NextByte& next, std::string& all)
 {
     std::string line;
     for (;;) {
-        const int c = in.Get();
+        const int c = next();
         if (c < 0) Break(Failure::Header, all.empty() ? "the file is empty" : "the header ends before its MAC");
         all += char(c);
         if (all.size() > kLongestHeader) Break(Failure::Header, "the header is longer than any Zanfo reads");
@@ -27,7 +30,7 @@ std::string HeaderLine(Input& in, std::string& all)
     }
 }
 
-Stanza ReadStanza(Input& in, std::string& all, const std::string& line)
+Stanza ReadStanza(const NextByte& next, std::string& all, const std::string& line)
 {
     Stanza stanza;
     for (std::size_t at = 3;;) {
@@ -43,33 +46,34 @@ Stanza ReadStanza(Input& in, std::string& all, const std::string& line)
     // The body: full lines of 64 columns, ended by a shorter one (empty too).
     std::string body;
     for (;;) {
-        const std::string bodyLine = HeaderLine(in, all);
+        const std::string bodyLine = HeaderLine(next, all);
         if (bodyLine.size() > kColumns) Break(Failure::Header, "a stanza body line longer than 64 columns");
         if (!std::all_of(bodyLine.begin(), bodyLine.end(), Base64Character))
             Break(Failure::Header, "a stanza body that is not base64");
         body += bodyLine;
         if (bodyLine.size() < kColumns) break;
     }
-    const auto bytes = FromBase64(body, false);
+    auto bytes = FromBase64(body, false);
+    SecureZero(body.data(), body.size());  // a plugin's answer may be a file key
     if (!bytes) Break(Failure::Header, "a stanza body that is not canonical base64");
-    stanza.body = *bytes;
+    stanza.body = std::move(*bytes);
     return stanza;
 }
 
-}  // namespace
 
 Header ReadHeader(Input& in)
 {
     Header header;
     std::string& all = header.macked;
-    const std::string version = HeaderLine(in, all);
+    const NextByte next = [&in] { return in.Get(); };
+    const std::string version = HeaderLine(next, all);
     if (version != kVersion)
         Break(Failure::Header, version.starts_with(kVersionPrefix) ? "a version of the format Zanfo does not know"
                                                                    : "not an age file");
     for (;;) {
-        const std::string line = HeaderLine(in, all);
+        const std::string line = HeaderLine(next, all);
         if (line.starts_with("-> ")) {
-            header.stanzas.push_back(ReadStanza(in, all, line));
+            header.stanzas.push_back(ReadStanza(next, all, line));
         } else if (line.starts_with("---")) {
             if (header.stanzas.empty()) Break(Failure::Header, "a header without a stanza");
             const auto mac = line.size() == 47 && line[3] == ' ' ? FromBase64(std::string_view(line).substr(4), false)
@@ -84,21 +88,32 @@ Header ReadHeader(Input& in)
     }
 }
 
+std::string StanzaText(const Stanza& stanza)
+{
+    // Made in one piece of storage, with no copy left behind: a plugin is
+    // sent file keys and PINs in stanzas.
+    std::string body = ToBase64(stanza.body.data(), stanza.body.size());
+    std::size_t size = 3 + body.size() + body.size() / kColumns + 1;
+    for (const std::string& arg : stanza.args) size += arg.size() + 1;
+    std::string text;
+    text.reserve(size);
+    text += "->";
+    for (const std::string& arg : stanza.args) text.append(" ").append(arg);
+    text += '\n';
+    // The body in lines of 64 columns; a body that fills its last line
+    // takes an empty one after it.
+    for (std::size_t at = 0;; at += kColumns) {
+        text.append(body, at, kColumns).append("\n");
+        if (body.size() - at < kColumns) break;
+    }
+    SecureZero(body.data(), body.size());
+    return text;
+}
+
 std::string HeaderText(const std::vector<Stanza>& stanzas)
 {
     std::string text = std::string(kVersion) + "\n";
-    for (const Stanza& stanza : stanzas) {
-        text += "->";
-        for (const std::string& arg : stanza.args) text += " " + arg;
-        text += "\n";
-        // The body in lines of 64 columns; a body that fills its last line
-        // takes an empty one after it.
-        const std::string body = ToBase64(stanza.body.data(), stanza.body.size());
-        for (std::size_t at = 0;; at += kColumns) {
-            text += body.substr(at, kColumns) + "\n";
-            if (body.size() - at < kColumns) break;
-        }
-    }
+    for (const Stanza& stanza : stanzas) text += StanzaText(stanza);
     return text + "---";
 }
 

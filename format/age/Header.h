@@ -3,6 +3,7 @@
 // arguments and a base64 body), and the MAC over all of it up to "---".
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,18 @@ Header ReadHeader(Input& in);
 
 // The header's text for `stanzas`, up to and with "---" (the MAC follows).
 std::string HeaderText(const std::vector<Stanza>& stanzas);
+
+// One stanza's text: the line of its arguments, its body in lines of 64
+// columns (age's plugins talk in stanzas too).
+std::string StanzaText(const Stanza& stanza);
+
+// One line of a header, without its LF, and the stanza whose first line
+// ("-> ...") was `line`, its body read from `next` (a byte, or -1 at the end).
+// `all` gathers what was read, no more than a header may hold. Raise Broken
+// (Failure::Header).
+using NextByte = std::function<int()>;
+std::string HeaderLine(const NextByte& next, std::string& all);
+Stanza ReadStanza(const NextByte& next, std::string& all, const std::string& line);
 
 // The header's MAC under a 16-byte file key.
 std::array<std::uint8_t, 32> HeaderMac(const SecretBytes& fileKey, std::string_view macked);
