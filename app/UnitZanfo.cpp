@@ -105,6 +105,7 @@ TFP::TFP(const QStringList& arguments, LanguageStore& store, QWidget* parent)
 {
     CreateControls();
     host_ = std::make_unique<WindowHost>(this, InFileBox, OutFileBox, DCP_blowfish1, store_);
+    host_->SetDialogRunner([this](const OpenDialog& dialog) { return RunDialog(dialog); });
     FormCreate();
 }
 

@@ -70,6 +70,14 @@ bool WindowHost::ReplaceForGood(const std::string& fullPath)
 
 bool WindowHost::ProtectWithEmptyPassword() { return AskYesNo(parent_, Note(AskEmptyPassword)); }
 
+std::optional<std::string> WindowHost::AskKeyFile()
+{
+    if (!runDialog_) return std::nullopt;
+    return runDialog_(form::KeyFileDialog(store_, Text(NoteChooseKeyFile)));
+}
+
+void WindowHost::KeyFileOpened(const std::string& path) { form::StoreKeyFile(store_, path); }
+
 std::optional<std::string> WindowHost::AskPassword(const std::string& prompt, PasswordFor use)
 {
     const bool protecting = use == PasswordFor::Protecting;

@@ -1,7 +1,9 @@
 #pragma once
 #include <QString>
+#include <functional>
 
 #include "ProgressFeedback.h"
+#include "form/Form.h"
 #include "jobs/Operation.h"
 #include "lang/LanguageChoice.h"
 
@@ -39,6 +41,14 @@ public:
     bool TrashReplaced() override { return true; }
     bool ReplaceForGood(const std::string& fullPath) override;
     bool ProtectWithEmptyPassword() override;
+    // The key file of a file for people's keys, picked in the window's file
+    // dialog (`runDialog`, which tests answer), and kept for the next time.
+    std::optional<std::string> AskKeyFile() override;
+    void KeyFileOpened(const std::string& path) override;
+    void SetDialogRunner(std::function<std::optional<std::string>(const form::OpenDialog&)> runDialog)
+    {
+        runDialog_ = std::move(runDialog);
+    }
     void RunStarted(const std::string& title, std::uint64_t total) override;
     void Progress(std::uint64_t done) override { progress_.Update(done); }
     void RunEnded() override { progress_.Finish(); }
@@ -54,6 +64,7 @@ private:
     LanguageStore& store_;
     jobs::Format chosen_ = jobs::Format::Classic;
     ProgressFeedback progress_;
+    std::function<std::optional<std::string>(const form::OpenDialog&)> runDialog_;
 };
 
 }  // namespace zanfo

@@ -19,55 +19,14 @@
 #include "files/SafeOutput.h"
 #include "format/age/Age.h"
 #include "format/age/Plugin.h"
+#include "jobs/KeyFile.h"
 
 namespace zanfo::cli {
 namespace {
 
-// A key file is a few lines; a larger one is no key file.
-constexpr std::size_t kKeyFileLimit = 1 << 20;
+using jobs::kKeyFileLimit;
 
 std::string Q(const std::string& name) { return QuotedName(name); }
-
-// Bytes in storage that is wiped, read as a source.
-class SecretSource final : public ByteSource {
-public:
-    explicit SecretSource(const SecretBytes& bytes) : bytes_(bytes) {}
-    std::size_t Read(std::uint8_t* buffer, std::size_t count) override
-    {
-        const std::size_t n = std::min(count, bytes_.size() - at_);
-        if (n) std::memcpy(buffer, bytes_.data() + at_, n);
-        at_ += n;
-        return n;
-    }
-
-private:
-    const SecretBytes& bytes_;
-    std::size_t at_ = 0;
-};
-
-// A sink into storage that is wiped, of a size fixed beforehand.
-class SecretSink final : public ByteSink {
-public:
-    explicit SecretSink(std::size_t capacity) : bytes_(capacity) {}
-    std::size_t Write(const std::uint8_t* data, std::size_t count) override
-    {
-        const std::size_t n = std::min(count, bytes_.size() - size_);
-        if (n) std::memcpy(bytes_.data() + size_, data, n);
-        size_ += n;
-        return n;
-    }
-    // What was written, as bytes of their own (these are wiped when the sink goes).
-    SecretBytes Taken() const
-    {
-        SecretBytes out(size_);
-        if (size_) std::memcpy(out.data(), bytes_.data(), size_);
-        return out;
-    }
-
-private:
-    SecretBytes bytes_;
-    std::size_t size_ = 0;
-};
 
 // Each line of `text` without its line ending, with its number.
 template <typename Take>
@@ -174,59 +133,30 @@ bool ReadIdentities(const std::vector<std::string>& files, bool quiet,
                     const std::function<bool(const std::string& file, PasswordText& passphrase)>& passphrase,
                     std::vector<age::Identity>& into, PluginKeys& plugins)
 {
+    using K = jobs::KeyFileProblem::Kind;
     for (const std::string& file : files) {
-        SecretBytes bytes;
-        bool othersMayRead = false;
-        const char* refusal = nullptr;
-        if (const int error = ReadSecretFile(file, kKeyFileLimit, bytes, othersMayRead, refusal)) {
-            Say(T("cannot read the key file %1: %2", {Q(file), refusal ? T(refusal) : ErrorText(error)}));
+        jobs::KeyFile keys;
+        const jobs::KeyFileProblem problem =
+            jobs::ReadKeyFile(file, [&](PasswordText& typed) { return passphrase(file, typed); }, keys);
+        switch (problem.kind) {
+        case K::None: break;
+        case K::Unreadable:
+            Say(T("cannot read the key file %1: %2",
+                  {Q(file), problem.refusal ? T(problem.refusal) : ErrorText(problem.error)}));
             return false;
-        }
-        if (othersMayRead && !quiet) Say(T("warning: other users may read the key file %1", {Q(file)}));
-        const std::string_view head(reinterpret_cast<const char*>(bytes.data()), std::min<std::size_t>(bytes.size(), 64));
-        if (age::LooksLikeAge(head)) {
-            // A key file protected with a passphrase: its plain text is never larger.
-            PasswordText typed;
-            if (!passphrase(file, typed)) return false;
-            SecretSource in(bytes);
-            SecretSink out(bytes.size());
-            const age::Outcome opened = age::Decrypt(typed.View(), in, out);
-            if (opened.failure == age::Failure::NoMatch) {
-                Say(T("the passphrase does not open the key file %1", {Q(file)}));
-                return false;
-            }
-            if (opened.failure != age::Failure::None) {
-                Say(T("the key file %1 is damaged: %2", {Q(file), T(opened.reason)}));
-                return false;
-            }
-            bytes = out.Taken();
-        }
-        bool ok = true;
-        const std::size_t before = into.size() + Count(plugins.identities);
-        std::string why;
-        EachLine(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                 [&](std::string_view line, std::size_t number) {
-                     if (Skipped(line)) return true;
-                     if (const auto name = age::PluginOfIdentity(line, why)) {
-                         SecretBytes text(line.size());
-                         std::memcpy(text.data(), line.data(), line.size());
-                         plugins.identities[*name].push_back(std::move(text));
-                         return true;
-                     }
-                     auto identity = age::ParseIdentity(line, why);
-                     if (!identity) {
-                         // The line itself is never said: it may be a secret.
-                         Say(T("%1, line %2: no secret key: %3", {Q(file), std::to_string(number), T(why)}));
-                         return ok = false;
-                     }
-                     into.push_back(std::move(*identity));
-                     return true;
-                 });
-        if (!ok) return false;
-        if (into.size() + Count(plugins.identities) == before) {
-            Say(T("%1 holds no secret key", {Q(file)}));
+        case K::NoPassphrase: return false;  // said where it was asked for
+        case K::WrongPassphrase: Say(T("the passphrase does not open the key file %1", {Q(file)})); return false;
+        case K::Damaged: Say(T("the key file %1 is damaged: %2", {Q(file), T(problem.reason)})); return false;
+        case K::NotAKey:
+            // The line itself is never said: it may be a secret.
+            Say(T("%1, line %2: no secret key: %3", {Q(file), std::to_string(problem.line), T(problem.reason)}));
             return false;
+        case K::NoKey: Say(T("%1 holds no secret key", {Q(file)})); return false;
         }
+        if (keys.othersMayRead && !quiet) Say(T("warning: other users may read the key file %1", {Q(file)}));
+        for (age::Identity& identity : keys.identities) into.push_back(std::move(identity));
+        for (auto& [name, texts] : keys.plugins)
+            for (SecretBytes& text : texts) plugins.identities[name].push_back(std::move(text));
     }
     return true;
 }

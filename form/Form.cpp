@@ -20,6 +20,7 @@ constexpr const char* kSeparators = "/";
 #endif
 
 const std::string kFormatValueName = "Format";
+const std::string kKeyFileValueName = "KeyFile";
 
 }  // namespace
 
@@ -39,6 +40,36 @@ std::optional<jobs::Format> StoredFormatChoice(LanguageStore& store)
 void StoreFormat(LanguageStore& store, jobs::Format format)
 {
     store.Write(LanguageKeyPath, kFormatValueName, format == jobs::Format::Age ? "age" : "classic");
+}
+
+OpenDialog KeyFileDialog(LanguageStore& store, const std::string& title)
+{
+    OpenDialog dialog{title, "*.*|*.*", "*.*", "", ""};
+    std::string last;
+    try {
+        last = store.Read(LanguageKeyPath, kKeyFileValueName);
+    } catch (const std::exception&) {
+    }
+#ifdef _WIN32
+    const std::size_t slash = last.find_last_of("\\/");
+#else
+    const std::size_t slash = last.rfind('/');
+#endif
+    if (slash != std::string::npos) {
+        dialog.InitialDir = last.substr(0, slash + 1);
+        dialog.FileName = last.substr(slash + 1);
+    } else {
+        dialog.InitialDir = SystemPlaces().newFileFolder;
+    }
+    return dialog;
+}
+
+void StoreKeyFile(LanguageStore& store, const std::string& path)
+{
+    try {
+        store.Write(LanguageKeyPath, kKeyFileValueName, path);
+    } catch (const std::exception&) {
+    }
 }
 
 Places SystemPlaces()

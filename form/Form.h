@@ -105,6 +105,12 @@ jobs::Format StoredFormat(LanguageStore& store);
 std::optional<jobs::Format> StoredFormatChoice(LanguageStore& store);
 // Keeps the choice; raises Error as the store's Write does.
 void StoreFormat(LanguageStore& store, jobs::Format format);
+
+// The dialog that asks for the user's key file (titled `title`), opened on
+// the key file that last opened a file (value "KeyFile" beside the
+// language), and keeping that one: a failed store costs only the offer.
+OpenDialog KeyFileDialog(LanguageStore& store, const std::string& title);
+void StoreKeyFile(LanguageStore& store, const std::string& path);
 // The output name for a protected file: its path without the last 4
 // characters (whatever they are); empty when it has 4 or fewer.
 std::string ProposePlainName(const std::string& protectedPath);

@@ -158,6 +158,18 @@ Format FormatOfFile(const std::string& path)
     }
 }
 
+bool ForPeoplesKeys(const std::string& path)
+{
+    if (FormatOfFile(path) != Format::Age) return false;
+    InputFile input;
+    if (input.Open(path, InputKind::RegularOnly) != 0) return false;
+    try {
+        return age::WhoFor(input.Source()) == age::MadeFor::Keys;
+    } catch (const IoError&) {
+        return false;
+    }
+}
+
 Checked Check(const JobSpec& what, JobHost& host)
 {
     const bool toFile = what.direction != Direction::Check && what.output != kStream;
@@ -241,7 +253,9 @@ Outcome Run(const JobSpec& what, const Checked& checked, const RunPassword& pass
             return Ending(outcome, Outcome::Kind::NotCarried);
         const auto told = [&](const age::Outcome& result) {
             switch (result.failure) {
-            case age::Failure::None: return Outcome::Kind::Done;
+            case age::Failure::None:
+                outcome.openedWith = result.openedWith;
+                return Outcome::Kind::Done;
             case age::Failure::NoMatch:
                 outcome.forKeys = !keys && result.madeFor == age::MadeFor::Keys;
                 outcome.forPassword = keys && result.madeFor == age::MadeFor::Passphrase;

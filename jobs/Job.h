@@ -127,6 +127,9 @@ constexpr double kLongKeyWait = 10;
 // The format of the file at `path` by its first bytes: classic for anything
 // but a modern file (an unreadable file too: its run will say why).
 Format FormatOfFile(const std::string& path);
+// Whether the file at `path` is in the modern format and protected for
+// people's keys (no passphrase opens it); false for anything else.
+bool ForPeoplesKeys(const std::string& path);
 
 // What a run did.
 struct Outcome {
@@ -152,6 +155,9 @@ struct Outcome {
     // For WrongPassword: the file is for people's keys and a password was
     // given, or it is for a password (or in the classic format) and keys were.
     bool forKeys = false, forPassword = false;
+    // For Done with secret keys: the index of the key that opened it (none
+    // where a plugin's key did).
+    std::optional<std::size_t> openedWith;
     // For Failed, a plugin's failure: its program, and what it said of it.
     std::string plugin, pluginSaid;
     Format format = Format::Classic; // what was written, or what the input was found to be

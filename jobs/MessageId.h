@@ -117,6 +117,21 @@ enum NoteId : int {
     // A file for people's keys where a password was typed: which it takes.
     NoteForKeys,
     WhyForKeys,
+    // Decodify in the window of a file for people's keys: the key file asked
+    // for, why one cannot be used, and which key opened the file.
+    NoteChooseKeyFile,
+    NoteKeyFilePassphrase,
+    NoteKeyFileUnusable,
+    NoteKeyFileNotRegular,
+    NoteKeyFileOthersWrite,
+    NoteKeyFileTooLarge,
+    NoteKeyFileChanged,
+    NoteKeyFileWrongPassphrase,
+    NoteNotAKeyFile,
+    NoteHardwareKeys,
+    NoteNoKeyOpens,
+    NoteOpenedWithKey,
+    NoteKeyFileOthersRead,
     // What a run that wrote nothing says of it.
     NoteCancelled,
     NoteCancelledEarlierKept,

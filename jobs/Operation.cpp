@@ -5,6 +5,7 @@
 #include "format/Cancel.h"
 
 #include "Job.h"
+#include "KeyFile.h"
 
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "base/Quote.h"
 #include "format/CodePage.h"
 #include "crypto/Wipe.h"
+#include "format/age/Keys.h"
 
 namespace zanfo {
 namespace {
@@ -139,6 +141,112 @@ bool Checked(OperationHost& host, const Kind& kind, const jobs::Checked& checked
     }
 }
 
+// What a run came to, said; `opened`: more to say of a file that opened.
+void Report(OperationHost& host, const Kind& kind, const jobs::Outcome& outcome, const std::string& in,
+            const std::string& out, const std::string& opened = {})
+{
+    switch (outcome.kind) {
+    case jobs::Outcome::Kind::Done:
+        host.ShowMessage(host.Text(kind.success), Detail(host, outcome) + opened);
+        host.ClearFileBoxes();
+        return;
+    case jobs::Outcome::Kind::WrongPassword:
+        if (outcome.forKeys)
+            host.ShowMessage(WithPath(host.Text(NoteForKeys), QuotedName(NameOf(in))));
+        else
+            host.ShowMessage(host.Text(MsgPasswordIncorrect), host.Text(NoteNothingWritten));
+        host.ClearFileBoxes();
+        return;
+    case jobs::Outcome::Kind::Damaged:
+        host.ShowMessage(WithPath(host.Text(NoteDamaged), QuotedName(NameOf(in))));
+        host.ClearFileBoxes();
+        return;
+    case jobs::Outcome::Kind::NotCarried: throw Error("The password holds a character that Zanfo passwords cannot carry");
+    case jobs::Outcome::Kind::Interrupted:
+        // Cancel: said, so that the user knows what is on the disk. A signal
+        // that ends the program says nothing: the program is going.
+        if (!cancelRequested)
+            host.ShowInformation(host.Text(outcome.outputExisted ? NoteCancelledEarlierKept : NoteCancelled));
+        return;
+    case jobs::Outcome::Kind::KeptEarlier:  // No to replacing the earlier file for good
+        host.ShowInformation(host.Text(NoteEarlierKept));
+        return;
+    case jobs::Outcome::Kind::InputFailed:
+    case jobs::Outcome::Kind::OutputFailed:
+        host.ShowInformation(host.Text(kind.openFailed));
+        return;
+    case jobs::Outcome::Kind::Failed: throw Told(host, *outcome.failure, in, out);
+    }
+}
+
+// Why a key file cannot be used, in the host's words.
+std::string WhyUnusable(OperationHost& host, const jobs::KeyFileProblem& problem, const std::string& in,
+                        const std::string& out)
+{
+    const std::string_view refusal = problem.refusal ? problem.refusal : "";
+    if (refusal == "not a regular file") return host.Text(NoteKeyFileNotRegular);
+    if (refusal == "another user may write it") return host.Text(NoteKeyFileOthersWrite);
+    if (refusal == "too large for a key file") return host.Text(NoteKeyFileTooLarge);
+    if (refusal == "it changed while it was read") return host.Text(NoteKeyFileChanged);
+    return Told(host, IoError::FromErrno(problem.error), in, out).what();
+}
+
+// Decodify of a file protected for people's keys: the user's key file asked
+// for (and its passphrase, where it has one), the file opened with its keys,
+// and which of them opened it said.
+void OpenWithKeyFile(OperationHost& host, const Kind& kind, const jobs::JobSpec& what, const jobs::Checked& checked,
+                     WindowJob& job)
+{
+    const std::optional<std::string> path = host.AskKeyFile();
+    if (!path) return;
+    const std::string name = QuotedName(*path);
+    jobs::KeyFile keys;
+    const jobs::KeyFileProblem problem = jobs::ReadKeyFile(
+        *path,
+        [&](PasswordText& passphrase) {
+            std::optional<std::string> typed =
+                host.AskPassword(WithPath(host.Text(NoteKeyFilePassphrase), name), OperationHost::PasswordFor::OpeningModern);
+            if (!typed) return false;
+            for (const char c : *typed) passphrase.Push(c);
+            SecureZero(typed->data(), typed->size());
+            return true;
+        },
+        keys);
+    using P = jobs::KeyFileProblem::Kind;
+    switch (problem.kind) {
+    case P::None: break;
+    case P::NoPassphrase: return;  // Cancel
+    case P::Unreadable:
+        host.ShowMessage(WithPath(host.Text(NoteKeyFileUnusable), name), WhyUnusable(host, problem, what.input, what.output));
+        return;
+    case P::WrongPassphrase: host.ShowMessage(WithPath(host.Text(NoteKeyFileWrongPassphrase), name)); return;
+    case P::Damaged:
+    case P::NotAKey:
+    case P::NoKey: host.ShowMessage(WithPath(host.Text(NoteNotAKeyFile), name)); return;
+    }
+    if (keys.identities.empty()) {
+        host.ShowMessage(WithPath(host.Text(NoteHardwareKeys), name));
+        return;
+    }
+    jobs::RunPassword password;
+    password.identities = &keys.identities;
+    const jobs::Outcome outcome = jobs::Run(what, checked, password, host.Cipher(), job);
+    if (outcome.kind == jobs::Outcome::Kind::WrongPassword) {
+        host.ShowMessage(WithPath(host.Text(NoteNoKeyOpens), name));
+        host.ClearFileBoxes();
+        return;
+    }
+    std::string opened;
+    if (outcome.kind == jobs::Outcome::Kind::Done) {
+        host.KeyFileOpened(*path);
+        if (outcome.openedWith)
+            opened += "\n" + WithPath(host.Text(NoteOpenedWithKey),
+                                      age::RecipientText(keys.identities[*outcome.openedWith].PublicKey()));
+        if (keys.othersMayRead) opened += "\n" + WithPath(host.Text(NoteKeyFileOthersRead), name);
+    }
+    Report(host, kind, outcome, what.input, what.output, opened);
+}
+
 }  // namespace
 
 void RunOperation(OperationKind operation, OperationHost& host)
@@ -158,6 +266,12 @@ void RunOperation(OperationKind operation, OperationHost& host)
     job.SetInput(in);
     jobs::Checked checked = jobs::Check(what, job);
     if (!Checked(host, kind, checked)) return;
+
+    // A file for people's keys opens with a key file, not a password.
+    if (operation == OperationKind::Decodify && jobs::ForPeoplesKeys(in)) {
+        OpenWithKeyFile(host, kind, what, checked, job);
+        return;
+    }
 
     // Cancel ends the run: nothing is written, the boxes keep their names.
     const auto use = operation == OperationKind::Codify                   ? OperationHost::PasswordFor::Protecting
@@ -192,39 +306,7 @@ void RunOperation(OperationKind operation, OperationHost& host)
     std::optional<RunKey> key;
     if (usable) key.emplace(host.Cipher(), password.View());
     const jobs::RunPassword keys{key ? &*key : nullptr, text.View()};
-    const jobs::Outcome outcome = jobs::Run(what, checked, keys, host.Cipher(), job);
-    switch (outcome.kind) {
-    case jobs::Outcome::Kind::Done:
-        host.ShowMessage(host.Text(kind.success), Detail(host, outcome));
-        host.ClearFileBoxes();
-        return;
-    case jobs::Outcome::Kind::WrongPassword:
-        if (outcome.forKeys)
-            host.ShowMessage(WithPath(host.Text(NoteForKeys), QuotedName(NameOf(in))));
-        else
-            host.ShowMessage(host.Text(MsgPasswordIncorrect), host.Text(NoteNothingWritten));
-        host.ClearFileBoxes();
-        return;
-    case jobs::Outcome::Kind::Damaged:
-        host.ShowMessage(WithPath(host.Text(NoteDamaged), QuotedName(NameOf(in))));
-        host.ClearFileBoxes();
-        return;
-    case jobs::Outcome::Kind::NotCarried: throw Error("The password holds a character that Zanfo passwords cannot carry");
-    case jobs::Outcome::Kind::Interrupted:
-        // Cancel: said, so that the user knows what is on the disk. A signal
-        // that ends the program says nothing: the program is going.
-        if (!cancelRequested)
-            host.ShowInformation(host.Text(outcome.outputExisted ? NoteCancelledEarlierKept : NoteCancelled));
-        return;
-    case jobs::Outcome::Kind::KeptEarlier:  // No to replacing the earlier file for good
-        host.ShowInformation(host.Text(NoteEarlierKept));
-        return;
-    case jobs::Outcome::Kind::InputFailed:
-    case jobs::Outcome::Kind::OutputFailed:
-        host.ShowInformation(host.Text(kind.openFailed));
-        return;
-    case jobs::Outcome::Kind::Failed: throw Told(host, *outcome.failure, in, out);
-    }
+    Report(host, kind, jobs::Run(what, checked, keys, host.Cipher(), job), in, out);
 }
 
 }  // namespace zanfo

@@ -38,6 +38,11 @@ public:
     };
     // The password box: the typed text, or nothing when the user cancelled.
     virtual std::optional<std::string> AskPassword(const std::string& prompt, PasswordFor use) = 0;
+    // Decodify of a file protected for people's keys: the key file to open
+    // it with (the dialog offers the one that opened a file last), or
+    // nothing when the user cancelled; and the one that opened it, kept.
+    virtual std::optional<std::string> AskKeyFile() { return std::nullopt; }
+    virtual void KeyFileOpened(const std::string& /*path*/) {}
     // The format Codify writes: the choice the password box shows for a file
     // about to be protected, as the user left it (the host remembers it).
     virtual jobs::Format CodifyFormat() { return jobs::Format::Classic; }

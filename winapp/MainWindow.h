@@ -102,6 +102,13 @@ private:
     bool TrashReplaced() override { return true; }
     bool ReplaceForGood(const std::string& fullPath) override;
     bool ProtectWithEmptyPassword() override;
+    // The key file of a file for people's keys, picked in the file dialog,
+    // and kept for the next time.
+    std::optional<std::string> AskKeyFile() override
+    {
+        return RunDialog(form::KeyFileDialog(store_, Text(NoteChooseKeyFile)));
+    }
+    void KeyFileOpened(const std::string& path) override { form::StoreKeyFile(store_, path); }
     void RunStarted(const std::string& title, std::uint64_t total) override;
     void Progress(std::uint64_t done) override { progress_.Update(done); }
     void RunEnded() override { progress_.Finish(); }

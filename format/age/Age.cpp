@@ -40,6 +40,18 @@ MadeFor MadeForOf(const Header& header)
 // Finds the file key in the header: the passphrase's or the one given.
 using FileKeyOf = std::function<Failure(const Header&, SecretBytes& fileKey)>;
 
+// What to read a file's header and payload from: `in` itself for a binary
+// file, which begins with its version line; anything else (but nothing at
+// all) is read as armor, and must be that.
+Input* Unarmored(Input& in, std::optional<ArmorReader>& armor, std::optional<Input>& decoded)
+{
+    const std::string_view start = in.Peek(kVersionPrefix.size());
+    if (start.empty() || start == kVersionPrefix) return &in;
+    armor.emplace(in);
+    decoded.emplace(*armor);
+    return &*decoded;
+}
+
 // Opens a file: its header, the file key `fileKeyOf` finds there, the MAC,
 // and then the payload into `out` (nowhere for a check, which reads it all
 // the same: a file whose last chunk was changed does not open).
@@ -49,15 +61,7 @@ Outcome Open(Input& in, ByteSink& out, const RunOptions& options, const FileKeyO
     try {
         std::optional<ArmorReader> armor;
         std::optional<Input> decoded;
-        Input* from = &in;
-        // A binary file begins with its version line; anything else (but
-        // nothing at all) is read as armor, and must be that.
-        const std::string_view start = in.Peek(kVersionPrefix.size());
-        if (!start.empty() && start != kVersionPrefix) {
-            armor.emplace(in);
-            decoded.emplace(*armor);
-            from = &*decoded;
-        }
+        Input* from = Unarmored(in, armor, decoded);
         const Header header = ReadHeader(*from);
         SecretBytes payloadKey;
         {
@@ -91,14 +95,17 @@ FileKeyOf Passphrase(std::string_view passphrase, const RunOptions& options)
     };
 }
 
-FileKeyOf Keys(const std::vector<Identity>& identities, const std::vector<KeyProgram*>& programs)
+FileKeyOf Keys(const std::vector<Identity>& identities, const std::vector<KeyProgram*>& programs,
+               std::optional<std::size_t>& which)
 {
-    return [&identities, &programs](const Header& header, SecretBytes& fileKey) {
+    return [&identities, &programs, &which](const Header& header, SecretBytes& fileKey) {
         // A passphrase stanza is alone in its header, or the file breaks the rules.
         const MadeFor madeFor = MadeForOf(header);
         if (madeFor != MadeFor::Keys && header.stanzas.size() != 1)
             Break(Failure::Header, "a passphrase stanza that is not alone in the header");
-        Failure found = UnwrapX25519(header, identities, fileKey);
+        std::size_t index = 0;
+        Failure found = UnwrapX25519(header, identities, fileKey, &index);
+        if (found == Failure::None) which = index;
         if (madeFor == MadeFor::Passphrase) return found;  // no plugin's business
         std::optional<PluginFailure> failed;
         for (KeyProgram* program : programs) {
@@ -143,6 +150,18 @@ bool LooksLikeAge(std::string_view start)
     constexpr std::size_t kLook = 64;
     if (start.starts_with(kVersionPrefix)) return true;
     return MayBeArmor(start, kLook);
+}
+
+MadeFor WhoFor(ByteSource& source)
+{
+    Input in(source);
+    try {
+        std::optional<ArmorReader> armor;
+        std::optional<Input> decoded;
+        return MadeForOf(ReadHeader(*Unarmored(in, armor, decoded)));
+    } catch (const Broken&) {
+        return MadeFor::Unknown;
+    }
 }
 
 Outcome Decrypt(std::string_view passphrase, ByteSource& source, ByteSink& out, const RunOptions& options)
@@ -192,7 +211,10 @@ Outcome DecryptWith(const std::vector<Identity>& identities, ByteSource& source,
                     const RunOptions& options, const std::vector<KeyProgram*>& programs)
 {
     Input in(source);
-    return Open(in, out, options, Keys(identities, programs));
+    std::optional<std::size_t> which;
+    Outcome outcome = Open(in, out, options, Keys(identities, programs, which));
+    if (outcome.failure == Failure::None) outcome.openedWith = which;
+    return outcome;
 }
 
 Outcome CheckWith(const std::vector<Identity>& identities, ByteSource& source, const RunOptions& options,
@@ -200,7 +222,10 @@ Outcome CheckWith(const std::vector<Identity>& identities, ByteSource& source, c
 {
     Input in(source);
     Nowhere nowhere;
-    return Open(in, nowhere, options, Keys(identities, programs));
+    std::optional<std::size_t> which;
+    Outcome outcome = Open(in, nowhere, options, Keys(identities, programs, which));
+    if (outcome.failure == Failure::None) outcome.openedWith = which;
+    return outcome;
 }
 
 }  // namespace zanfo::age

@@ -6,6 +6,7 @@
 // are written; the ASCII armor is read too.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,9 @@ struct Outcome {
     Failure failure = Failure::None;
     std::string reason;  // what broke the rules, in English, for Header, Payload and Armor
     MadeFor madeFor = MadeFor::Unknown;  // for NoMatch
+    // Opened with secret keys: the index of the one that opened it (none
+    // where a plugin's key did).
+    std::optional<std::size_t> openedWith{};
 };
 
 // The work factor written (N = 2^18), and the highest one read: a file asking
@@ -46,6 +50,10 @@ inline constexpr int kHighestWorkFactor = 22;
 // True when `start` (the first bytes of a file, as many as there are up to
 // 64) begins an age file, binary or armored.
 bool LooksLikeAge(std::string_view start);
+
+// Who the file in `in` is for, as its header says: Unknown for anything that
+// is no age file, or whose header breaks the rules. Reads the header only.
+MadeFor WhoFor(ByteSource& in);
 
 // Protects `in` into `out` with `passphrase` (its UTF-8 bytes), each file with
 // a salt and a file key of its own. `options` may spread the chunks over

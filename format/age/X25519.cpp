@@ -43,7 +43,8 @@ Stanza WrapX25519(const Recipient& recipient, const SecretBytes& fileKey)
     return stanza;
 }
 
-Failure UnwrapX25519(const Header& header, const std::vector<Identity>& identities, SecretBytes& fileKey)
+Failure UnwrapX25519(const Header& header, const std::vector<Identity>& identities, SecretBytes& fileKey,
+                     std::size_t* which)
 {
     // Each stanza's form first: one that breaks the rules fails the file,
     // whichever identity is at hand.
@@ -67,13 +68,16 @@ Failure UnwrapX25519(const Header& header, const std::vector<Identity>& identiti
     }
     SecretBytes shared(32);
     for (const Share& s : shares)
-        for (const Identity& identity : identities) {
+        for (std::size_t i = 0; i < identities.size(); ++i) {
+            const Identity& identity = identities[i];
             if (!X25519(identity.Bytes(), s.bytes, shared.data()))
                 Break(Failure::Header, "a public-key stanza whose share is of small order");
             const Recipient recipient = identity.PublicKey();
             const SecretBytes key = WrapKey(shared.data(), s.bytes, recipient.share.data());
-            if (OpenWithZeroNonce(key.data(), s.stanza->body.data(), s.stanza->body.size(), fileKey.data()))
+            if (OpenWithZeroNonce(key.data(), s.stanza->body.data(), s.stanza->body.size(), fileKey.data())) {
+                if (which) *which = i;
                 return Failure::None;
+            }
         }
     return Failure::NoMatch;
 }

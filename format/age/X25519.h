@@ -18,6 +18,8 @@ Stanza WrapX25519(const Recipient& recipient, const SecretBytes& fileKey);
 // `identities`; every stanza is tried with every identity. NoMatch when none
 // opens; raises Broken for a stanza that breaks the rules (its share not 32
 // bytes in canonical base64, a body not 32 bytes, a share of small order).
-Failure UnwrapX25519(const Header& header, const std::vector<Identity>& identities, SecretBytes& fileKey);
+// `which`, where given, is told the index of the identity that opened it.
+Failure UnwrapX25519(const Header& header, const std::vector<Identity>& identities, SecretBytes& fileKey,
+                     std::size_t* which = nullptr);
 
 }  // namespace zanfo::age

@@ -14,11 +14,15 @@
 #include <QTabWidget>
 #include <QTest>
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "ModalAnswers.h"
 #include "app/Maker.h"
 #include "app/UrlLabel.h"
 #include "format/ProtectedFile.h"
+#include "format/Stream.h"
+#include "format/age/Age.h"
+#include "format/age/Keys.h"
 #include "crypto/Blowfish.h"
 #include "app/SettingsStore.h"
 #include "support/Hex.h"
@@ -331,6 +335,59 @@ TEST(Window, CodifyAndDecodifyThroughTheWindow)
     // With both boxes cleared the buttons do nothing.
     fp.B_C->click();
     fp.B_D->click();
+}
+
+// A file protected for people's keys, in Portuguese: Decodify asks for the
+// key file (no password), opens the file with it and says which key did;
+// the next time the dialog offers that key file again.
+TEST(Window, AFileForPeoplesKeysOpensWithTheKeyFilePicked)
+{
+    UserFolders folders;
+    TempDir dir;
+    const age::Identity mine = age::Identity::Generate();
+    const std::string plain = "for my key";
+    {
+        MemorySource in(plain);
+        MemorySink sealed;
+        age::EncryptFor({mine.PublicKey()}, in, sealed);
+        WriteFile(dir / "for-me.age", sealed.Bytes());
+    }
+    const SecretBytes key = age::IdentityText(mine);
+    WriteFile(dir / "key.txt", std::string(reinterpret_cast<const char*>(key.data()), key.size()) + "\n");
+    ::chmod((dir / "key.txt").c_str(), 0600);
+
+    Window w;
+    TFP& fp = w.fp;
+    fp.B_Portugues->click();
+    std::vector<OpenDialog> asked;
+    fp.SetDialogRunner([&](QWidget*, const OpenDialog& dialog) {
+        asked.push_back(dialog);
+        return QString::fromStdString(dialog.Title == "Escolha o seu arquivo de chave" ? dir / "key.txt"
+                                                                                       : dir / "for-me.age");
+    });
+    for (int time = 0; time < 2; ++time) {
+        fp.B_AbrirArquivo->click();
+        const QString plainName = fp.OutFileBox->text();
+        std::string detail;
+        ModalAnswers answers{[&](QWidget* d) {
+            auto* box = qobject_cast<QMessageBox*>(d);
+            ASSERT_NE(box, nullptr);
+            detail = (box->text() + "|" + box->informativeText()).toStdString();
+            box->button(QMessageBox::Ok)->click();
+        }};
+        fp.B_D->click();
+        EXPECT_EQ(answers.Left(), 0u);
+        EXPECT_EQ(ReadFile(plainName.toStdString()), "for my key") << plainName.toStdString() << " " << detail;
+        EXPECT_NE(detail.find("Aberto com a sua chave " + age::RecipientText(mine.PublicKey()) + "."), std::string::npos)
+            << detail;
+        std::filesystem::remove(plainName.toStdString());
+    }
+    // The key file's dialogs, each after Open File's.
+    ASSERT_EQ(asked.size(), 4u);
+    asked = {asked[1], asked[3]};
+    EXPECT_EQ(asked[0].Title, "Escolha o seu arquivo de chave");
+    EXPECT_EQ(asked[1].FileName, "key.txt") << "the key file that opened a file is offered again";
+    EXPECT_EQ(asked[1].InitialDir, dir / "");
 }
 
 TEST(Window, AnIoErrorGoesToTheErrorHandlerAndTheWindowStaysUsable)

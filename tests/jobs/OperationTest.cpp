@@ -1,12 +1,14 @@
 #include "jobs/Operation.h"
 #include "format/age/Age.h"
 #include "format/age/Keys.h"
+#include "format/Stream.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -81,6 +83,15 @@ public:
     TDCP_blockcipher& Cipher() override { return cipher; }
     std::unique_ptr<TDCP_blockcipher> NewCipher() override { return std::make_unique<TDCP_blowfish>(); }
     unsigned Threads() override { return threads; }
+    std::optional<std::string> AskKeyFile() override
+    {
+        log.push_back("key file?");
+        if (keyFiles.empty()) return std::nullopt;
+        std::string file = keyFiles.front();
+        keyFiles.pop_front();
+        return file;
+    }
+    void KeyFileOpened(const std::string& path) override { log.push_back("kept key file " + path); }
     void RunStarted(const std::string& title, std::uint64_t total) override
     {
         log.push_back("run started: " + std::to_string(total));
@@ -102,6 +113,7 @@ public:
 
     const LanguageTexts* texts = &LanguageTable[0];
     std::deque<std::string> passwords;
+    std::deque<std::string> keyFiles;  // what the key-file dialog picks (nothing: Cancel)
     std::vector<std::string> log;
     std::vector<std::string> titles;  // what each run said it was
     std::vector<std::string> details;
@@ -809,7 +821,8 @@ TEST(Operation, TheModernFormat)
     EXPECT_EQ(refused.log.back(), "message: damaged.age is damaged or was changed; nothing was written.");
     EXPECT_EQ(ReadFile(dir / "back"), "the earlier file");
 
-    // A file for people's keys: no password opens it, and the box says which it takes.
+    // A file for people's keys asks for a key file, not a password (the rest
+    // is the next test's); Cancel writes nothing.
     {
         zanfo::MemorySource in(plain);
         zanfo::MemorySink sealed;
@@ -819,8 +832,7 @@ TEST(Operation, TheModernFormat)
     ScriptedHost forKeys(dir / "for-keys.age", dir / "k");
     forKeys.passwords = {password};
     RunOperation(OperationKind::Decodify, forKeys);
-    EXPECT_EQ(forKeys.log.back(), "message: for-keys.age is protected for people's keys, not with a password: open it "
-                                  "with its key file (zanfo-cli decodify --key). Nothing was written.");
+    EXPECT_EQ(forKeys.log, Log({"key file?"}));
     EXPECT_FALSE(std::filesystem::exists(dir / "k"));
 
     WriteFile(dir / "classic.xxx", Protect("abc", "x"));
@@ -830,4 +842,93 @@ TEST(Operation, TheModernFormat)
               "The password holds a character that Zanfo passwords cannot carry");
     EXPECT_EQ(classic.asked, std::vector{OperationHost::PasswordFor::OpeningClassic});
     EXPECT_FALSE(std::filesystem::exists(dir / "c"));
+}
+
+// Decodify of a file for people's keys: the key file picked (the second of
+// its two keys opens it, and the box says which), kept for the next time;
+// one protected with a passphrase asks for it; every key file that cannot
+// serve says why, and nothing is written.
+TEST(Operation, AFileForPeoplesKeysOpensWithAKeyFile)
+{
+    TempDir dir;
+    const std::string plain = Pattern(70'000);
+    const age::Identity mine = age::Identity::Generate(), other = age::Identity::Generate();
+    {
+        MemorySource in(plain);
+        MemorySink sealed;
+        age::EncryptFor({mine.PublicKey()}, in, sealed);
+        WriteFile(dir / "for-me.age", sealed.Bytes());
+    }
+    const auto keyText = [](const age::Identity& identity) {
+        const SecretBytes text = age::IdentityText(identity);
+        return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+    };
+    const std::string mineText = "# created: now\n" + keyText(other) + "\n" + keyText(mine) + "\n";
+    WriteFile(dir / "keys.txt", mineText);
+    ::chmod((dir / "keys.txt").c_str(), 0600);
+    {
+        MemorySource in(mineText);
+        MemorySink sealed;
+        age::Encrypt("key passphrase", in, sealed, 10);
+        WriteFile(dir / "keys.age", sealed.Bytes());
+        ::chmod((dir / "keys.age").c_str(), 0644);
+    }
+    WriteFile(dir / "others.txt", keyText(other) + "\n");
+    ::chmod((dir / "others.txt").c_str(), 0600);
+    WriteFile(dir / "shared.txt", mineText);
+    ::chmod((dir / "shared.txt").c_str(), 0666);
+    WriteFile(dir / "notes.txt", "my shopping list\n");
+    ::chmod((dir / "notes.txt").c_str(), 0600);
+    const std::string publicKey = age::RecipientText(mine.PublicKey());
+
+    ScriptedHost opened(dir / "for-me.age", dir / "back");
+    opened.keyFiles = {dir / "keys.txt"};
+    RunOperation(OperationKind::Decodify, opened);
+    EXPECT_EQ(opened.log, Log({"key file?", "run started: " + std::to_string(ReadFile(dir / "for-me.age").size()),
+                               "run ended", "kept key file " + dir / "keys.txt",
+                               "message: " + std::string(LanguageTable[0].messages[MsgFileDecoded])}));
+    EXPECT_EQ(opened.details, Log({"Saved as " + dir / "back" + "\nOpened with your key " + publicKey + "."}));
+    EXPECT_EQ(ReadFile(dir / "back"), plain);
+    std::filesystem::remove(dir / "back");
+
+    // Protected with a passphrase, and readable by others: asked, and warned about.
+    ScriptedHost protectedKeys(dir / "for-me.age", dir / "back");
+    protectedKeys.keyFiles = {dir / "keys.age"};
+    protectedKeys.passwords = {"key passphrase"};
+    RunOperation(OperationKind::Decodify, protectedKeys);
+    EXPECT_EQ(protectedKeys.log[1], "password box: The key file " + dir / "keys.age" +
+                                        " is protected with a passphrase. Type the passphrase:");
+    EXPECT_EQ(protectedKeys.asked, std::vector{OperationHost::PasswordFor::OpeningModern});
+    ASSERT_EQ(protectedKeys.details.size(), 1u);
+    EXPECT_NE(protectedKeys.details[0].find("Other users may read the key file " + dir / "keys.age"), std::string::npos)
+        << protectedKeys.details[0];
+    EXPECT_EQ(ReadFile(dir / "back"), plain);
+    std::filesystem::remove(dir / "back");
+
+    struct Refusal {
+        std::string keyFile;
+        std::deque<std::string> passwords;
+        std::string message, detail;
+    };
+    const Refusal refusals[] = {
+        {dir / "keys.age", {"wrong"}, "The passphrase does not open the key file " + dir / "keys.age" + ".", ""},
+        {dir / "others.txt", {},
+         "None of the keys in " + dir / "others.txt" +
+             " opens this file: it was protected for other people's keys. Nothing was written.",
+         ""},
+        {dir / "shared.txt", {}, "The key file " + dir / "shared.txt" + " cannot be used.",
+         "Another user may write it: a key someone else put there would not be yours."},
+        {dir / "notes.txt", {}, dir / "notes.txt" + " holds no key Zanfo can use: it is no key file, or it is damaged.", ""},
+        {dir / "", {}, "The key file " + dir / "" + " cannot be used.", "It is not a regular file."},
+    };
+    for (const Refusal& r : refusals) {
+        ScriptedHost refused(dir / "for-me.age", dir / "back");
+        refused.keyFiles = {r.keyFile};
+        refused.passwords = r.passwords;
+        RunOperation(OperationKind::Decodify, refused);
+        EXPECT_EQ(refused.log.back(), "message: " + r.message) << r.keyFile;
+        EXPECT_EQ(refused.details.back(), r.detail) << r.keyFile;
+        EXPECT_FALSE(std::filesystem::exists(dir / "back")) << r.keyFile;
+        EXPECT_EQ(std::count(refused.log.begin(), refused.log.end(), "kept key file " + r.keyFile), 0) << r.keyFile;
+    }
 }

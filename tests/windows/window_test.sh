@@ -359,6 +359,24 @@ close_answer Zanfo  # nothing to do
 wait "$run" 2>/dev/null || true
 expect "every output that stood there is kept" test "$(cat many/*.xxx | tr -d '\n')" = keptkeptkeptkeptkeptkeptkeptkept
 
+echo "== A file for people's keys asks for the key file, and opens with it"
+"$linux" new-key -q -o key.txt >key.pub
+printf 'for my key' >keyed
+"$linux" codify -q --to "$(cat key.pub)" keyed -o keyed.age
+rm keyed
+start "$(windows_path "$dir/keyed.age")"
+keys "$main" key ctrl+d
+picker=$(wait_for "Choose your key file")
+keys "$picker" type --delay 20 "$(windows_path "$dir/key.txt")"
+keys "$picker" key Return
+wait_gone "$picker"
+close_answer Zanfo
+expect "the file opens with the key picked" test "$(cat keyed 2>/dev/null)" = "for my key"
+expect "and the key file is kept for the next time" \
+  test "$(wine reg query 'HKCU\Tarvi\Zanfo\Languages' /v KeyFile 2>/dev/null | tr -d '\r' | awk '/KeyFile/ {print $3}')" = \
+  "$(windows_path "$dir/key.txt")"
+stop
+
 echo "== The language stored in the registry is the one at start"
 language 2
 start

@@ -1,0 +1,52 @@
+#pragma once
+// A key file, as age-keygen and zanfo-cli new-key write it: comments, blank
+// lines, one secret key a line, several in one file; or that text protected
+// with a passphrase, as age -p writes it. Read only when no other user may
+// write it (another's could be a key of theirs put in place of the user's);
+// its keys kept in storage that is wiped.
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "crypto/Secret.h"
+#include "crypto/SecretBytes.h"
+#include "format/age/Keys.h"
+
+namespace zanfo::jobs {
+
+struct KeyFile {
+    std::vector<age::Identity> identities;
+    // Keys that plugins hold (hardware keys), by plugin name: their texts.
+    std::map<std::string, std::vector<SecretBytes>> plugins;
+    bool othersMayRead = false;  // for a warning
+};
+
+// Why a key file gave no keys. Nothing of a secret line is ever in it.
+struct KeyFileProblem {
+    enum class Kind {
+        None,
+        Unreadable,       // `error`, and `refusal` in words where the code does not say it
+        NoPassphrase,     // protected with a passphrase, and none given
+        WrongPassphrase,  // the passphrase given does not open it
+        Damaged,          // protected, and damaged: `reason` in English
+        NotAKey,          // line `line` is no secret key: `reason` in English
+        NoKey,            // it holds no secret key at all
+    } kind = Kind::None;
+    int error = 0;
+    const char* refusal = nullptr;
+    std::string reason;
+    std::size_t line = 0;
+};
+
+// A key file is a few lines; a larger one is no key file.
+inline constexpr std::size_t kKeyFileLimit = 1 << 20;
+
+// Reads the keys of the key file at `path` into `into` (added to what it
+// holds). `passphrase` is asked for a key file protected with one; it
+// returns false when none is to be had.
+KeyFileProblem ReadKeyFile(const std::string& path, const std::function<bool(PasswordText& passphrase)>& passphrase,
+                           KeyFile& into);
+
+}  // namespace zanfo::jobs
