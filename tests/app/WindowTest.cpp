@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -20,8 +21,6 @@
 #include "app/Maker.h"
 #include "app/UrlLabel.h"
 #include "format/ProtectedFile.h"
-#include "format/Stream.h"
-#include "format/age/Age.h"
 #include "format/age/Keys.h"
 #include "crypto/Blowfish.h"
 #include "app/SettingsStore.h"
@@ -344,17 +343,19 @@ TEST(Window, AFileForPeoplesKeysOpensWithTheKeyFilePicked)
 {
     UserFolders folders;
     TempDir dir;
-    const age::Identity mine = age::Identity::Generate();
-    const std::string plain = "for my key";
-    {
-        MemorySource in(plain);
-        MemorySink sealed;
-        age::EncryptFor({mine.PublicKey()}, in, sealed);
-        WriteFile(dir / "for-me.age", sealed.Bytes());
-    }
-    const SecretBytes key = age::IdentityText(mine);
-    WriteFile(dir / "key.txt", std::string(reinterpret_cast<const char*>(key.data()), key.size()) + "\n");
+    // The published vector of a file for one X25519 key: its file, its secret
+    // key, and the SHA-256 of its plain text. (Made here, the file would ask
+    // the system's randomness through libsodium's thread-local state, which
+    // LeakSanitizer cannot read once Qt has loaded its plugins.)
+    const std::string vector = ReadFile(std::string(ZANFO_AGE_VECTORS) + "/x25519");
+    const std::size_t body = vector.find("\n\n") + 2;
+    const std::string identityLine = vector.substr(vector.find("identity: ") + 10, 74);
+    const std::string payloadSha = vector.substr(vector.find("payload: ") + 9, 64);
+    WriteFile(dir / "for-me.age", vector.substr(body));
+    WriteFile(dir / "key.txt", "# created: long ago\n" + identityLine + "\n");
     ::chmod((dir / "key.txt").c_str(), 0600);
+    std::string why;
+    const std::string publicKey = age::RecipientText(age::ParseIdentity(identityLine, why)->PublicKey());
 
     Window w;
     TFP& fp = w.fp;
@@ -377,9 +378,9 @@ TEST(Window, AFileForPeoplesKeysOpensWithTheKeyFilePicked)
         }};
         fp.B_D->click();
         EXPECT_EQ(answers.Left(), 0u);
-        EXPECT_EQ(ReadFile(plainName.toStdString()), "for my key") << plainName.toStdString() << " " << detail;
-        EXPECT_NE(detail.find("Aberto com a sua chave " + age::RecipientText(mine.PublicKey()) + "."), std::string::npos)
-            << detail;
+        const QByteArray plain = QByteArray::fromStdString(ReadFile(plainName.toStdString()));
+        EXPECT_EQ(QCryptographicHash::hash(plain, QCryptographicHash::Sha256).toHex().toStdString(), payloadSha);
+        EXPECT_NE(detail.find("Aberto com a sua chave " + publicKey + "."), std::string::npos) << detail;
         std::filesystem::remove(plainName.toStdString());
     }
     // The key file's dialogs, each after Open File's.
