@@ -65,7 +65,12 @@ public:
         if (instance_ < 0) instance_ = Spares().Take();
         if (instance_ < 0) return -1;
         Drain(-1);  // what earlier inputs left is nobody's now
-        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        // Through this thread's own entry: the process's would have every
+        // worker's lookups meet on the one task they all resolve to.
+        const std::string own = "/proc/thread-self/fd/" + std::to_string(fd);
+        const int watch = ::inotify_add_watch(instance_, own.c_str(), IN_MODIFY);
+        if (watch >= 0 || errno != ENOENT) return watch;
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);  // a kernel before 3.17
         return ::inotify_add_watch(instance_, self.c_str(), IN_MODIFY);
     }
 
