@@ -30,7 +30,7 @@ std::size_t Input::Read(std::uint8_t* into, std::size_t count)
         begin_ += n;
         done += n;
     }
-    taken_ += done;
+    Count(done);
     return done;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -18,7 +19,7 @@ public:
     int Get()
     {
         if (begin_ == end_ && !Fill()) return -1;
-        ++taken_;
+        Count(1);
         return buffer_[begin_++];
     }
     // Up to `count` bytes; fewer only at the end.
@@ -26,7 +27,9 @@ public:
     bool MayWait() const override { return source_.MayWait(); }
     bool CancelEndsWaits() const override { return source_.CancelEndsWaits(); }
     // The bytes taken so far.
-    std::uint64_t Taken() const { return taken_; }
+    // The bytes taken so far; another thread may ask (an armored file's
+    // progress is told from the text taken, while a thread reads ahead).
+    std::uint64_t Taken() const { return taken_.load(std::memory_order_relaxed); }
     // Up to `count` of the next bytes (at most the buffer's size), left to be read.
     std::string_view Peek(std::size_t count);
 
@@ -36,7 +39,9 @@ private:
     ByteSource& source_;
     std::vector<std::uint8_t> buffer_;
     std::size_t begin_ = 0, end_ = 0;
-    std::uint64_t taken_ = 0;
+    // Written by the one thread that reads: a plain add, seen whole by others.
+    void Count(std::uint64_t n) { taken_.store(taken_.load(std::memory_order_relaxed) + n, std::memory_order_relaxed); }
+    std::atomic<std::uint64_t> taken_{0};
     bool atEnd_ = false;
 };
 
