@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "Dialogs.h"
+#include "OpenDialog.h"
 #include "ProgressFeedback.h"
 #include "Texts.h"
 #include "ToolkitTexts.h"
@@ -106,6 +107,12 @@ public:
         return true;
     }
     bool AskYesNo(const std::string& question) override { return zanfo::AskYesNo(nullptr, Text(question)); }
+    std::optional<std::string> RunDialog(const OpenDialog& dialog) override
+    {
+        const std::optional<QString> picked = RunFileDialog(nullptr, dialog);
+        if (!picked) return std::nullopt;
+        return QFile::encodeName(*picked).toStdString();
+    }
     void Tell(const std::string& text, const std::string& details) override
     {
         ShowPlainMessageBox(nullptr, Text(text), Text(details));

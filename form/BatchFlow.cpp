@@ -7,6 +7,8 @@
 #include "Form.h"
 #include "crypto/Blowfish.h"
 #include "format/RunKey.h"
+#include "base/Quote.h"
+#include "jobs/KeyFile.h"
 #include "lang/MessageTexts.h"
 
 namespace zanfo::form {
@@ -45,6 +47,69 @@ void SayHowLongTheKeysTake(const jobs::BatchPlan& plan, jobs::Format format, Bat
     ui.Tell(BatchKeysTimeText(modern, seconds), "");
 }
 
+// Adds what a run over some of the files came to.
+void Add(jobs::BatchResult& to, jobs::BatchResult&& from)
+{
+    to.done += from.done;
+    to.skipped += from.skipped;
+    to.notStarted += from.notStarted;
+    to.trashed += from.trashed;
+    to.cancelled = to.cancelled || from.cancelled;
+    for (jobs::BatchFailure& failure : from.failures) to.failures.push_back(std::move(failure));
+}
+
+// Open: the files of the plan protected for people's keys are taken out of it
+// and opened with the user's key file, asked for (the one that opened files
+// last is offered) with its passphrase where it has one. What they came to;
+// a key file that cannot serve is said, and its files named as for keys.
+jobs::BatchResult OpenWithKeyFile(jobs::BatchPlan& plan, LanguageStore& store, BatchQuestions& ui,
+                                  TDCP_blockcipher& cipher, std::vector<jobs::BatchFile>& taken)
+{
+    jobs::BatchResult result;
+    jobs::BatchPlan keyed = plan;
+    keyed.files.clear();
+    keyed.refused.clear();
+    std::vector<jobs::BatchFile> rest;
+    for (jobs::BatchFile& file : plan.files)
+        (!file.skip && jobs::ForPeoplesKeys(file.input) ? keyed.files : rest).push_back(std::move(file));
+    plan.files = std::move(rest);
+    taken = keyed.files;
+    if (keyed.files.empty()) return result;
+    const auto forKeys = [&] {
+        for (const jobs::BatchFile& file : keyed.files)
+            result.failures.push_back({jobs::BatchFailure::Why::ForKeys, file.input, 0, {}});
+        return result;
+    };
+    const std::optional<std::string> path = ui.RunDialog(KeyFileDialog(store, NoteTexts[NoteChooseKeyFile]));
+    if (!path) return forKeys();
+    const std::string name = QuotedName(*path);
+    const auto said = [&name](NoteId note) {
+        std::string text = NoteTexts[note];
+        const std::size_t at = text.find("%1");
+        return at == std::string::npos ? text : text.replace(at, 2, name);
+    };
+    jobs::KeyFile keys;
+    const jobs::KeyFileProblem problem = jobs::ReadKeyFile(
+        *path,
+        [&](PasswordText& passphrase) {
+            return ui.AskPassword(said(NoteKeyFilePassphrase), false, nullptr, nullptr, passphrase);
+        },
+        keys);
+    if (problem.kind == jobs::KeyFileProblem::Kind::NoPassphrase) return forKeys();
+    if (problem.kind != jobs::KeyFileProblem::Kind::None || keys.identities.empty()) {
+        const auto refusal = jobs::KeyFileRefusalNote(problem);
+        ui.Tell(said(problem.kind == jobs::KeyFileProblem::Kind::None ? NoteHardwareKeys : jobs::KeyFileProblemNote(problem)),
+                refusal ? NoteTexts[*refusal] : problem.error ? SystemErrorText(problem.error) : std::string());
+        return forKeys();
+    }
+    jobs::RunPassword password;
+    password.identities = &keys.identities;
+    result = jobs::RunBatch(keyed, password, cipher, ui);
+    ui.RunOver();
+    if (result.done > 0) StoreKeyFile(store, *path);
+    return result;
+}
+
 bool AllSkipped(const jobs::BatchPlan& plan)
 {
     for (const jobs::BatchFile& file : plan.files)
@@ -72,6 +137,27 @@ int RunBatchFlow(jobs::Direction direction, const std::vector<std::string>& path
     if (AllSkipped(plan)) {
         ui.Tell(NoteTexts[BatchNothing], BatchAllSkipped(plan));
         return plan.refused.empty() ? 0 : 1;
+    }
+
+    // Opening, the files for people's keys first, with the user's key file;
+    // the others with a password.
+    TDCP_blowfish cipher;
+    jobs::BatchResult keyed;
+    std::vector<jobs::BatchFile> keyedFiles;
+    // What the summary counts: the files for keys beside the last password's.
+    const auto told = [&](jobs::BatchPlan counted, jobs::BatchResult result) {
+        for (const jobs::BatchFile& file : keyedFiles) counted.files.push_back(file);
+        Add(result, jobs::BatchResult(keyed));
+        ui.Tell(BatchSummary(counted, result), BatchFailures(result.failures));
+        return result.failures.empty() && !result.cancelled ? 0 : 1;
+    };
+    if (!protect) {
+        keyed = OpenWithKeyFile(plan, store, ui, cipher, keyedFiles);
+        if (keyed.cancelled || AllSkipped(plan)) {
+            jobs::BatchPlan none = plan;
+            none.files.clear();
+            return told(none, {});
+        }
     }
 
     // Opening, the box takes any character: a modern file may need it, and a
@@ -102,7 +188,6 @@ int RunBatchFlow(jobs::Direction direction, const std::vector<std::string>& path
     }
 
     SayHowLongTheKeysTake(plan, format, ui);
-    TDCP_blowfish cipher;
     std::optional<RunKey> key;
     if (usable) key.emplace(cipher, bytes.View());
     jobs::BatchResult result = jobs::RunBatch(plan, {key ? &*key : nullptr, typed.View()}, cipher, ui);
@@ -135,8 +220,7 @@ int RunBatchFlow(jobs::Direction direction, const std::vector<std::string>& path
         result = jobs::RunBatch(plan, {nextKey ? &*nextKey : nullptr, next.View()}, cipher, ui);
         ui.RunOver();
     }
-    ui.Tell(BatchSummary(plan, result), BatchFailures(result.failures));
-    return result.failures.empty() && !result.cancelled ? 0 : 1;
+    return told(plan, std::move(result));
 }
 
 }  // namespace zanfo::form

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Form.h"
 #include "crypto/Secret.h"
 #include "format/CodePage.h"
 #include "jobs/Batch.h"
@@ -32,6 +33,9 @@ public:
                              bool* trashOriginals, PasswordText& typed) = 0;
     // A question, No by default.
     virtual bool AskYesNo(const std::string& question) = 0;
+    // A file dialog (Open: the key file of files for people's keys): the
+    // path picked, or nothing for Cancel.
+    virtual std::optional<std::string> RunDialog(const OpenDialog& /*dialog*/) { return std::nullopt; }
     // What came of it (or that there was nothing to do), and the details.
     virtual void Tell(const std::string& text, const std::string& details) = 0;
     // What came of it, and a question after it (No by default): told, then asked.

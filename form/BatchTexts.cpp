@@ -41,6 +41,7 @@ std::string Why(const jobs::BatchFailure& failure)
     case W::CannotWrite: return Said(WhyCannotWrite, failure.detail.empty() ? system : failure.detail);
     case W::WrongPassword: return NoteTexts[WhyWrongPassword];
     case W::ForKeys: return NoteTexts[WhyForKeys];
+    case W::NoKeyOpens: return NoteTexts[WhyNoKeyOpens];
     case W::Damaged: return NoteTexts[WhyDamaged];
     case W::NotCarried: return NoteTexts[WhyNotCarried];
     case W::Failed: return failure.detail;

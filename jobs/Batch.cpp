@@ -149,7 +149,9 @@ BatchResult RunBatch(const BatchPlan& plan, const RunPassword& password, TDCP_bl
             break;
         case K::KeptEarlier: ++result.skipped; break;
         case K::WrongPassword:
-            fail(outcome.forKeys ? BatchFailure::Why::ForKeys : BatchFailure::Why::WrongPassword);
+            fail(outcome.forKeys        ? BatchFailure::Why::ForKeys
+                 : password.identities ? BatchFailure::Why::NoKeyOpens
+                                       : BatchFailure::Why::WrongPassword);
             break;
         case K::Damaged: fail(BatchFailure::Why::Damaged, 0, outcome.damage); break;
         case K::NotCarried: fail(BatchFailure::Why::NotCarried); break;

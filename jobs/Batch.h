@@ -32,6 +32,7 @@ struct BatchFailure {
         CannotWrite,      // error, or refusal
         WrongPassword,
         ForKeys,          // a file for people's keys: no password opens it
+        NoKeyOpens,       // a file for people's keys, and none of the user's keys opens it
         Damaged,          // damage: what is wrong with it
         NotCarried,       // a classic file, and a password its format cannot hold
         Failed,           // error during the run: message

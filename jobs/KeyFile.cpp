@@ -128,4 +128,24 @@ KeyFileProblem ReadKeyFile(const std::string& path, const std::function<bool(Pas
     return problem;
 }
 
+NoteId KeyFileProblemNote(const KeyFileProblem& problem)
+{
+    using K = KeyFileProblem::Kind;
+    switch (problem.kind) {
+    case K::Unreadable: return NoteKeyFileUnusable;
+    case K::WrongPassphrase: return NoteKeyFileWrongPassphrase;
+    default: return NoteNotAKeyFile;
+    }
+}
+
+std::optional<NoteId> KeyFileRefusalNote(const KeyFileProblem& problem)
+{
+    const std::string_view refusal = problem.refusal ? problem.refusal : "";
+    if (refusal == "not a regular file") return NoteKeyFileNotRegular;
+    if (refusal == "another user may write it") return NoteKeyFileOthersWrite;
+    if (refusal == "too large for a key file") return NoteKeyFileTooLarge;
+    if (refusal == "it changed while it was read") return NoteKeyFileChanged;
+    return std::nullopt;
+}
+
 }  // namespace zanfo::jobs

@@ -7,12 +7,14 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "crypto/Secret.h"
 #include "crypto/SecretBytes.h"
 #include "format/age/Keys.h"
+#include "MessageId.h"
 
 namespace zanfo::jobs {
 
@@ -42,6 +44,12 @@ struct KeyFileProblem {
 
 // A key file is a few lines; a larger one is no key file.
 inline constexpr std::size_t kKeyFileLimit = 1 << 20;
+
+// What a window says of a key file that gave no keys: its message (which
+// names the file as %1), and for one that could not be used the refusal in
+// words where the system's error does not say it (none: the error's text).
+NoteId KeyFileProblemNote(const KeyFileProblem& problem);
+std::optional<NoteId> KeyFileRefusalNote(const KeyFileProblem& problem);
 
 // Reads the keys of the key file at `path` into `into` (added to what it
 // holds). `passphrase` is asked for a key file protected with one; it

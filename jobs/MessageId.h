@@ -132,6 +132,8 @@ enum NoteId : int {
     NoteNoKeyOpens,
     NoteOpenedWithKey,
     NoteKeyFileOthersRead,
+    // A file manager's Open of a file for people's keys none of the user's keys opens.
+    WhyNoKeyOpens,
     // What a run that wrote nothing says of it.
     NoteCancelled,
     NoteCancelledEarlierKept,

@@ -183,11 +183,7 @@ void Report(OperationHost& host, const Kind& kind, const jobs::Outcome& outcome,
 std::string WhyUnusable(OperationHost& host, const jobs::KeyFileProblem& problem, const std::string& in,
                         const std::string& out)
 {
-    const std::string_view refusal = problem.refusal ? problem.refusal : "";
-    if (refusal == "not a regular file") return host.Text(NoteKeyFileNotRegular);
-    if (refusal == "another user may write it") return host.Text(NoteKeyFileOthersWrite);
-    if (refusal == "too large for a key file") return host.Text(NoteKeyFileTooLarge);
-    if (refusal == "it changed while it was read") return host.Text(NoteKeyFileChanged);
+    if (const auto note = jobs::KeyFileRefusalNote(problem)) return host.Text(*note);
     return Told(host, IoError::FromErrno(problem.error), in, out).what();
 }
 
@@ -217,12 +213,10 @@ void OpenWithKeyFile(OperationHost& host, const Kind& kind, const jobs::JobSpec&
     case P::None: break;
     case P::NoPassphrase: return;  // Cancel
     case P::Unreadable:
-        host.ShowMessage(WithPath(host.Text(NoteKeyFileUnusable), name), WhyUnusable(host, problem, what.input, what.output));
+        host.ShowMessage(WithPath(host.Text(jobs::KeyFileProblemNote(problem)), name),
+                         WhyUnusable(host, problem, what.input, what.output));
         return;
-    case P::WrongPassphrase: host.ShowMessage(WithPath(host.Text(NoteKeyFileWrongPassphrase), name)); return;
-    case P::Damaged:
-    case P::NotAKey:
-    case P::NoKey: host.ShowMessage(WithPath(host.Text(NoteNotAKeyFile), name)); return;
+    default: host.ShowMessage(WithPath(host.Text(jobs::KeyFileProblemNote(problem)), name)); return;
     }
     if (keys.identities.empty()) {
         host.ShowMessage(WithPath(host.Text(NoteHardwareKeys), name));

@@ -122,6 +122,10 @@ public:
                                 !protect, protect, trashOriginals);
     }
     bool AskYesNo(const std::string& question) override { return win::AskYesNo(nullptr, question); }
+    std::optional<std::string> RunDialog(const form::OpenDialog& dialog) override
+    {
+        return win::RunOpenDialog(nullptr, dialog);
+    }
     void Tell(const std::string& text, const std::string& details) override { ShowPlainMessageBox(nullptr, text, details); }
     // The summary and its question in one box: Yes or No, No by default.
     bool TellAndAsk(const std::string& text, const std::string& details, const std::string& question) override

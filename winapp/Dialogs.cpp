@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 #include <oleacc.h>
 
 #include <algorithm>
@@ -702,6 +703,45 @@ void Progress::Finish()
     ::DestroyWindow(window_);
     window_ = bar_ = label_ = nullptr;
     ::SetActiveWindow(owner_);
+}
+
+namespace {
+
+// The dialog's default extension without its "*.", or none for a pattern.
+std::wstring Extension(const std::string& defaultExt)
+{
+    std::string ext = defaultExt;
+    if (ext.rfind("*.", 0) == 0) ext.erase(0, 2);
+    if (ext.find_first_of("*?") != std::string::npos) return {};
+    return Wide(ext);
+}
+
+}  // namespace
+
+std::optional<std::string> RunOpenDialog(HWND owner, const form::OpenDialog& dialog)
+{
+    // "description|pattern" as the system's dialog takes a filter.
+    std::wstring filter = Wide(dialog.Filter);
+    std::replace(filter.begin(), filter.end(), L'|', L'\0');
+    filter.append(2, L'\0');
+    std::wstring name = Wide(dialog.FileName);
+    name.resize(32768, L'\0');
+    const std::wstring title = Wide(dialog.Title), folder = Wide(dialog.InitialDir),
+                       extension = Extension(dialog.DefaultExt);
+    OPENFILENAMEW open{};
+    open.lStructSize = sizeof open;
+    open.hwndOwner = owner;
+    open.lpstrFilter = filter.c_str();
+    open.nFilterIndex = 1;
+    open.lpstrFile = name.data();
+    open.nMaxFile = DWORD(name.size());
+    open.lpstrInitialDir = folder.c_str();
+    open.lpstrTitle = title.c_str();
+    open.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
+    // No read-only box; the picked file need not exist.
+    open.Flags = OFN_HIDEREADONLY | OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_ENABLESIZING | OFN_LONGNAMES;
+    if (!::GetOpenFileNameW(&open)) return std::nullopt;
+    return Narrow(name.c_str());
 }
 
 }  // namespace zanfo::win

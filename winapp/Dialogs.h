@@ -8,6 +8,7 @@
 
 #include "crypto/Secret.h"
 #include "format/CodePage.h"
+#include "form/Form.h"
 #include "jobs/Format.h"
 
 namespace zanfo::win {
@@ -74,5 +75,9 @@ private:
     std::chrono::steady_clock::time_point start_;
     bool cancelled_ = false;
 };
+
+// The system's file-open dialog as `dialog` describes it: the full path
+// picked (which need not exist), or nothing when the user cancelled.
+std::optional<std::string> RunOpenDialog(HWND owner, const form::OpenDialog& dialog);
 
 }  // namespace zanfo::win

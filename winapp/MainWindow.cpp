@@ -139,13 +139,6 @@ void DropPicture(HWND button)
 
 // A dialog's "*.xxx" default extension as the system's dialog takes it
 // ("xxx"); none for "*.*".
-std::wstring Extension(const std::string& defaultExt)
-{
-    std::string ext = defaultExt;
-    if (ext.rfind("*.", 0) == 0) ext.erase(0, 2);
-    if (ext.find_first_of("*?") != std::string::npos) return {};
-    return Wide(ext);
-}
 
 }  // namespace
 
@@ -810,31 +803,7 @@ void TFP::Focus(form::Button button)
     if (::IsWindowVisible(target)) ::SetFocus(target);
 }
 
-std::optional<std::string> TFP::RunDialog(const form::OpenDialog& dialog)
-{
-    // "description|pattern" as the system's dialog takes a filter.
-    std::wstring filter = Wide(dialog.Filter);
-    std::replace(filter.begin(), filter.end(), L'|', L'\0');
-    filter.append(2, L'\0');
-    std::wstring name = Wide(dialog.FileName);
-    name.resize(32768, L'\0');
-    const std::wstring title = Wide(dialog.Title), folder = Wide(dialog.InitialDir),
-                       extension = Extension(dialog.DefaultExt);
-    OPENFILENAMEW open{};
-    open.lStructSize = sizeof open;
-    open.hwndOwner = window_;
-    open.lpstrFilter = filter.c_str();
-    open.nFilterIndex = 1;
-    open.lpstrFile = name.data();
-    open.nMaxFile = DWORD(name.size());
-    open.lpstrInitialDir = folder.c_str();
-    open.lpstrTitle = title.c_str();
-    open.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
-    // No read-only box; the picked file need not exist.
-    open.Flags = OFN_HIDEREADONLY | OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_ENABLESIZING | OFN_LONGNAMES;
-    if (!::GetOpenFileNameW(&open)) return std::nullopt;
-    return Narrow(name.c_str());
-}
+std::optional<std::string> TFP::RunDialog(const form::OpenDialog& dialog) { return win::RunOpenDialog(window_, dialog); }
 
 void TFP::ShowInformation(const std::string& text) { ShowInformationBox(window_, text); }
 

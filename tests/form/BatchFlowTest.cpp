@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <sys/stat.h>
 
 #include "base/IoError.h"
 #include "form/BatchTexts.h"
@@ -88,6 +89,14 @@ public:
         told = text;
         details = detail;
         notices.push_back(text);
+    }
+    std::optional<std::string> keyFile;  // picked in the key file's dialog (nothing: Cancel)
+    std::vector<form::OpenDialog> dialogs;
+    std::optional<std::string> RunDialog(const form::OpenDialog& dialog) override
+    {
+        asked.push_back("dialog");
+        dialogs.push_back(dialog);
+        return keyFile;
     }
     void FileStarted(std::size_t number, std::size_t, const std::string&) override { file_ = number; }
     void Progress(std::uint64_t) override
@@ -288,6 +297,73 @@ TEST(BatchFlow, ADamagedModernFileOrOneForKeysIsNamedSo)
     EXPECT_EQ(keys.details, dir / "c.txt.age" + ": " + NoteTexts[WhyForKeys]);
     EXPECT_TRUE(keys.questions.empty()) << "no other password offered";
     EXPECT_FALSE(std::filesystem::exists(dir / "c.txt"));
+}
+
+// "Open with Zanfo…" on files for people's keys and a file for a password:
+// the key file is asked for first (its dialog offers the one that opened
+// files last), opens the file for the user's key, names the one for someone
+// else's, and the password then opens the other; a key file protected with
+// a passphrase asks for it in the password box.
+TEST(BatchFlow, FilesForPeoplesKeysOpenWithTheKeyFilePicked)
+{
+    TempDir dir;
+    const age::Identity mine = age::Identity::Generate(), theirs = age::Identity::Generate();
+    const auto sealed = [](const age::Identity& identity, const std::string& plain) {
+        MemorySource in(plain);
+        MemorySink out;
+        age::EncryptFor({identity.PublicKey()}, in, out);
+        return out.Bytes();
+    };
+    const SecretBytes key = age::IdentityText(mine);
+    const std::string keyText = std::string(reinterpret_cast<const char*>(key.data()), key.size()) + "\n";
+    MemoryStore store;
+    for (const bool protectedKeyFile : {false, true}) {
+        WriteFile(dir / "mine.txt.age", sealed(mine, "for me"));
+        WriteFile(dir / "theirs.txt.age", sealed(theirs, "for them"));
+        {
+            const std::string plain = "by password";
+            MemorySource in(plain);
+            MemorySink out;
+            age::Encrypt("Lluvia-7-Marzo", in, out, 10);
+            WriteFile(dir / "pw.txt.age", out.Bytes());
+        }
+        if (protectedKeyFile) {
+            MemorySource in(keyText);
+            MemorySink out;
+            age::Encrypt("key words", in, out, 10);
+            WriteFile(dir / "key", out.Bytes());
+        } else {
+            WriteFile(dir / "key", keyText);
+        }
+        ::chmod((dir / "key").c_str(), 0600);
+        Scripted ui;
+        ui.keyFile = dir / "key";
+        ui.laterPasswords = {"Lluvia-7-Marzo"};
+        if (protectedKeyFile) ui.password = "key words";
+        EXPECT_EQ(form::RunBatchFlow(jobs::Direction::Decodify, {dir / "mine.txt.age", dir / "theirs.txt.age", dir / "pw.txt.age"},
+                                     store, ui, CodePage::Windows1252()),
+                  1);
+        EXPECT_EQ(ReadFile(dir / "mine.txt"), "for me");
+        EXPECT_EQ(ReadFile(dir / "pw.txt"), "by password");
+        EXPECT_FALSE(std::filesystem::exists(dir / "theirs.txt"));
+        EXPECT_EQ(ui.details, dir / "theirs.txt.age" + ": " + NoteTexts[WhyNoKeyOpens]);
+        EXPECT_EQ(ui.asked.front(), "dialog") << "the key file first";
+        EXPECT_EQ(ui.dialogs.front().Title, NoteTexts[NoteChooseKeyFile]);
+        if (protectedKeyFile) {
+            EXPECT_EQ(ui.prompts.front(), "The key file " + dir / "key" + " is protected with a passphrase. Type the passphrase:");
+            EXPECT_EQ(ui.dialogs.front().FileName, "key") << "the key file that opened files last is offered";
+        }
+        std::filesystem::remove(dir / "mine.txt");
+        std::filesystem::remove(dir / "pw.txt");
+    }
+    // A key file another user may write serves nothing: said, and its files named as for keys.
+    ::chmod((dir / "key").c_str(), 0666);
+    Scripted shared;
+    shared.keyFile = dir / "key";
+    EXPECT_EQ(form::RunBatchFlow(jobs::Direction::Decodify, {dir / "mine.txt.age"}, store, shared, CodePage::Windows1252()), 1);
+    EXPECT_EQ(shared.notices.front(), "The key file " + dir / "key" + " cannot be used.");
+    EXPECT_EQ(shared.details, dir / "mine.txt.age" + ": " + NoteTexts[WhyForKeys]);
+    EXPECT_FALSE(std::filesystem::exists(dir / "mine.txt"));
 }
 
 // A run whose files in the modern format take ten seconds or more for their

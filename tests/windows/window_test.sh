@@ -377,6 +377,23 @@ expect "and the key file is kept for the next time" \
   "$(windows_path "$dir/key.txt")"
 stop
 
+echo "== Open with Zanfo on a file for people's keys and one for a password: the key file offered, then the password"
+mkdir mixed
+printf 'for my key' >mixed/k
+"$linux" codify -q --to "$(cat key.pub)" mixed/k -o mixed/k.age
+rm mixed/k
+bytes "$example" >mixed/p.xxx
+wine "$exe" --unprotect -- "$(windows_path "$dir/mixed/k.age")" "$(windows_path "$dir/mixed/p.xxx")" &
+run=$!
+picker=$(wait_for "Choose your key file" 120)
+keys "$picker" key Return  # the key file that opened a file last, offered
+wait_gone "$picker"
+password abc
+close_answer Zanfo  # the summary
+wait "$run" 2>/dev/null || true
+expect "the file for keys opens with the key file" test "$(cat mixed/k 2>/dev/null)" = "for my key"
+expect "and the other with the password" test "$(cat mixed/p 2>/dev/null)" = Blowfish
+
 echo "== The language stored in the registry is the one at start"
 language 2
 start
