@@ -356,6 +356,7 @@ TEST(BatchFlow, FilesForPeoplesKeysOpenWithTheKeyFilePicked)
         std::filesystem::remove(dir / "mine.txt");
         std::filesystem::remove(dir / "pw.txt");
     }
+#ifndef _WIN32  // (on Windows a file's access list says who may write it: the files tests cover that)
     // A key file another user may write serves nothing: said, and its files named as for keys.
     ::chmod((dir / "key").c_str(), 0666);
     Scripted shared;
@@ -364,6 +365,7 @@ TEST(BatchFlow, FilesForPeoplesKeysOpenWithTheKeyFilePicked)
     EXPECT_EQ(shared.notices.front(), "The key file " + dir / "key" + " cannot be used.");
     EXPECT_EQ(shared.details, dir / "mine.txt.age" + ": " + NoteTexts[WhyForKeys]);
     EXPECT_FALSE(std::filesystem::exists(dir / "mine.txt"));
+#endif
 }
 
 // A run whose files in the modern format take ten seconds or more for their
