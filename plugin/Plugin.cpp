@@ -126,6 +126,23 @@ public:
         return true;
     }
 
+    // The plugin's next command that is the caller's (its questions to the
+    // user answered, its errors noted, the first kept); false at "done".
+    bool Next(age::Stanza& command)
+    {
+        for (;;) {
+            command = Receive();
+            const std::string& verb = command.args[0];
+            if (verb == "done") return false;
+            if (Answered(command)) continue;
+            if (verb != "error") return true;
+            if (error_.empty()) error_ = Printable(command.body);
+            Send(Command({"ok"}));
+        }
+    }
+    // The first error the plugin told of, in its words (empty: none).
+    const std::string& Error() const { return error_; }
+
     // Ends the conversation; returns what the plugin said on standard error.
     std::string End()
     {
@@ -164,10 +181,8 @@ private:
     std::size_t begin_ = 0, end_ = 0;
     bool ended_ = false;
     std::size_t commands_ = 0;
+    std::string error_;
 };
-
-// The first error a plugin told of, in its words.
-std::string ErrorOf(const age::Stanza& command) { return Printable(command.body); }
 
 class PluginKeys final : public age::KeyProgram {
 public:
@@ -189,12 +204,8 @@ public:
         }
         talk.Send(Command({"done"}));
         std::vector<age::Stanza> stanzas;
-        std::string error;
-        for (;;) {
-            age::Stanza command = talk.Receive();
+        for (age::Stanza command; talk.Next(command);) {
             const std::string& verb = command.args[0];
-            if (verb == "done") break;
-            if (talk.Answered(command)) continue;
             if (verb == "recipient-stanza") {
                 // "recipient-stanza 0 TYPE ARGS...": the one file's, and never
                 // a passphrase's, which must stand alone in a header.
@@ -203,9 +214,6 @@ public:
                 stanzas.push_back({std::vector<std::string>(command.args.begin() + 2, command.args.end()),
                                    std::move(command.body)});
                 talk.Send(Command({"ok"}));
-            } else if (verb == "error") {
-                if (error.empty()) error = ErrorOf(command);
-                talk.Send(Command({"ok"}));
             } else if (verb == "labels") {
                 talk.Send(Command({"ok"}));
             } else {
@@ -213,7 +221,8 @@ public:
             }
         }
         const std::string said = talk.End();
-        if (!error.empty()) throw age::PluginFailure(age::PluginProgram(name_), "it could not protect for its keys", error);
+        if (!talk.Error().empty())
+            throw age::PluginFailure(age::PluginProgram(name_), "it could not protect for its keys", talk.Error());
         if (stanzas.empty()) throw age::PluginFailure(age::PluginProgram(name_), "it gave nothing to protect with", said);
         return stanzas;
     }
@@ -229,13 +238,8 @@ public:
         }
         talk.Send(Command({"done"}));
         bool found = false;
-        std::string error;
-        for (;;) {
-            age::Stanza command = talk.Receive();
-            const std::string& verb = command.args[0];
-            if (verb == "done") break;
-            if (talk.Answered(command)) continue;
-            if (verb == "file-key") {
+        for (age::Stanza command; talk.Next(command);) {
+            if (command.args[0] == "file-key") {
                 if (command.args.size() != 2 || command.args[1] != "0" || command.body.size() != kFileKey) {
                     SecureZero(command.body.data(), command.body.size());
                     talk.Fail("it answered outside age's plugin protocol");
@@ -244,16 +248,14 @@ public:
                 SecureZero(command.body.data(), command.body.size());
                 found = true;
                 talk.Send(Command({"ok"}));
-            } else if (verb == "error") {
-                if (error.empty()) error = ErrorOf(command);
-                talk.Send(Command({"ok"}));
             } else {
                 talk.Send(Command({"unsupported"}));
             }
         }
         talk.End();
         if (found) return age::Failure::None;
-        if (!error.empty()) throw age::PluginFailure(age::PluginProgram(name_), "its keys could not open the file", error);
+        if (!talk.Error().empty())
+            throw age::PluginFailure(age::PluginProgram(name_), "its keys could not open the file", talk.Error());
         return age::Failure::NoMatch;
     }
 
