@@ -5,11 +5,13 @@
 #   - many small files: codify -r and decodify -r with 1 and 2 threads, beside
 #     ccrypt -e -r and -d -r (3,000 files of 4 to 12 KiB);
 #   - a large file in the classic format, beside openssl enc -bf-cbc;
-#   - a large file in the modern format, beside age -p and age -d: its payload,
-#     so that scrypt's second per file does not hide it. Decodify opens files
-#     written at work factor 10 (a millisecond's derivation; both programs take
-#     the factor the file names); codify, which always derives at 18, is timed
-#     as the large file less a 1-byte one.
+#   - a large file in the modern format, beside age: its payload, so that
+#     scrypt's second per file does not hide it. Decodify opens files written
+#     at work factor 10 (a millisecond's derivation; both programs take the
+#     factor the file names); codify, which always derives at 18, is timed as
+#     the large file less a 1-byte one; age's payload through a recipient
+#     (age -r, the same stream). With keys, both without scrypt: codify --to
+#     beside age -r, decodify --key beside age -d -i.
 # Medians of five runs (the small files' in rounds, below); each run writes fresh
 # outputs from fresh copies, made outside the timing, with the page cache warm.
 # Prints each time and the ratios: over the peer (above 1: Zanfo faster) and
@@ -58,7 +60,11 @@ median() {
   done | sort -n | sed -n "$(((n + 1) / 2))p"
 }
 ratio() { echo "scale=2; $1 / $2" | bc -l; }
-row() { printf '%-44s %8.3f s   peer %5s x   release %5s x\n' "$1" "$2" "$(ratio "$3" "$2")" "$(ratio "$4" "$2")"; }
+row() {  # row NAME SECONDS PEER RELEASE ("-" where the release has no such command)
+  local release=-
+  [ "$4" = - ] || release=$(ratio "$4" "$2")
+  printf '%-44s %8.3f s   peer %5s x   release %5s x\n' "$1" "$2" "$(ratio "$3" "$2")" "$release"
+}
 nothing() { :; }
 
 # ---- Many small files ----------------------------------------------------------
@@ -171,13 +177,25 @@ payload() {  # payload RUNNER: its time for the large file less its time for the
   echo "$large - $small" | bc -l
 }
 z_enc() { "$1" codify --format age --password-file "$dir/pw" "$dir/$2" -o "$dir/out"; }
-a_enc() { age_on_terminal age -p -o "$dir/out" "$dir/$1"; }
+# age's payload is timed through a recipient: the same stream as behind its
+# passphrase, without the terminal, whose typing moved age -p's own time by
+# more than the payload takes.
+age-keygen -o "$dir/key" 2>/dev/null
+to=$(age-keygen -y "$dir/key")
+a_enc() { age -r "$to" -o "$dir/out" "$dir/$1"; }
+zk_enc() { "$1" codify --format age --to "$to" "$dir/$2" -o "$dir/out"; }
+age -r "$to" -o "$dir/large.key.age" "$dir/large"
 echo "== $mib MiB, modern format: the payload, $(age --version 2>/dev/null || echo age)"
-row "codify --format age (peer: age -p)" "$(payload z_enc "$now")" "$(payload a_enc)" "$(payload z_enc "$then_")"
+row "codify --format age (peer: age -r's payload)" "$(payload z_enc "$now")" "$(payload a_enc)" "$(payload z_enc "$then_")"
+row "codify --to (peer: age -r)" "$(payload zk_enc "$now")" "$(payload a_enc)" -
 row "decodify, work factor 10 (peer: age -d)" \
   "$(median 5 fresh "$now" decodify --password-file "$dir/pw" "$dir/large.age10" -o "$dir/out")" \
   "$(median 5 fresh age_on_terminal age -d -o "$dir/out" "$dir/large.age10")" \
   "$(median 5 fresh "$then_" decodify --password-file "$dir/pw" "$dir/large.age10" -o "$dir/out")"
+row "decodify --key (peer: age -d -i)" \
+  "$(median 5 fresh "$now" decodify --key "$dir/key" "$dir/large.key.age" -o "$dir/out")" \
+  "$(median 5 fresh age -d -i "$dir/key" -o "$dir/out" "$dir/large.key.age")" -
+rm -f "$dir/large.key.age"
 rm -f "$dir/out"
 "$now" codify -q --format age --password-file "$dir/pw" "$dir/large" -o "$dir/large.age"
 printf 'peak resident memory, decodify of %d MiB: %s KiB\n' "$mib" \
