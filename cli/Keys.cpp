@@ -163,42 +163,13 @@ bool ReadIdentities(const std::vector<std::string>& files, bool quiet,
 
 int NewKey(const std::string& output, bool quiet)
 {
-    const age::Identity identity = age::Identity::Generate();
-    const std::string publicKey = age::RecipientText(identity.PublicKey());
-    SafeOutput out;
-    if (const int error = out.Open(output, SafeOutput::Access::OwnerOnly)) {
-        Say(T("cannot write %1: %2", {Q(output), out.Refusal() ? T(out.Refusal()) : ErrorText(error)}));
-        return kFailed;
-    }
-    if (out.Exists()) {
-        out.Discard();
-        Say(T("%1 exists; a key file is never written over", {Q(output)}));
-        return kRefused;
-    }
-    char created[64];
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-#ifdef _WIN32
-    ::gmtime_s(&utc, &now);
-#else
-    ::gmtime_r(&now, &utc);
-#endif
-    std::strftime(created, sizeof created, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    const std::string head = std::string("# created: ") + created + "\n# public key: " + publicKey + "\n";
-    try {
-        WriteAll(out.Sink(), reinterpret_cast<const std::uint8_t*>(head.data()), head.size());
-        const SecretBytes secret = age::IdentityText(identity);
-        WriteAll(out.Sink(), secret.data(), secret.size());
-        const std::uint8_t end = '\n';
-        WriteAll(out.Sink(), &end, 1);
-        out.Commit();
-    } catch (const IoError& e) {
-        out.Discard();
-        if (e.Reason() == IoError::Why::NameTaken) {
+    std::string publicKey;
+    if (const jobs::NewKeyProblem problem = jobs::WriteNewKeyFile(output, publicKey)) {
+        if (problem.exists) {
             Say(T("%1 exists; a key file is never written over", {Q(output)}));
             return kRefused;
         }
-        Say(T("cannot write %1: %2", {Q(output), e.Code() ? ErrorText(e.Code()) : T(e.what())}));
+        Say(T("cannot write %1: %2", {Q(output), problem.refusal ? T(problem.refusal) : ErrorText(problem.error)}));
         return kFailed;
     }
     std::printf("%s\n", publicKey.c_str());

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 
+#include "base/IoError.h"
 #include "files/Platform.h"
+#include "files/SafeOutput.h"
 #include "format/Stream.h"
 #include "format/age/Age.h"
 #include "format/age/Plugin.h"
@@ -146,6 +149,47 @@ std::optional<NoteId> KeyFileRefusalNote(const KeyFileProblem& problem)
     if (refusal == "too large for a key file") return NoteKeyFileTooLarge;
     if (refusal == "it changed while it was read") return NoteKeyFileChanged;
     return std::nullopt;
+}
+
+NewKeyProblem WriteNewKeyFile(const std::string& path, std::string& publicKey)
+{
+    const age::Identity identity = age::Identity::Generate();
+    publicKey = age::RecipientText(identity.PublicKey());
+    NewKeyProblem problem;
+    SafeOutput out;
+    if (const int error = out.Open(path, SafeOutput::Access::OwnerOnly)) {
+        problem.error = error;
+        problem.refusal = out.Refusal();
+        return problem;
+    }
+    if (out.Exists()) {
+        out.Discard();
+        problem.exists = true;
+        return problem;
+    }
+    char created[64];
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+#ifdef _WIN32
+    ::gmtime_s(&utc, &now);
+#else
+    ::gmtime_r(&now, &utc);
+#endif
+    std::strftime(created, sizeof created, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    const std::string head = std::string("# created: ") + created + "\n# public key: " + publicKey + "\n";
+    try {
+        WriteAll(out.Sink(), reinterpret_cast<const std::uint8_t*>(head.data()), head.size());
+        const SecretBytes secret = age::IdentityText(identity);
+        WriteAll(out.Sink(), secret.data(), secret.size());
+        const std::uint8_t end = '\n';
+        WriteAll(out.Sink(), &end, 1);
+        out.Commit();
+    } catch (const IoError& e) {
+        out.Discard();
+        if (e.Reason() == IoError::Why::NameTaken) problem.exists = true;
+        else problem.error = e.Code() ? e.Code() : EIO;
+    }
+    return problem;
 }
 
 }  // namespace zanfo::jobs

@@ -57,4 +57,16 @@ std::optional<NoteId> KeyFileRefusalNote(const KeyFileProblem& problem);
 KeyFileProblem ReadKeyFile(const std::string& path, const std::function<bool(PasswordText& passphrase)>& passphrase,
                            KeyFile& into);
 
+// A new secret key written to `path`, which its owner alone may read, never
+// over a file that stands there; its public key given back in `publicKey`.
+// Empty when written; otherwise why not: the system's error code (with the
+// file layer's refusal in English where it has one), or `exists`.
+struct NewKeyProblem {
+    int error = 0;
+    const char* refusal = nullptr;
+    bool exists = false;
+    explicit operator bool() const { return error || exists; }
+};
+NewKeyProblem WriteNewKeyFile(const std::string& path, std::string& publicKey);
+
 }  // namespace zanfo::jobs

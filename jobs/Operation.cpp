@@ -6,6 +6,7 @@
 
 #include "Job.h"
 #include "KeyFile.h"
+#include "People.h"
 
 #include <optional>
 #include <string>
@@ -40,6 +41,13 @@ std::string WithPath(const std::string& text, const std::string& path)
 {
     const auto at = text.find("%1");
     return at == std::string::npos ? text : text.substr(0, at) + path + text.substr(at + 2);
+}
+
+std::string WithTwo(const std::string& text, const std::string& first, const std::string& second)
+{
+    std::string filled = WithPath(text, first);
+    const auto at = filled.find("%2");
+    return at == std::string::npos ? filled : filled.replace(at, 2, second);
 }
 
 // A file's name without its folder.
@@ -241,6 +249,35 @@ void OpenWithKeyFile(OperationHost& host, const Kind& kind, const jobs::JobSpec&
     Report(host, kind, outcome, what.input, what.output, opened);
 }
 
+// Codify for the people the user listed: the modern format, a stanza for
+// each one's public key, and the success box names them.
+void ProtectForPeople(OperationHost& host, const Kind& kind, jobs::JobSpec& what, jobs::Checked& checked,
+                      WindowJob& job, const std::string& list)
+{
+    const jobs::People people = jobs::ReadPeople(list);
+    if (people.badLine || people.keys.empty()) {
+        // The box lets no such list through; one that changed on the way is refused all the same.
+        host.ShowMessage(people.keys.empty() && !people.badLine
+                             ? host.Text(PeopleNone)
+                             : WithTwo(host.Text(PeopleBadLine), std::to_string(people.badLine),
+                                       host.Text(people.why)));
+        return;
+    }
+    what.format = jobs::Format::Age;
+    const std::string out = what.output;
+    if (const std::string named = OutputFor(what.format, out); named != out) {
+        what.output = named;
+        checked = jobs::Check(what, job);
+        if (!Checked(host, kind, checked)) return;
+    }
+    jobs::RunPassword keys;
+    keys.recipients = &people.keys;
+    std::string shown;
+    for (std::size_t i = 0; i < people.keys.size(); ++i) shown += (i ? ", " : "") + jobs::PersonShown(people, i);
+    Report(host, kind, jobs::Run(what, checked, keys, host.Cipher(), job), what.input, what.output,
+           "\n" + WithPath(host.Text(ProtectedFor), shown));
+}
+
 }  // namespace
 
 void RunOperation(OperationKind operation, OperationHost& host)
@@ -273,6 +310,12 @@ void RunOperation(OperationKind operation, OperationHost& host)
                                                                    : OperationHost::PasswordFor::OpeningClassic;
     std::optional<std::string> typed = host.AskPassword(host.Text(kind.prompt), use);
     if (!typed) return;
+    if (operation == OperationKind::Codify)
+        if (const std::optional<std::string> people = host.PeoplesKeys()) {
+            SecureZero(typed->data(), typed->size());
+            ProtectForPeople(host, kind, what, checked, job, *people);
+            return;
+        }
     // The typed text as it is (the modern format's), and as the code page's
     // bytes (the classic format's) when it can be.
     PasswordText text;

@@ -43,6 +43,10 @@ public:
     // nothing when the user cancelled; and the one that opened it, kept.
     virtual std::optional<std::string> AskKeyFile() { return std::nullopt; }
     virtual void KeyFileOpened(const std::string& /*path*/) {}
+    // After Codify's password box: the people the user chose to protect the
+    // file for instead of a password ("For people's keys"), as the lines of
+    // the window's list of people; nothing when a password was typed.
+    virtual std::optional<std::string> PeoplesKeys() { return std::nullopt; }
     // The format Codify writes: the choice the password box shows for a file
     // about to be protected, as the user left it (the host remembers it).
     virtual jobs::Format CodifyFormat() { return jobs::Format::Classic; }

@@ -1,4 +1,5 @@
 #include "jobs/Operation.h"
+#include "jobs/Job.h"
 #include "format/age/Age.h"
 #include "format/age/Keys.h"
 #include "format/Stream.h"
@@ -104,6 +105,7 @@ public:
     }
     void RunEnded() override { log.push_back("run ended"); }
     jobs::Format CodifyFormat() override { return format; }
+    std::optional<std::string> PeoplesKeys() override { return people; }
     void Deriving(const std::string& title, bool started) override
     {
         log.push_back(started ? "deriving: " + title : "derived");
@@ -120,6 +122,7 @@ public:
     std::vector<bool> strengthRated;  // for each password box, whether it rated the password
     std::vector<PasswordFor> asked;   // what each password box was for
     jobs::Format format = jobs::Format::Classic;  // the format the password box chose
+    std::optional<std::string> people;            // or the people it chose, for their keys
     std::function<void()> whileAsked;  // what happens to the files while the password is typed
     bool trash = false;
     bool replaceForGood = true;
@@ -931,4 +934,43 @@ TEST(Operation, AFileForPeoplesKeysOpensWithAKeyFile)
         EXPECT_FALSE(std::filesystem::exists(dir / "back")) << r.keyFile;
         EXPECT_EQ(std::count(refused.log.begin(), refused.log.end(), "kept key file " + r.keyFile), 0) << r.keyFile;
     }
+}
+
+TEST(Operation, CodifyForPeoplesKeysOpensWithEachOfTheirKeysAndNamesThem)
+{
+    TempDir dir;
+    const std::string plain = Pattern(70'000);
+    WriteFile(dir / "report", plain);
+    const age::Identity ana = age::Identity::Generate(), rui = age::Identity::Generate();
+    const std::string anaKey = age::RecipientText(ana.PublicKey()), ruiKey = age::RecipientText(rui.PublicKey());
+
+    // The name New File proposed for the classic format takes the modern one's.
+    ScriptedHost codify(dir / "report", dir / "report.xxx");
+    codify.passwords = {""};
+    codify.people = "Ana Souza " + anaKey + "\n# Bea age1left0ut\n\n  " + ruiKey + "  \r\n";
+    RunOperation(OperationKind::Codify, codify);
+    EXPECT_EQ(codify.log.back(), "message: " + std::string(LanguageTable[0].messages[MsgFileCodified]));
+    EXPECT_EQ(codify.details.back(), "Saved as " + dir / "report.age" + "\nProtected for: Ana Souza, " +
+                                         ruiKey.substr(0, 8) + "\xE2\x80\xA6" + ruiKey.substr(58) + ".");
+    EXPECT_EQ(std::count(codify.log.begin(), codify.log.end(), "question: " + std::string(LanguageTable[0].notes[AskEmptyPassword])), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "report.xxx"));
+    ASSERT_TRUE(jobs::ForPeoplesKeys(dir / "report.age"));
+    for (const age::Identity* key : {&ana, &rui}) {
+        std::vector<age::Identity> keys;
+        keys.push_back(age::Identity::FromBytes(key->Bytes()));
+        const std::string bytes = ReadFile(dir / "report.age");
+        MemorySource sealed(bytes);
+        MemorySink opened;
+        EXPECT_EQ(age::DecryptWith(keys, sealed, opened).failure, age::Failure::None);
+        EXPECT_EQ(opened.Bytes(), plain);
+    }
+
+    // A list the box should not have let through is refused all the same, and nothing is written.
+    ScriptedHost refused(dir / "report", dir / "other.age");
+    refused.passwords = {""};
+    refused.people = "Ana " + anaKey + "\nRui AGE-SECRET-KEY-1QQQ\n";
+    RunOperation(OperationKind::Codify, refused);
+    EXPECT_EQ(refused.log.back(), "message: Line 2: a secret key, which is its owner's alone and never given to anyone; "
+                                  "a person's public key begins with age1.");
+    EXPECT_FALSE(std::filesystem::exists(dir / "other.age"));
 }
