@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QRadioButton>
@@ -159,7 +160,7 @@ void PasswordBox::ShowRefused(const QString& text)
 
 PasswordBox::PasswordBox(QWidget* parent, const QString& prompt, bool rateStrength,
                          std::optional<jobs::Format>* format, bool anyCharacter, bool confirm,
-                         bool* trashOriginals)
+                         bool* trashOriginals, bool* forPeople)
     : QDialog(parent), anyCharacter_(anyCharacter)
 {
     setObjectName(QStringLiteral("PasswordBox"));
@@ -273,7 +274,21 @@ PasswordBox::PasswordBox(QWidget* parent, const QString& prompt, bool rateStreng
         keepIt_->setObjectName(QStringLiteral("KeepItSafe"));
         keepIt_->setWordWrap(true);
         keepIt_->hide();
-        layout->addWidget(suggest_, 0, Qt::AlignLeft);
+        auto* row = new QHBoxLayout;
+        row->addWidget(suggest_);
+        if (forPeople) {
+            // Or no password at all: the file protected for people's keys.
+            people_ = new QPushButton(Note(PeoplesKeysButton), this);
+            people_->setObjectName(QStringLiteral("ForPeoplesKeys"));
+            people_->setAutoDefault(false);
+            row->addWidget(people_);
+            connect(people_, &QPushButton::clicked, this, [this, forPeople] {
+                *forPeople = true;  // what the line holds is wiped with the box, and not taken
+                accept();
+            });
+        }
+        row->addStretch(1);
+        layout->addLayout(row);
         layout->addWidget(keepIt_);
         connect(suggest_, &QPushButton::clicked, this, [this] {
             PasswordText phrase;
@@ -297,7 +312,8 @@ PasswordBox::PasswordBox(QWidget* parent, const QString& prompt, bool rateStreng
     // choice of format, the buttons (made before the lines below the first).
     QWidget* previous = edit_;
     for (QWidget* next : {static_cast<QWidget*>(confirm_), static_cast<QWidget*>(modern_), static_cast<QWidget*>(classic_),
-                          static_cast<QWidget*>(suggest_), static_cast<QWidget*>(trash_), static_cast<QWidget*>(ok_),
+                          static_cast<QWidget*>(suggest_), static_cast<QWidget*>(people_), static_cast<QWidget*>(trash_),
+                          static_cast<QWidget*>(ok_),
                           static_cast<QWidget*>(buttons->button(QDialogButtonBox::Cancel))})
         if (next) {
             setTabOrder(previous, next);
@@ -369,6 +385,9 @@ void PasswordBox::ShowStrength(const Strength& strength)
     const QString verdict = QString::fromStdString(meter.verdict), time = QString::fromStdString(meter.time);
     verdict_->setText(verdict);
     time_->setText(time);
+    // Wrapped, it takes the lines its width gives it: the box grows for them
+    // rather than squeezing the choices under it.
+    time_->setMinimumHeight(time_->heightForWidth(edit_->width()));
     strengthBar_->setAccessibleName(verdict);
     strengthBar_->setAccessibleDescription(time);
     // The line holds the focus while the user types: a screen reader tells a
@@ -379,9 +398,9 @@ void PasswordBox::ShowStrength(const Strength& strength)
 
 std::optional<QString> PasswordBox::Ask(QWidget* parent, const QString& prompt, bool rateStrength,
                                         std::optional<jobs::Format>* format, bool anyCharacter, bool confirm,
-                                        bool* trashOriginals)
+                                        bool* trashOriginals, bool* forPeople)
 {
-    PasswordBox box(parent, prompt, rateStrength, format, anyCharacter, confirm, trashOriginals);
+    PasswordBox box(parent, prompt, rateStrength, format, anyCharacter, confirm, trashOriginals, forPeople);
     const bool accepted = box.exec() == QDialog::Accepted;
     QString typed = box.edit_->text();
     std::optional<QString> result;

@@ -48,13 +48,16 @@ public:
     // `confirm`: a second line that must agree (a new password for many files).
     // `trashOriginals`: the offer to move each original to the Trash once its
     // protected copy is checked, as it holds at first and as the user left it.
+    // `forPeople`: the offer to protect for people's keys instead ("For
+    // people's keys…", beside the suggestion), which ends the box as OK
+    // does, with an empty line, and sets it.
     PasswordBox(QWidget* parent, const QString& prompt, bool rateStrength = false,
                 std::optional<jobs::Format>* format = nullptr, bool anyCharacter = false, bool confirm = false,
-                bool* trashOriginals = nullptr);
+                bool* trashOriginals = nullptr, bool* forPeople = nullptr);
     // The typed text after OK; nothing after Cancel, Escape or closing.
     static std::optional<QString> Ask(QWidget* parent, const QString& prompt, bool rateStrength = false,
                                       std::optional<jobs::Format>* format = nullptr, bool anyCharacter = false,
-                                      bool confirm = false, bool* trashOriginals = nullptr);
+                                      bool confirm = false, bool* trashOriginals = nullptr, bool* forPeople = nullptr);
 
 private:
     void RateStrength(const QString& typed);
@@ -77,6 +80,7 @@ private:
     QAbstractButton* classic_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* suggest_ = nullptr;
+    QPushButton* people_ = nullptr;
     QCheckBox* trash_ = nullptr;
     QLabel* keepIt_ = nullptr;
     QProgressBar* strengthBar_ = nullptr;

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "Dialogs.h"
+#include "PeopleBox.h"
 #include "form/Form.h"
 #include "base/Quote.h"
 #include "files/Platform.h"
@@ -81,28 +82,41 @@ void WindowHost::KeyFileOpened(const std::string& path) { form::StoreKeyFile(sto
 std::optional<std::string> WindowHost::AskPassword(const std::string& prompt, PasswordFor use)
 {
     const bool protecting = use == PasswordFor::Protecting;
-    // With no choice stored, the box offers both and waits for one.
-    std::optional<jobs::Format> format;
-    if (protecting) format = form::StoredFormatChoice(store_);
-    const bool stored = format.has_value();
-    const jobs::Format was = format.value_or(jobs::Format::Classic);
-    // Opening, the box shows no choice: a modern file takes any character.
-    std::optional<QString> typed = PasswordBox::Ask(parent_, QString::fromStdString(prompt), protecting,
-                                                    protecting ? &format : nullptr, use == PasswordFor::OpeningModern);
-    if (!typed) return std::nullopt;
-    if (protecting && format) {
-        chosen_ = *format;
-        // Remembered for the next time; a store that fails costs only that.
-        if (!stored || *format != was) try {
-                form::StoreFormat(store_, *format);
-            } catch (const std::exception&) {
-            }
+    people_.reset();
+    for (;;) {
+        // With no choice stored, the box offers both and waits for one.
+        std::optional<jobs::Format> format;
+        if (protecting) format = form::StoredFormatChoice(store_);
+        const bool stored = format.has_value();
+        const jobs::Format was = format.value_or(jobs::Format::Classic);
+        bool forPeople = false;
+        // Opening, the box shows no choice: a modern file takes any character.
+        std::optional<QString> typed =
+            PasswordBox::Ask(parent_, QString::fromStdString(prompt), protecting, protecting ? &format : nullptr,
+                             use == PasswordFor::OpeningModern, false, nullptr, protecting ? &forPeople : nullptr);
+        if (!typed) return std::nullopt;
+        if (forPeople) {
+            typed->fill(QChar(0));
+            // Cancel in the people box goes back to the password.
+            people_ = PeopleBox::Ask(parent_, store_, runDialog_);
+            if (!people_) continue;
+            chosen_ = jobs::Format::Age;
+            return std::string();
+        }
+        if (protecting && format) {
+            chosen_ = *format;
+            // Remembered for the next time; a store that fails costs only that.
+            if (!stored || *format != was) try {
+                    form::StoreFormat(store_, *format);
+                } catch (const std::exception&) {
+                }
+        }
+        QByteArray utf8 = typed->toUtf8();
+        std::string password(utf8.constData(), std::size_t(utf8.size()));
+        SecureZero(utf8.data(), std::size_t(utf8.size()));
+        typed->fill(QChar(0));
+        return password;
     }
-    QByteArray utf8 = typed->toUtf8();
-    std::string password(utf8.constData(), std::size_t(utf8.size()));
-    SecureZero(utf8.data(), std::size_t(utf8.size()));
-    typed->fill(QChar(0));
-    return password;
 }
 
 }  // namespace zanfo

@@ -31,6 +31,8 @@ public:
     std::optional<std::string> AskPassword(const std::string& prompt, PasswordFor use) override;
     // The format the password box chose, kept for the user.
     jobs::Format CodifyFormat() override { return chosen_; }
+    // The people the password box's "For people's keys…" chose, in the people box.
+    std::optional<std::string> PeoplesKeys() override { return people_; }
     void Deriving(const std::string& title, bool started) override;
     TDCP_blockcipher& Cipher() override { return cipher_; }
     std::unique_ptr<TDCP_blockcipher> NewCipher() override;
@@ -63,6 +65,7 @@ private:
     TDCP_blockcipher& cipher_;
     LanguageStore& store_;
     jobs::Format chosen_ = jobs::Format::Classic;
+    std::optional<std::string> people_;
     ProgressFeedback progress_;
     std::function<std::optional<std::string>(const form::OpenDialog&)> runDialog_;
 };

@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "app/Dialogs.h"
+#include "app/PeopleBox.h"
 #include "app/OpenDialog.h"
 #include "app/ProgressFeedback.h"
 #include "app/UnitZanfo.h"
@@ -110,8 +111,19 @@ int main(int argc, char** argv)
                 if (QWidget* box = QApplication::activeModalWidget())
                     if (auto* edit = box->findChild<QLineEdit*>("PasswordEdit")) edit->setText(QStringLiteral("Summer2024!"));
             });
-            jobs::Format format = jobs::Format::Age;
-            PasswordBox::Ask(&window, Message(MsgCodifyPrompt), /*rateStrength=*/true, &format);
+            std::optional<jobs::Format> format = jobs::Format::Age;
+            bool forPeople = false;
+            PasswordBox::Ask(&window, Message(MsgCodifyPrompt), /*rateStrength=*/true, &format, false, false, nullptr,
+                             &forPeople);
+        });
+        ok &= Snap(name("people"), [&] {
+            // Ana's list: two colleagues by name, one left out, and a line being mistyped.
+            MemoryStore people;
+            people.Write({}, {}, "Bruno age1ql3z7hjy54pw3hyww5ayyfg7zqgvc7w3j2elw8zmrj2kg5sfn9aqmcac8p\n"
+                                 "# Carla age1zvkyg2lqzraa2lnjvqej32nkuu0ues2s82hzrye869xeexvn73equnujwj\n"
+                                 "age1lggyhqrw2nlhcxprm67z43rta597azn8gknawjehu9d9dl0jq3yqqvfafg\n"
+                                 "Dora age1lggyhqrw2nlhcxprm67z43rta597azn8gknawjehu9d9dl0jq3yqqvfafh\n");
+            PeopleBox::Ask(&window, people, nullptr);
         });
         ok &= Snap(name("information"), [&] { ShowInformationBox(&window, Message(MsgSameFiles)); });
         ok &= Snap(name("success"), [&] {

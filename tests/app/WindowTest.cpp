@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QClipboard>
 #include <QCryptographicHash>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -21,7 +25,9 @@
 #include "app/Maker.h"
 #include "app/UrlLabel.h"
 #include "format/ProtectedFile.h"
+#include "format/age/Age.h"
 #include "format/age/Keys.h"
+#include "format/Stream.h"
 #include "crypto/Blowfish.h"
 #include "app/SettingsStore.h"
 #include "support/Hex.h"
@@ -567,4 +573,121 @@ TEST(Window, TheRealFileDialogsAsTheWindowSetsThemUp)
     EXPECT_EQ(third.title, "Open File");
     EXPECT_EQ(third.filters, QStringList{"Zanfo (*.xxx *.age)"});
     EXPECT_EQ(third.folder, QDir::cleanPath(DefaultOutputFolder()));
+}
+
+// Codify File for people's keys: the password box's "For people's keys…"
+// opens the list of people kept from the last time, checked as it is typed;
+// a file of public keys adds its people, the user's own key is made and
+// added; the file opens with each one's key, and the list is kept.
+TEST(Window, CodifyForPeoplesKeysTakesTheListOfPeopleAndKeepsIt)
+{
+    UserFolders folders;
+    TempDir dir;
+    WriteFile(dir / "report", "the quarterly report");
+    // Keys made from fixed bytes: no randomness asked of the test itself.
+    const auto keyOf = [](std::uint8_t fill) {
+        std::uint8_t bytes[32];
+        std::fill(std::begin(bytes), std::end(bytes), fill);
+        return age::RecipientText(age::Identity::FromBytes(bytes).PublicKey());
+    };
+    const std::string bea = keyOf(7), rui = keyOf(9);
+    const std::string vector = ReadFile(std::string(ZANFO_AGE_VECTORS) + "/x25519");
+    const std::string anaSecret = vector.substr(vector.find("identity: ") + 10, 74);
+    std::string why;
+    const std::string ana = age::RecipientText(age::ParseIdentity(anaSecret, why)->PublicKey());
+    WriteFile(dir / "team.txt", "# the team\nRui " + rui + "\n");
+    ::chmod((dir / "team.txt").c_str(), 0644);
+    {
+        QSettings ini(QString::fromStdString(folders.Home() / ".config/Tarvi/Zanfo.ini"), QSettings::IniFormat);
+        ini.setValue("Languages/People", QString::fromStdString("Bea " + bea + "\n"));
+    }
+
+    Window w;
+    TFP& fp = w.fp;
+    std::vector<std::string> titles;
+    fp.SetDialogRunner([&](QWidget*, const OpenDialog& dialog) {
+        titles.push_back(dialog.Title);
+        return QString::fromStdString(dialog.Title == "Choose a file of public keys" ? dir / "team.txt" : dir / "me.txt");
+    });
+    fp.InFileBox->setText(QString::fromStdString(dir / "report"));
+    fp.OutFileBox->setText(QString::fromStdString(dir / "report.xxx"));
+    std::string made, done;
+    QPointer<QWidget> peopleBox;
+    ModalAnswers answers{
+        [](QWidget* d) {
+            auto* people = d->findChild<QPushButton*>("ForPeoplesKeys");
+            ASSERT_NE(people, nullptr) << "the password box offers people's keys";
+            EXPECT_EQ(people->text(), "For people's &keys…");
+            people->click();
+        },
+        [&](QWidget* d) {
+            EXPECT_EQ(d->objectName(), "PeopleBox");
+            auto* list = d->findChild<QPlainTextEdit*>("PeopleList");
+            auto* status = d->findChild<QLabel*>("PeopleStatus");
+            auto* ok = d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+            ASSERT_TRUE(list && status && ok);
+            EXPECT_EQ(list->toPlainText().toStdString(), "Bea " + bea + "\n") << "the list kept from the last time";
+            EXPECT_EQ(status->text(), "Public keys checked: 1.");
+            // Checked as typed: a secret key pasted where a public one goes is refused.
+            QTest::keyClicks(list, QString::fromStdString("Ana " + anaSecret));
+            EXPECT_EQ(status->text(), "Line 2: a secret key, which is its owner's alone and never given to anyone; "
+                                      "a person's public key begins with age1.");
+            EXPECT_FALSE(ok->isEnabled());
+            for (std::size_t i = 0; i < anaSecret.size(); ++i) QTest::keyClick(list, Qt::Key_Backspace);
+            QTest::keyClicks(list, QString::fromStdString(ana));
+            EXPECT_EQ(status->text(), "Public keys checked: 2.");
+            EXPECT_TRUE(ok->isEnabled());
+            d->findChild<QPushButton*>("ReadPeopleFile")->click();
+            EXPECT_EQ(status->text(), "Public keys checked: 3.");
+            // Its message box is the next answer's: pressed once this one returns.
+            QTimer::singleShot(0, d->findChild<QPushButton*>("MakeOwnKey"), &QPushButton::click);
+            peopleBox = d;
+        },
+        [&](QWidget* d) {
+            auto* box = qobject_cast<QMessageBox*>(d);
+            ASSERT_NE(box, nullptr);
+            made = box->text().toStdString();
+            box->button(QMessageBox::Ok)->click();
+            QTimer::singleShot(0, peopleBox, [&] {
+                EXPECT_EQ(peopleBox->findChild<QLabel*>("PeopleStatus")->text(), "Public keys checked: 4.");
+                peopleBox->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            });
+        },
+        [&](QWidget* d) {
+            auto* box = qobject_cast<QMessageBox*>(d);
+            ASSERT_NE(box, nullptr);
+            done = (box->text() + "|" + box->informativeText()).toStdString();
+            box->button(QMessageBox::Ok)->click();
+        }};
+    fp.B_C->click();
+    EXPECT_EQ(answers.Left(), 0u);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Choose a file of public keys", "Save your new key file"}));
+
+    // The user's own key: a file its owner alone may read, its public key on the clipboard and in the list.
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "me.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const std::string mine = QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_EQ(mine.substr(0, 4), "age1");
+    EXPECT_NE(made.find("Your new key is in " + dir / "me.txt"), std::string::npos) << made;
+    EXPECT_NE(made.find(mine), std::string::npos) << made;
+    EXPECT_NE(ReadFile(dir / "me.txt").find("# public key: " + mine + "\n"), std::string::npos);
+
+    EXPECT_NE(done.find("Saved as " + dir / "report.age"), std::string::npos) << done;
+    EXPECT_NE(done.find("Protected for: Bea, Ana, Rui, Me."), std::string::npos) << done;
+    EXPECT_FALSE(std::filesystem::exists(dir / "report.xxx"));
+    const std::string sealed = ReadFile(dir / "report.age");
+    std::size_t stanzas = 0;
+    for (std::size_t at = sealed.find("\n-> X25519 "); at != std::string::npos; at = sealed.find("\n-> X25519 ", at + 1)) ++stanzas;
+    EXPECT_EQ(stanzas, 4u) << "a stanza for each person";
+    std::vector<age::Identity> anasKey;
+    anasKey.push_back(std::move(*age::ParseIdentity(anaSecret, why)));
+    MemorySource in(sealed);
+    MemorySink out;
+    EXPECT_EQ(age::DecryptWith(anasKey, in, out).failure, age::Failure::None);
+    EXPECT_EQ(out.Bytes(), "the quarterly report");
+    QSettings ini(QString::fromStdString(folders.Home() / ".config/Tarvi/Zanfo.ini"), QSettings::IniFormat);
+    EXPECT_EQ(ini.value("Languages/People").toString().toStdString(),
+              "Bea " + bea + "\nAna " + ana + "\n# the team\nRui " + rui + "\nMe " + mine + "\n");
+    EXPECT_EQ(ini.value("Languages/KeyFile").toString().toStdString(), dir / "me.txt") << "offered to open files";
 }
