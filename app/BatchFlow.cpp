@@ -8,6 +8,7 @@
 
 #include "Dialogs.h"
 #include "OpenDialog.h"
+#include "PeopleBox.h"
 #include "ProgressFeedback.h"
 #include "Texts.h"
 #include "ToolkitTexts.h"
@@ -44,7 +45,7 @@ private:
 // question when it cannot go there, and one progress dialog over the run.
 class Host final : public form::BatchQuestions {
 public:
-    explicit Host(bool protect) : protect_(protect), progress_(nullptr) {}
+    Host(bool protect, LanguageStore& store) : protect_(protect), store_(store), progress_(nullptr) {}
     ReplaceRule Replacing() override
     {
         ReplaceRule rule;
@@ -97,15 +98,26 @@ public:
     bool AskPassword(const std::string& prompt, bool protect, std::optional<jobs::Format>* format,
                      bool* trashOriginals, PasswordText& typed) override
     {
-        std::optional<QString> text =
-            PasswordBox::Ask(nullptr, Text(prompt), protect, format, !protect, protect, trashOriginals);
-        if (!text) return false;
+        people_.reset();
+        std::optional<QString> text;
+        for (;;) {
+            bool forPeople = false;
+            text = PasswordBox::Ask(nullptr, Text(prompt), protect, format, !protect, protect, trashOriginals,
+                                    protect ? &forPeople : nullptr);
+            if (!text) return false;
+            if (!forPeople) break;
+            text->fill(QChar(0));
+            // Cancel in the people box goes back to the password.
+            people_ = PeopleBox::Ask(nullptr, store_, [this](const form::OpenDialog& dialog) { return RunDialog(dialog); });
+            if (people_) return true;
+        }
         QByteArray utf8 = text->toUtf8();
         text->fill(QChar(0));
         for (const char c : utf8) typed.Push(c);
         SecureZero(utf8.data(), std::size_t(utf8.size()));
         return true;
     }
+    std::optional<std::string> PeoplesKeys() override { return people_; }
     bool AskYesNo(const std::string& question) override { return zanfo::AskYesNo(nullptr, Text(question)); }
     std::optional<std::string> RunDialog(const OpenDialog& dialog) override
     {
@@ -136,6 +148,8 @@ private:
         return slash == std::string::npos ? path : path.substr(slash + 1);
     }
     bool protect_;
+    LanguageStore& store_;
+    std::optional<std::string> people_;
     ProgressFeedback progress_;
     form::BatchLabel label_;
     QString title_;
@@ -162,7 +176,7 @@ int RunBatchFlow(jobs::Direction direction, const std::vector<std::string>& path
     // The language chosen in the window; before any choice, the desktop's.
     StoredLanguage language;
     RestoreLanguageOr(store, language, EnvironmentLanguage());
-    Host host(direction == jobs::Direction::Codify);
+    Host host(direction == jobs::Direction::Codify, store);
     return form::RunBatchFlow(direction, paths, store, host, CodePage::Windows1252());
 }
 

@@ -1,4 +1,5 @@
 #include "BatchFlow.h"
+#include "People.h"
 
 #include <exception>
 #include <set>
@@ -45,6 +46,32 @@ void SayHowLongTheKeysTake(const jobs::BatchPlan& plan, jobs::Format format, Bat
     const double seconds = jobs::KeyDerivationSeconds(modern * (plan.trashOriginals ? 2 : 1), 1, 0);
     if (seconds < jobs::kLongKeyWait) return;
     ui.Tell(BatchKeysTimeText(modern, seconds), "");
+}
+
+// Protect for the people the user listed: the modern format, a stanza for
+// each one's key. No copy can be opened again to check it (the keys that
+// open it are theirs), so no original goes to the Trash.
+template <typename Told>
+int ProtectForPeople(jobs::BatchPlan& plan, const std::vector<std::string>& paths, const std::string& list,
+                     jobs::Format format, TDCP_blockcipher& cipher, BatchQuestions& ui, Told told)
+{
+    const jobs::People people = jobs::ReadPeople(list);
+    if (people.badLine || people.keys.empty()) {  // the box lets no such list through
+        bool usable = false;
+        ui.Tell(PeopleStatus(people, usable), "");
+        return 1;
+    }
+    if (format != jobs::Format::Age && !Prepare(plan, paths, plan.direction, jobs::Format::Age, ui)) return 1;
+    plan.trashOriginals = false;
+    jobs::RunPassword keys;
+    keys.recipients = &people.keys;
+    jobs::BatchResult result = jobs::RunBatch(plan, keys, cipher, ui);
+    ui.RunOver();
+    std::string shown;
+    for (std::size_t i = 0; i < people.keys.size(); ++i) shown += (i ? ", " : "") + jobs::PersonShown(people, i);
+    std::string protectedFor = NoteTexts[ProtectedFor];
+    protectedFor.replace(protectedFor.find("%1"), 2, shown);
+    return told(plan, std::move(result), protectedFor);
 }
 
 // Adds what a run over some of the files came to.
@@ -145,10 +172,10 @@ int RunBatchFlow(jobs::Direction direction, const std::vector<std::string>& path
     jobs::BatchResult keyed;
     std::vector<jobs::BatchFile> keyedFiles;
     // What the summary counts: the files for keys beside the last password's.
-    const auto told = [&](jobs::BatchPlan counted, jobs::BatchResult result) {
+    const auto told = [&](jobs::BatchPlan counted, jobs::BatchResult result, const std::string& more = {}) {
         for (const jobs::BatchFile& file : keyedFiles) counted.files.push_back(file);
         Add(result, jobs::BatchResult(keyed));
-        ui.Tell(BatchSummary(counted, result), BatchFailures(result.failures));
+        ui.Tell(BatchSummary(counted, result) + (more.empty() ? "" : "\n" + more), BatchFailures(result.failures));
         return result.failures.empty() && !result.cancelled ? 0 : 1;
     };
     if (!protect) {
@@ -168,6 +195,9 @@ int RunBatchFlow(jobs::Direction direction, const std::vector<std::string>& path
     if (!ui.AskPassword(BatchPrompt(plan), protect, protect ? &chosen : nullptr, protect ? &trashOriginals : nullptr,
                         typed))
         return 1;
+    if (protect)
+        if (const std::optional<std::string> list = ui.PeoplesKeys())
+            return ProtectForPeople(plan, paths, *list, format, cipher, ui, told);
     PasswordBytes bytes;
     const bool usable = Utf8ToPassword(typed.View(), page, bytes);
     if (protect) {

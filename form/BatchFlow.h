@@ -31,6 +31,10 @@ public:
     // user's answer.
     virtual bool AskPassword(const std::string& prompt, bool protect, std::optional<jobs::Format>* format,
                              bool* trashOriginals, PasswordText& typed) = 0;
+    // After the password box, to protect: the people the user chose to
+    // protect the files for instead ("For people's keys"), as the lines of
+    // the list of people; nothing when a password was typed.
+    virtual std::optional<std::string> PeoplesKeys() { return std::nullopt; }
     // A question, No by default.
     virtual bool AskYesNo(const std::string& question) = 0;
     // A file dialog (Open: the key file of files for people's keys): the

@@ -40,6 +40,7 @@ public:
     std::vector<std::string> prompts;  // of each password box
     std::size_t passwordsAsked = 0;
     bool trash = false;                    // the originals to the Trash, ticked in the box
+    std::optional<std::string> people;     // or the people chosen in the box, for their keys
     std::optional<bool> trashOffered;      // as the box offered it
 
     std::vector<std::string> asked;  // the questions, in order
@@ -75,6 +76,7 @@ public:
         for (const char c : *password) typed.Push(c);
         return true;
     }
+    std::optional<std::string> PeoplesKeys() override { return people; }
     bool AskYesNo(const std::string& question) override
     {
         asked.push_back("yes or no");
@@ -476,4 +478,44 @@ TEST(BatchFlow, AnotherPasswordForTheFilesThisOneDidNotOpen)
     EXPECT_EQ(no.asked, (std::vector<std::string>{"password", "yes or no"}));
     EXPECT_EQ(no.told, "Files restored: 2 of 4.");
     EXPECT_FALSE(std::filesystem::exists(dir / "b"));
+}
+
+// Protect with Zanfo… for people's keys: every file in the modern format
+// whatever format the box last wrote, each opening with each person's key,
+// the people named in the summary. No copy can be opened to check it, so the
+// originals stay, ticked or not, and the summary says so.
+TEST(BatchFlow, ProtectsASelectionForPeoplesKeys)
+{
+    TempDir dir;
+    WriteFile(dir / "a.txt", "alpha");
+    WriteFile(dir / "b.txt", "beta");
+    std::uint8_t bytes[32];
+    std::fill(std::begin(bytes), std::end(bytes), 5);
+    const age::Identity ana = age::Identity::FromBytes(bytes);
+    std::fill(std::begin(bytes), std::end(bytes), 6);
+    const std::string rui = age::RecipientText(age::Identity::FromBytes(bytes).PublicKey());
+    MemoryStore store;
+    form::StoreFormat(store, jobs::Format::Classic);
+    Scripted ui;
+    ui.trash = true;
+    ui.password = "";
+    ui.people = "Ana " + age::RecipientText(ana.PublicKey()) + "\n" + rui + "\n";
+    EXPECT_EQ(form::RunBatchFlow(jobs::Direction::Codify, {dir / "a.txt", dir / "b.txt"}, store, ui,
+                                 CodePage::Windows1252()),
+              0);
+    EXPECT_EQ(ui.told, "Files protected: 2 of 2.\nThe plain originals are still where they were.\nProtected for: Ana, " +
+                           rui.substr(0, 8) + "\xE2\x80\xA6" + rui.substr(58) + ".");
+    EXPECT_EQ(ui.details, "");
+    EXPECT_EQ(ui.questions, std::vector<std::string>{}) << "no question of an empty password";
+    EXPECT_EQ(dir.Listing(), "a.txt a.txt.age b.txt b.txt.age ");
+    for (const auto& [name, plain] : {std::pair{"a.txt.age", "alpha"}, {"b.txt.age", "beta"}}) {
+        const std::string file = ReadFile(dir / name);
+        MemorySource in(file);
+        MemorySink out;
+        std::vector<age::Identity> keys;
+        keys.push_back(age::Identity::FromBytes(ana.Bytes()));
+        EXPECT_EQ(age::DecryptWith(keys, in, out).failure, age::Failure::None) << name;
+        EXPECT_EQ(out.Bytes(), plain);
+    }
+    EXPECT_EQ(store.Read(LanguageKeyPath, "Format"), "classic") << "the password's format is not changed by it";
 }
