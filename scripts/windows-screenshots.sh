@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Takes pictures of zanfo.exe under Wine, as a user sees it: the three tabs and
-# Codify's password box, in English, Spanish and Portuguese, each in a Wine
+# Codify's password box and its people box, in English, Spanish and Portuguese, each in a Wine
 # desktop of its own on a virtual display. Run scripts/windows.sh first.
 # Usage: scripts/windows-screenshots.sh [folder]   (default docs/windows)
 set -euo pipefail
@@ -34,7 +34,8 @@ shot() {  # shot NAME: the Wine desktop, as it stands
 for code in 1 2 3; do
   name=$(printf 'english\nspanish\nportuguese' | sed -n "${code}p")
   wine reg add 'HKCU\Tarvi\Zanfo\Languages' /v Languages /t REG_SZ /d "$code" /f >/dev/null 2>&1
-  wine explorer /desktop="zanfo$code,760x250" "$exe" 'C:\users\Public\Documents\letter.txt.xxx' &
+  wine reg delete 'HKCU\Tarvi\Zanfo\Languages' /v People /f >/dev/null 2>&1 || true
+  wine explorer /desktop="zanfo$code,760x440" "$exe" 'C:\users\Public\Documents\letter.txt.xxx' &
   desktop=$(find_window "zanfo$code - Wine desktop")
   main=$(find_window "Zanfo - tarvi.example")
   xdotool windowfocus --sync "$main"
@@ -47,6 +48,14 @@ for code in 1 2 3; do
   box=$(find_window Zanfo)
   xdotool windowfocus --sync "$box" type --delay 30 'correct horse 7'
   shot "$name-password"
+  # For people's keys: the people box over it, a colleague's line typed.
+  xdotool key "alt+$(printf 'k\nc\nc' | sed -n "${code}p")"  # its underlined letter in each language
+  sleep 1
+  people=$(find_window Zanfo)
+  xdotool windowfocus --sync "$people" type --delay 30 'Ana age1zvkyg2lqzraa2lnjvqej32nkuu0ues2s82hzrye869xeexvn73equnujwj'
+  shot "$name-people"
+  xdotool key Escape  # back to the password box
+  sleep 0.5
   xdotool key Escape
   sleep 0.5
   xdotool windowfocus --sync "$main" key alt+F4

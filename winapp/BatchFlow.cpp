@@ -48,7 +48,7 @@ std::string FileName(const std::string& path)
 // file, the question when it cannot go there, one progress window over the run.
 class Host final : public form::BatchQuestions {
 public:
-    explicit Host(bool protect) : protect_(protect), progress_(nullptr) {}
+    Host(bool protect, LanguageStore& store) : protect_(protect), store_(store), progress_(nullptr) {}
     ReplaceRule Replacing() override
     {
         ReplaceRule rule;
@@ -118,9 +118,19 @@ public:
                      bool* trashOriginals, PasswordText& typed) override
     {
         const CodePage* system = CodePage::Find(SystemCodePage());
-        return win::AskPassword(nullptr, prompt, protect, system ? *system : CodePage::Windows1252(), typed, format,
-                                !protect, protect, trashOriginals);
+        people_.reset();
+        for (;;) {
+            bool forPeople = false;
+            if (!win::AskPassword(nullptr, prompt, protect, system ? *system : CodePage::Windows1252(), typed, format,
+                                  !protect, protect, trashOriginals, protect ? &forPeople : nullptr))
+                return false;
+            if (!forPeople) return true;
+            // Cancel in the people box goes back to the password.
+            people_ = win::AskPeople(nullptr, store_);
+            if (people_) return true;
+        }
     }
+    std::optional<std::string> PeoplesKeys() override { return people_; }
     bool AskYesNo(const std::string& question) override { return win::AskYesNo(nullptr, question); }
     std::optional<std::string> RunDialog(const form::OpenDialog& dialog) override
     {
@@ -136,6 +146,8 @@ public:
 
 private:
     bool protect_;
+    LanguageStore& store_;
+    std::optional<std::string> people_;
     win::Progress progress_;
     form::BatchLabel label_;
     std::string title_, input_;
@@ -241,7 +253,7 @@ int RunBatchFlow(jobs::Direction direction, const std::vector<std::string>& path
     StoredLanguage language;
     RestoreLanguageOr(store, language, EnvironmentLanguage());
     const CodePage* system = CodePage::Find(SystemCodePage());
-    Host host(direction == jobs::Direction::Codify);
+    Host host(direction == jobs::Direction::Codify, store);
     return form::RunBatchFlow(direction, paths, store, host, system ? *system : CodePage::Windows1252());
 }
 

@@ -5,6 +5,7 @@
 #include <oleacc.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -15,6 +16,9 @@
 #include "form/Form.h"
 #include "form/Passphrase.h"
 #include "form/PasswordRules.h"
+#include "form/People.h"
+#include "jobs/KeyFile.h"
+#include "jobs/People.h"
 #include "lang/MessageTexts.h"
 #include "strength/BackgroundRater.h"
 #include "strength/Strength.h"
@@ -26,7 +30,7 @@ namespace {
 constexpr UINT kRated = WM_APP + 1;
 constexpr int kEdit = 100, kRefused = 101, kBar = 102, kVerdict = 103, kTime = 104, kPrompt = 105, kModern = 106,
               kClassic = 107, kAgain = 108, kConfirm = 109, kMismatch = 110,
-              kSuggest = 111, kKeepIt = 112, kTrash = 113;
+              kSuggest = 111, kKeepIt = 112, kTrash = 113, kPeople = 114;
 // The bar's colours, from very weak to very strong, as the Linux window's skin has them.
 constexpr COLORREF kLevelColours[] = {RGB(0xc0, 0x39, 0x2b), RGB(0xe6, 0x7e, 0x22), RGB(0xd4, 0xac, 0x0d),
                                       RGB(0x5d, 0xa0, 0x3c), RGB(0x1e, 0x84, 0x49)};
@@ -97,6 +101,7 @@ struct PasswordState {
     form::PasswordVerdict judged;
     HWND modern = nullptr, classic = nullptr, ok = nullptr;
     bool done = false, accepted = false;
+    bool forPeople = false;  // "For people's keys…" pressed: no password taken
     HWND box = nullptr, edit = nullptr, refused = nullptr, bar = nullptr, verdict = nullptr, time = nullptr;
     HWND confirm = nullptr, mismatch = nullptr;  // a new password for many files is typed twice
     HWND keepIt = nullptr;  // said once a passphrase is suggested
@@ -291,6 +296,10 @@ LRESULT CALLBACK PasswordProc(HWND box, UINT message, WPARAM w, LPARAM l)
             FormatChosen(*state);
         }
         if ((LOWORD(w) == kModern || LOWORD(w) == kClassic) && HIWORD(w) == BN_CLICKED) FormatChosen(*state);
+        if (LOWORD(w) == kPeople && HIWORD(w) == BN_CLICKED) {
+            state->forPeople = state->accepted = state->done = true;
+            return 0;
+        }
         return 0;
     case WM_CLOSE:
         if (state) state->done = true;
@@ -450,7 +459,8 @@ void ShowErrorBox(HWND owner, const std::string& text)
 }
 
 bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const CodePage& page, TypedPassword& typed,
-                 std::optional<jobs::Format>* format, bool anyCharacter, bool confirm, bool* trashOriginals)
+                 std::optional<jobs::Format>* format, bool anyCharacter, bool confirm, bool* trashOriginals,
+                 bool* forPeople)
 {
     static const bool registered = RegisterBoxClass(L"ZanfoPasswordBox", PasswordProc);
     (void)registered;
@@ -485,7 +495,8 @@ bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const
     const int rowsBelow = (rateStrength ? 66 + timeHeight : 36) + (confirm ? 64 : 0) +
                           (format ? modernHeight + classicHeight + 6 : 0) + (suggests ? keepHeight + 4 : 0) +
                           (trashOriginals ? trashHeight + 6 : 0);
-    const int height = 64 + below + rowsBelow + 40;
+    const bool offersPeople = forPeople && suggests;
+    const int height = 64 + below + rowsBelow + 40 + (offersPeople ? 32 : 0);
     RECT frame{0, 0, S(width), S(height)};
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
     ::AdjustWindowRectExForDpi(&frame, style, FALSE, WS_EX_DLGMODALFRAME, dpi);
@@ -572,11 +583,17 @@ bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const
             ::PostMessageW(state.box, kRated, WPARAM(number), 0);
         });
     }
-    const int buttons = 64 + below + rowsBelow;
+    int buttons = 64 + below + rowsBelow;
     const ToolkitWords& words = WordsOf(currentLanguage);
     if (suggests)
         make(L"BUTTON", NoteTexts[SuggestPassphrase], BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, kSuggest, 12, buttons,
              width - 24 - 184 + 4, 26);
+    if (offersPeople) {
+        // Or no password at all: the file protected for people's keys.
+        make(L"BUTTON", NoteTexts[PeoplesKeysButton], BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, kPeople, 12, buttons + 32,
+             width - 24 - 184 + 4, 26);
+        buttons += 32;
+    }
     state.ok = make(L"BUTTON", words.ok, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, width - 184, buttons, 80, 26);
     make(L"BUTTON", words.cancel, BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, width - 96, buttons, 80, 26);
     FormatChosen(state);  // what the box holds at first: OK waits for a choice of format not yet made
@@ -591,9 +608,10 @@ bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const
             ::DispatchMessageW(&msg);
         }
     }
+    if (state.forPeople) *forPeople = true;
     if (state.accepted && format) *format = ChosenFormat(state);
     if (state.accepted && trash) *trashOriginals = ::SendMessageW(trash, BM_GETCHECK, 0, 0) == BST_CHECKED;
-    if (state.accepted) {
+    if (state.accepted && !state.forPeople) {
         wchar_t text[MaxPasswordLength + 1] = {};
         const int n = ::GetWindowTextW(state.edit, text, int(std::size(text)));
         const std::string utf8 = Narrow(std::wstring(text, std::size_t(n)));
@@ -742,6 +760,233 @@ std::optional<std::string> RunOpenDialog(HWND owner, const form::OpenDialog& dia
     open.Flags = OFN_HIDEREADONLY | OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_ENABLESIZING | OFN_LONGNAMES;
     if (!::GetOpenFileNameW(&open)) return std::nullopt;
     return Narrow(name.c_str());
+}
+
+}  // namespace zanfo::win
+
+namespace zanfo::win {
+namespace {
+
+constexpr int kPeoplePrompt = 200, kPeopleList = 201, kPeopleStatus = 202, kReadPeople = 203, kMakeKey = 204;
+
+struct PeopleState {
+    LanguageStore* store = nullptr;
+    HWND box = nullptr, list = nullptr, status = nullptr, ok = nullptr;
+    bool done = false, accepted = false;
+};
+
+std::string ListText(HWND list)
+{
+    // The edit control keeps Windows line ends: the list keeps the user's lines.
+    std::string text = TextOf(list);
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
+void SetListText(HWND list, const std::string& text)
+{
+    std::string lines;
+    for (const char c : text) {
+        if (c == '\r') continue;
+        if (c == '\n') lines += '\r';
+        lines += c;
+    }
+    SetText(list, lines);
+    const int end = ::GetWindowTextLengthW(list);
+    ::SendMessageW(list, EM_SETSEL, end, end);
+    ::SendMessageW(list, EM_SCROLLCARET, 0, 0);
+}
+
+// The list as it stands: what the line under it says, and whether OK takes it.
+void CheckPeople(PeopleState& state)
+{
+    bool usable = false;
+    const std::string said = form::PeopleStatus(jobs::ReadPeople(ListText(state.list)), usable);
+    if (TextOf(state.status) != said) {
+        SetText(state.status, said);
+        AnnounceDescription(state.list, said);
+    }
+    ::EnableWindow(state.ok, usable);
+}
+
+void AddPeople(PeopleState& state, const std::string& lines)
+{
+    std::string text = ListText(state.list);
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    SetListText(state.list, text + lines);
+    CheckPeople(state);
+}
+
+// The text on the clipboard, for the user to paste where others will read it.
+void CopyToClipboard(HWND owner, const std::string& text)
+{
+    const std::wstring wide = Wide(text);
+    if (!::OpenClipboard(owner)) return;
+    ::EmptyClipboard();
+    if (HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t))) {
+        if (void* at = ::GlobalLock(memory)) {
+            std::memcpy(at, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+            ::GlobalUnlock(memory);
+            if (!::SetClipboardData(CF_UNICODETEXT, memory)) ::GlobalFree(memory);
+        } else {
+            ::GlobalFree(memory);
+        }
+    }
+    ::CloseClipboard();
+}
+
+void ReadPeopleFile(PeopleState& state)
+{
+    const std::optional<std::string> path =
+        RunOpenDialog(state.box, {NoteTexts[PeopleChooseFile], "*.*|*.*", "*.*", "", ""});
+    if (!path || form::IsBlankPick(*path)) return;
+    const form::PeopleFile file = form::ReadPeopleFile(*path);
+    if (!file.problem.empty()) {
+        ShowPlainMessageBox(state.box, file.problem);
+        return;
+    }
+    AddPeople(state, file.lines);
+}
+
+void MakeOwnKey(PeopleState& state)
+{
+    const std::optional<std::string> path =
+        RunOpenDialog(state.box, {NoteTexts[NewKeyChoose], "*.txt|*.txt", "*.txt", "", "zanfo-key.txt"});
+    if (!path || form::IsBlankPick(*path)) return;
+    const form::OwnKey key = form::MakeOwnKey(*path);
+    if (!key.line.empty()) {
+        AddPeople(state, key.line + "\n");
+        CopyToClipboard(state.box, key.publicKey);
+        form::StoreKeyFile(*state.store, *path);  // offered when a file for it is opened
+    }
+    ShowPlainMessageBox(state.box, key.message);
+}
+
+// The list is a multi-line edit, which would take Tab and Escape as its own:
+// Tab leaves it and Escape cancels, as everywhere else in the box; Enter
+// starts a new line.
+LRESULT CALLBACK PeopleListProc(HWND list, UINT message, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR)
+{
+    if (message == WM_GETDLGCODE) {
+        LRESULT code = ::DefSubclassProc(list, message, w, l);
+        const MSG* key = reinterpret_cast<const MSG*>(l);
+        if (key && (key->message == WM_KEYDOWN || key->message == WM_CHAR) &&
+            (key->wParam == VK_TAB || key->wParam == VK_ESCAPE))
+            code &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
+        return code;
+    }
+    return ::DefSubclassProc(list, message, w, l);
+}
+
+LRESULT CALLBACK PeopleProc(HWND box, UINT message, WPARAM w, LPARAM l)
+{
+    auto* state = reinterpret_cast<PeopleState*>(::GetWindowLongPtrW(box, GWLP_USERDATA));
+    if (!state) return ::DefWindowProcW(box, message, w, l);
+    switch (message) {
+    case WM_COMMAND:
+        switch (LOWORD(w)) {
+        case IDOK:
+            if (!::IsWindowEnabled(state->ok)) return 0;  // a list that is not ready keeps the box open
+            state->accepted = state->done = true;
+            return 0;
+        case IDCANCEL: state->done = true; return 0;
+        case kPeopleList:
+            if (HIWORD(w) == EN_CHANGE) CheckPeople(*state);
+            return 0;
+        case kReadPeople:
+            if (HIWORD(w) == BN_CLICKED) ReadPeopleFile(*state);
+            return 0;
+        case kMakeKey:
+            if (HIWORD(w) == BN_CLICKED) MakeOwnKey(*state);
+            return 0;
+        default: return 0;
+        }
+    case WM_CLOSE: state->done = true; return 0;
+    default: break;
+    }
+    return ::DefWindowProcW(box, message, w, l);
+}
+
+}  // namespace
+
+std::optional<std::string> AskPeople(HWND owner, LanguageStore& store)
+{
+    static const bool registered = RegisterBoxClass(L"ZanfoPeopleBox", PeopleProc);
+    (void)registered;
+    PeopleState state;
+    state.store = &store;
+    const UINT dpi = DpiFor(owner);
+    const auto S = [&](int pixels) { return Scale(pixels, dpi); };
+    const HFONT font = DialogFont(dpi);
+    const int width = 560, listHeight = 150;
+    const int promptHeight = WrappedHeight(font, dpi, NoteTexts[PeoplePrompt], width - 24);
+    // The line under the list takes the longest of its words.
+    int statusHeight = 18;
+    for (int note = KeyWhyCharacter; note <= KeyWhySmallOrder; ++note)
+        statusHeight = std::max(statusHeight, WrappedHeight(font, dpi, std::string("Line 99: ") + NoteTexts[note], width - 24));
+    statusHeight = std::max(statusHeight, WrappedHeight(font, dpi, NoteTexts[PeopleHardwareKey] + std::string(" Line 99:"), width - 24));
+    const int listTop = 12 + promptHeight + 6, statusTop = listTop + listHeight + 6,
+              rowTop = statusTop + statusHeight + 6, buttonsTop = rowTop + 34;
+    RECT frame{0, 0, S(width), S(buttonsTop + 26 + 12)};
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    ::AdjustWindowRectExForDpi(&frame, style, FALSE, WS_EX_DLGMODALFRAME, dpi);
+    const int w = frame.right - frame.left, h = frame.bottom - frame.top;
+    const POINT at = CentredOn(owner, w, h);
+    state.box = ::CreateWindowExW(WS_EX_DLGMODALFRAME, L"ZanfoPeopleBox", L"Zanfo", style, at.x, at.y, w, h, owner,
+                                  nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    if (!state.box) {
+        ::DeleteObject(font);
+        return std::nullopt;
+    }
+    const auto make = [&](const wchar_t* kind, const std::string& text, DWORD more, int id, int left, int top, int cx,
+                          int cy, DWORD extra = 0) {
+        const HWND control = ::CreateWindowExW(extra, kind, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | more, S(left),
+                                               S(top), S(cx), S(cy), state.box, HMENU(INT_PTR(id)),
+                                               ::GetModuleHandleW(nullptr), nullptr);
+        ::SendMessageW(control, WM_SETFONT, WPARAM(font), TRUE);
+        return control;
+    };
+    make(L"STATIC", NoteTexts[PeoplePrompt], SS_LEFT, kPeoplePrompt, 12, 12, width - 24, promptHeight);
+    // Enter starts a new line in the list; Tab leaves it.
+    state.list = make(L"EDIT", "", ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN | WS_VSCROLL |
+                                       WS_HSCROLL | WS_TABSTOP | WS_GROUP,
+                      kPeopleList, 12, listTop, width - 24, listHeight, WS_EX_CLIENTEDGE);
+    ::SendMessageW(state.list, EM_SETLIMITTEXT, jobs::kKeyFileLimit, 0);
+    ::SetWindowSubclass(state.list, PeopleListProc, 0, 0);
+    std::string name = NoteTexts[PeoplePrompt];
+    name = name.substr(0, name.find(" ("));
+    Annotate(state.list, name);
+    state.status = make(L"STATIC", "", SS_LEFT, kPeopleStatus, 12, statusTop, width - 24, statusHeight);
+    const ToolkitWords& words = WordsOf(currentLanguage);
+    make(L"BUTTON", NoteTexts[PeopleReadFile], BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, kReadPeople, 12, rowTop, 250, 26);
+    make(L"BUTTON", NoteTexts[PeopleMakeKey], BS_PUSHBUTTON | WS_TABSTOP, kMakeKey, 270, rowTop, 200, 26);
+    state.ok = make(L"BUTTON", words.ok, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, width - 184, buttonsTop, 80, 26);
+    make(L"BUTTON", words.cancel, BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, width - 96, buttonsTop, 80, 26);
+    ::SetWindowLongPtrW(state.box, GWLP_USERDATA, LONG_PTR(&state));
+    SetListText(state.list, form::StoredPeople(store));
+    CheckPeople(state);
+
+    if (owner) ::EnableWindow(owner, FALSE);
+    ::ShowWindow(state.box, SW_SHOW);
+    ::SetForegroundWindow(state.box);
+    ::SetFocus(state.list);
+    MSG msg;
+    while (!state.done && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (!::IsDialogMessageW(state.box, &msg)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+    }
+    std::optional<std::string> list;
+    if (state.accepted) {
+        list = ListText(state.list);
+        form::StorePeople(store, *list);
+    }
+    if (owner) ::EnableWindow(owner, TRUE);
+    ::DestroyWindow(state.box);
+    ::DeleteObject(font);
+    if (owner) ::SetActiveWindow(owner);
+    return list;
 }
 
 }  // namespace zanfo::win

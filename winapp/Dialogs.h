@@ -10,6 +10,7 @@
 #include "format/CodePage.h"
 #include "form/Form.h"
 #include "jobs/Format.h"
+#include "lang/LanguageChoice.h"
 
 namespace zanfo::win {
 
@@ -45,9 +46,19 @@ void ShowErrorBox(HWND owner, const std::string& text);
 // The typed text in UTF-8, in storage that wipes itself; nothing after
 // Cancel, Escape or closing.
 using TypedPassword = Secret<MaxPasswordLength * 4>;
+// With `forPeople` (beside the suggestion), "For people's keys…" under the
+// suggestion ends the box as OK does, with no password taken, and sets it.
 bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const CodePage& page, TypedPassword& typed,
                  std::optional<jobs::Format>* format = nullptr, bool anyCharacter = false, bool confirm = false,
-                 bool* trashOriginals = nullptr);
+                 bool* trashOriginals = nullptr, bool* forPeople = nullptr);
+
+// The people box: Codify for people's keys. The list of people the user
+// keeps (one a line, a name and a public key, value "People" beside the
+// language), checked as it is typed, with a file of public keys to read into
+// it and a way to make the user's own key (its public key put on the
+// clipboard); OK takes a list that holds keys and no line that is none, and
+// keeps it. The list after OK; nothing after Cancel, Escape or closing.
+std::optional<std::string> AskPeople(HWND owner, LanguageStore& store);
 
 // A progress window for a long run: it shows after half a second, with the
 // file's name, a bar and Cancel, and keeps the window answering in between.

@@ -825,25 +825,36 @@ void TFP::ShowMessage(const std::string& text, const std::string& detail) { Show
 
 std::optional<std::string> TFP::AskPassword(const std::string& prompt, PasswordFor use)
 {
-    TypedPassword typed;
     const bool protecting = use == PasswordFor::Protecting;
-    // With no choice stored, the box offers both and waits for one.
-    std::optional<jobs::Format> format;
-    if (protecting) format = form::StoredFormatChoice(store_);
-    const bool stored = format.has_value();
-    const jobs::Format was = format.value_or(jobs::Format::Classic);
-    if (!win::AskPassword(window_, prompt, protecting, PasswordCodePage(), typed, protecting ? &format : nullptr,
-                          use == PasswordFor::OpeningModern))
-        return std::nullopt;
-    if (protecting && format) {
-        chosen_ = *format;
-        // Remembered beside the language; a store that fails costs only that.
-        if (!stored || *format != was) try {
-                form::StoreFormat(store_, *format);
-            } catch (const std::exception&) {
-            }
+    people_.reset();
+    for (;;) {
+        TypedPassword typed;
+        // With no choice stored, the box offers both and waits for one.
+        std::optional<jobs::Format> format;
+        if (protecting) format = form::StoredFormatChoice(store_);
+        const bool stored = format.has_value();
+        const jobs::Format was = format.value_or(jobs::Format::Classic);
+        bool forPeople = false;
+        if (!win::AskPassword(window_, prompt, protecting, PasswordCodePage(), typed, protecting ? &format : nullptr,
+                              use == PasswordFor::OpeningModern, false, nullptr, protecting ? &forPeople : nullptr))
+            return std::nullopt;
+        if (forPeople) {
+            // Cancel in the people box goes back to the password.
+            people_ = win::AskPeople(window_, store_);
+            if (!people_) continue;
+            chosen_ = jobs::Format::Age;
+            return std::string();
+        }
+        if (protecting && format) {
+            chosen_ = *format;
+            // Remembered beside the language; a store that fails costs only that.
+            if (!stored || *format != was) try {
+                    form::StoreFormat(store_, *format);
+                } catch (const std::exception&) {
+                }
+        }
+        return std::string(typed.View());
     }
-    return std::string(typed.View());
 }
 
 void TFP::Deriving(const std::string& title, bool started) { progress_.Say(started ? title : std::string()); }

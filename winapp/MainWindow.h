@@ -94,6 +94,8 @@ private:
     void ShowMessage(const std::string& text, const std::string& detail) override;
     std::optional<std::string> AskPassword(const std::string& prompt, PasswordFor use) override;
     jobs::Format CodifyFormat() override { return chosen_; }
+    // The people the password box's "For people's keys…" chose, in the people box.
+    std::optional<std::string> PeoplesKeys() override { return people_; }
     void Deriving(const std::string& title, bool started) override;
     const CodePage& PasswordCodePage() override;
     TDCP_blockcipher& Cipher() override { return DCP_blowfish1; }
@@ -116,6 +118,7 @@ private:
     std::vector<std::string> arguments_;
     LanguageStore& store_;
     jobs::Format chosen_ = jobs::Format::Classic;  // the format Codify's box chose
+    std::optional<std::string> people_;            // or the people it chose, for their keys
     Language language_ = Language::English;
     HWND window_ = nullptr, tips_ = nullptr;
     HWND lastFocus_ = nullptr;  // the control with the focus when the window was last left

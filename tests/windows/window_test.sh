@@ -394,6 +394,31 @@ wait "$run" 2>/dev/null || true
 expect "the file for keys opens with the key file" test "$(cat mixed/k 2>/dev/null)" = "for my key"
 expect "and the other with the password" test "$(cat mixed/p 2>/dev/null)" = Blowfish
 
+echo "== Codify File for people's keys: For people's keys… in the password box, the list typed, and the file opens with each one's key"
+"$linux" new-key -q -o colleague.txt >colleague.pub
+rm -f "$outputs/Zanfo/OutPut/plain.xxx" "$outputs/Zanfo/OutPut/plain.age"
+start
+new_file "$dir/plain"
+keys "$main" key ctrl+e
+box=$(wait_for Zanfo)
+keys "$box" key alt+k  # For people's keys…, by its underlined letter
+wait_gone "$box"
+people=$(wait_for Zanfo)
+keys "$people" type --delay 10 "Colleague $(cat colleague.pub)"
+keys "$people" key Return  # a new line in the list
+keys "$people" type --delay 10 "$(cat key.pub)"
+keys "$people" key Tab Tab Tab Return  # past Read… and Make my own key… to OK
+wait_gone "$people"
+close_answer Zanfo
+keyed="$outputs/Zanfo/OutPut/plain.age"
+expect "the file is written in the modern format" wait_file "$keyed"
+expect "and opens with the colleague's key" sh -c "'$linux' decodify -q --key colleague.txt '$keyed' -o from-colleague && cmp -s plain from-colleague"
+expect "and with the user's own" sh -c "'$linux' decodify -q --key key.txt '$keyed' -o from-mine && cmp -s plain from-mine"
+expect "the list of people is kept beside the language" \
+  sh -c "wine reg query 'HKCU\\Tarvi\\Zanfo\\Languages' /v People 2>/dev/null | grep -q Colleague"
+stop
+wine reg delete 'HKCU\Tarvi\Zanfo\Languages' /v People /f >/dev/null 2>&1 || true
+
 echo "== The language stored in the registry is the one at start"
 language 2
 start
