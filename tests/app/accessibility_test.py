@@ -206,6 +206,30 @@ def main():
                    f"events {events}, tab {selected_tab()}, dialogs {dialogs()}{seen}")
         if key == "Return":
             keys("shift+Tab", "shift+Tab")
+
+    # The people box as a screen reader meets it: Codify File's password box,
+    # Alt+K, the list named by its prompt, described by the line under it, and
+    # holding the focus; its two buttons by their names.
+    keys("ctrl+e")
+    pump_until(lambda: any(n.getRoleName() == "password text" for n in walk(app, [])), 20)
+    keys("alt+k")
+
+    def people_list():
+        return [n for n in walk(app, []) if role_of(n) in ("text", "entry") and
+                n.name.startswith("Protect the file for these people's public keys")]
+
+    pump_until(lambda: people_list() and people_list()[0].getState().contains(pyatspi.STATE_FOCUSED), 20)
+    found = people_list()
+    expect(found and found[0].description == "No public key yet: paste one (age1…), or read them from a file.",
+           f"the people box's list is named by its prompt and described by what it holds: "
+           f"{[(role_of(n), n.name, n.description) for n in found]}")
+    expect(found and found[0].getState().contains(pyatspi.STATE_FOCUSED), "and it has the focus")
+    names = {n.name for n in walk(app, []) if role_of(n) == "push button"}
+    expect({"Read public keys from a file…", "Make my own key…"} <= names,
+           f"its buttons are named: {sorted(n for n in names if '…' in n)}")
+    keys("Escape")  # back to the password box
+    pump_until(lambda: not people_list(), 20)
+    keys("Escape")
     return 1 if failures else 0
 
 
