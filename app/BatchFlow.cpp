@@ -9,6 +9,7 @@
 #include "Dialogs.h"
 #include "OpenDialog.h"
 #include "PeopleBox.h"
+#include "PluginDialogs.h"
 #include "ProgressFeedback.h"
 #include "Texts.h"
 #include "ToolkitTexts.h"
@@ -118,6 +119,7 @@ public:
         return true;
     }
     std::optional<std::string> PeoplesKeys() override { return people_; }
+    plugin::PluginUi* Plugins() override { return &plugins_; }
     bool AskYesNo(const std::string& question) override { return zanfo::AskYesNo(nullptr, Text(question)); }
     std::optional<std::string> RunDialog(const OpenDialog& dialog) override
     {
@@ -150,6 +152,7 @@ private:
     bool protect_;
     LanguageStore& store_;
     std::optional<std::string> people_;
+    PluginDialogs plugins_{nullptr};
     ProgressFeedback progress_;
     form::BatchLabel label_;
     QString title_;

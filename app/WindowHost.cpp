@@ -17,7 +17,7 @@ namespace zanfo {
 WindowHost::WindowHost(QWidget* parent, QLineEdit* inFileBox, QLineEdit* outFileBox, TDCP_blockcipher& cipher,
                        LanguageStore& store)
     : parent_(parent), inFileBox_(inFileBox), outFileBox_(outFileBox), cipher_(cipher), store_(store),
-      progress_(parent)
+      plugins_(parent), progress_(parent)
 {
 }
 

@@ -2,6 +2,7 @@
 #include <QString>
 #include <functional>
 
+#include "PluginDialogs.h"
 #include "ProgressFeedback.h"
 #include "form/Form.h"
 #include "jobs/Operation.h"
@@ -33,6 +34,8 @@ public:
     jobs::Format CodifyFormat() override { return chosen_; }
     // The people the password box's "For people's keys…" chose, in the people box.
     std::optional<std::string> PeoplesKeys() override { return people_; }
+    // A hardware key's plugin asks in the window's boxes.
+    plugin::PluginUi* Plugins() override { return &plugins_; }
     void Deriving(const std::string& title, bool started) override;
     TDCP_blockcipher& Cipher() override { return cipher_; }
     std::unique_ptr<TDCP_blockcipher> NewCipher() override;
@@ -66,6 +69,7 @@ private:
     LanguageStore& store_;
     jobs::Format chosen_ = jobs::Format::Classic;
     std::optional<std::string> people_;
+    PluginDialogs plugins_;
     ProgressFeedback progress_;
     std::function<std::optional<std::string>(const form::OpenDialog&)> runDialog_;
 };

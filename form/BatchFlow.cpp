@@ -10,6 +10,7 @@
 #include "format/RunKey.h"
 #include "base/Quote.h"
 #include "jobs/KeyFile.h"
+#include "jobs/Plugins.h"
 #include "lang/MessageTexts.h"
 
 namespace zanfo::form {
@@ -48,6 +49,12 @@ void SayHowLongTheKeysTake(const jobs::BatchPlan& plan, jobs::Format format, Bat
     ui.Tell(BatchKeysTimeText(modern, seconds), "");
 }
 
+plugin::PluginUi& PluginUiOf(BatchQuestions& ui)
+{
+    plugin::PluginUi* plugins = ui.Plugins();
+    return plugins ? *plugins : jobs::NoPluginUi();
+}
+
 // Protect for the people the user listed: the modern format, a stanza for
 // each one's key. No copy can be opened again to check it (the keys that
 // open it are theirs), so no original goes to the Trash.
@@ -55,22 +62,24 @@ template <typename Told>
 int ProtectForPeople(jobs::BatchPlan& plan, const std::vector<std::string>& paths, const std::string& list,
                      jobs::Format format, TDCP_blockcipher& cipher, BatchQuestions& ui, Told told)
 {
-    const jobs::People people = jobs::ReadPeople(list);
-    if (people.badLine || people.keys.empty()) {  // the box lets no such list through
+    jobs::People people = jobs::ReadPeople(list);
+    if (people.badLine || people.shown.empty()) {  // the box lets no such list through
         bool usable = false;
         ui.Tell(PeopleStatus(people, usable), "");
         return 1;
     }
     if (format != jobs::Format::Age && !Prepare(plan, paths, plan.direction, jobs::Format::Age, ui)) return 1;
     plan.trashOriginals = false;
+    const auto programs = jobs::PluginPrograms(std::move(people.plugins), {}, PluginUiOf(ui));
+    std::vector<age::KeyProgram*> running;
+    for (const auto& program : programs) running.push_back(program.get());
     jobs::RunPassword keys;
     keys.recipients = &people.keys;
+    keys.programs = &running;
     jobs::BatchResult result = jobs::RunBatch(plan, keys, cipher, ui);
     ui.RunOver();
-    std::string shown;
-    for (std::size_t i = 0; i < people.keys.size(); ++i) shown += (i ? ", " : "") + jobs::PersonShown(people, i);
     std::string protectedFor = NoteTexts[ProtectedFor];
-    protectedFor.replace(protectedFor.find("%1"), 2, shown);
+    protectedFor.replace(protectedFor.find("%1"), 2, jobs::PeopleShown(people));
     return told(plan, std::move(result), protectedFor);
 }
 
@@ -123,14 +132,19 @@ jobs::BatchResult OpenWithKeyFile(jobs::BatchPlan& plan, LanguageStore& store, B
         },
         keys);
     if (problem.kind == jobs::KeyFileProblem::Kind::NoPassphrase) return forKeys();
-    if (problem.kind != jobs::KeyFileProblem::Kind::None || keys.identities.empty()) {
+    if (problem.kind != jobs::KeyFileProblem::Kind::None) {
         const auto refusal = jobs::KeyFileRefusalNote(problem);
-        ui.Tell(said(problem.kind == jobs::KeyFileProblem::Kind::None ? NoteHardwareKeys : jobs::KeyFileProblemNote(problem)),
+        ui.Tell(said(jobs::KeyFileProblemNote(problem)),
                 refusal ? NoteTexts[*refusal] : problem.error ? SystemErrorText(problem.error) : std::string());
         return forKeys();
     }
+    // A hardware key's secret key is its plugin's to use.
+    const auto programs = jobs::PluginPrograms({}, std::move(keys.plugins), PluginUiOf(ui));
+    std::vector<age::KeyProgram*> running;
+    for (const auto& program : programs) running.push_back(program.get());
     jobs::RunPassword password;
     password.identities = &keys.identities;
+    password.programs = &running;
     result = jobs::RunBatch(keyed, password, cipher, ui);
     ui.RunOver();
     if (result.done > 0) StoreKeyFile(store, *path);

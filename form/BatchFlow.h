@@ -13,6 +13,10 @@
 #include "jobs/Batch.h"
 #include "lang/LanguageChoice.h"
 
+namespace zanfo::plugin {
+class PluginUi;
+}
+
 namespace zanfo::form {
 
 // What the flow asks of a window, besides a batch host's own (the Trash or
@@ -35,6 +39,9 @@ public:
     // protect the files for instead ("For people's keys"), as the lines of
     // the list of people; nothing when a password was typed.
     virtual std::optional<std::string> PeoplesKeys() { return std::nullopt; }
+    // Where a hardware key's plugin speaks to the user (its messages, its
+    // questions, a PIN); none: the plugin is answered that nothing can be asked.
+    virtual plugin::PluginUi* Plugins() { return nullptr; }
     // A question, No by default.
     virtual bool AskYesNo(const std::string& question) = 0;
     // A file dialog (Open: the key file of files for people's keys): the

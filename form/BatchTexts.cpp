@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Form.h"
+#include "jobs/Plugins.h"
 #include "base/Quote.h"
 #include "lang/MessageTexts.h"
 
@@ -45,6 +46,7 @@ std::string Why(const jobs::BatchFailure& failure)
     case W::Damaged: return NoteTexts[WhyDamaged];
     case W::NotCarried: return NoteTexts[WhyNotCarried];
     case W::Failed: return failure.detail;
+    case W::PluginFailed: return Said(WhyPluginFailed, failure.plugin, NoteTexts[jobs::PluginWhyNote(failure.detail)]);
     case W::KeptCopyDiffers: return NoteTexts[WhyKeptCopyDiffers];
     case W::KeptChanged: return NoteTexts[WhyKeptChanged];
     case W::KeptNoTrash: return Said(WhyKeptNoTrash, system);

@@ -56,10 +56,10 @@ void StorePeople(LanguageStore& store, const std::string& list)
 
 std::string PeopleStatus(const jobs::People& people, bool& usable)
 {
-    usable = !people.badLine && !people.keys.empty();
+    usable = !people.badLine && !people.shown.empty();
     if (people.badLine) return Said(PeopleBadLine, std::to_string(people.badLine), NoteTexts[people.why]);
-    if (people.keys.empty()) return NoteTexts[PeopleNone];
-    return Said(PeopleCount, std::to_string(people.keys.size()));
+    if (people.shown.empty()) return NoteTexts[PeopleNone];
+    return Said(PeopleCount, std::to_string(people.shown.size()));
 }
 
 PeopleFile ReadPeopleFile(const std::string& path)
@@ -77,7 +77,7 @@ PeopleFile ReadPeopleFile(const std::string& path)
     const jobs::People people = jobs::ReadPeople(text);
     if (people.badLine)
         file.problem = Said(PeopleFileBadLine, name, std::to_string(people.badLine), NoteTexts[people.why]);
-    else if (people.keys.empty())
+    else if (people.shown.empty())
         file.problem = Said(PeopleFileNone, name);
     else
         file.lines = std::move(text);

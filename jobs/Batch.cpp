@@ -27,7 +27,7 @@ std::string PlainName(const std::string& path)
 
 BatchFailure Failure(BatchFailure::Why why, const std::string& path, int error = 0, std::string detail = {})
 {
-    return {why, path, error, std::move(detail)};
+    return {why, path, error, std::move(detail), {}, {}};
 }
 
 BatchFailure FailureOf(const std::string& path, const Checked& checked)
@@ -162,6 +162,12 @@ BatchResult RunBatch(const BatchPlan& plan, const RunPassword& password, TDCP_bl
             fail(BatchFailure::Why::CannotWrite, outcome.error, outcome.refusal ? outcome.refusal : "");
             break;
         case K::Failed:
+            if (!outcome.plugin.empty()) {
+                fail(BatchFailure::Why::PluginFailed, 0, outcome.failure->what());
+                result.failures.back().plugin = outcome.plugin;
+                result.failures.back().pluginSaid = outcome.pluginSaid;
+                break;
+            }
             fail(BatchFailure::Why::Failed, outcome.failure ? outcome.failure->Code() : 0,
                  outcome.failure ? outcome.failure->what() : "");
             break;

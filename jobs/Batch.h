@@ -36,6 +36,7 @@ struct BatchFailure {
         Damaged,          // damage: what is wrong with it
         NotCarried,       // a classic file, and a password its format cannot hold
         Failed,           // error during the run: message
+        PluginFailed,     // a hardware key's plugin failed: why (detail), its program and its words
         // Protected, but its original stays where it was (it was to go to the Trash):
         KeptCopyDiffers,  // the protected copy did not give it back
         KeptChanged,      // it changed since it was protected, or another file took its name
@@ -45,6 +46,7 @@ struct BatchFailure {
     std::string path;
     int error = 0;
     std::string detail;   // the refusal, the damage, or the error's message, in English
+    std::string plugin, pluginSaid;
 };
 
 // What a selection comes to.

@@ -7,7 +7,10 @@
 #include "Job.h"
 #include "KeyFile.h"
 #include "People.h"
+#include "Plugins.h"
+#include "plugin/Plugin.h"
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -37,17 +40,43 @@ const Kind& KindOf(OperationKind kind)
     return kind == OperationKind::Codify ? codify : decodify;
 }
 
-std::string WithPath(const std::string& text, const std::string& path)
+// The text with %1, %2, ... put in, in one pass: what is put in is never read again.
+std::string Filled(const std::string& text, std::initializer_list<std::string> values)
 {
-    const auto at = text.find("%1");
-    return at == std::string::npos ? text : text.substr(0, at) + path + text.substr(at + 2);
+    std::string filled;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t n = i + 1 < text.size() ? std::size_t(text[i + 1] - '1') : values.size();
+        if (text[i] == '%' && n < values.size()) {
+            filled += values.begin()[n];
+            ++i;
+        } else {
+            filled += text[i];
+        }
+    }
+    return filled;
 }
+
+std::string WithPath(const std::string& text, const std::string& path) { return Filled(text, {path}); }
 
 std::string WithTwo(const std::string& text, const std::string& first, const std::string& second)
 {
-    std::string filled = WithPath(text, first);
-    const auto at = filled.find("%2");
-    return at == std::string::npos ? filled : filled.replace(at, 2, second);
+    return Filled(text, {first, second});
+}
+
+// A plugin's own words, made printable, at most a few lines.
+std::string Printable(const std::string& said)
+{
+    std::string text;
+    for (const char c : said.substr(0, 1000))
+        text += c == '\n' ? '\n' : (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+plugin::PluginUi& PluginUiOf(OperationHost& host)
+{
+    plugin::PluginUi* ui = host.Plugins();
+    return ui ? *ui : jobs::NoPluginUi();
 }
 
 // A file's name without its folder.
@@ -183,7 +212,15 @@ void Report(OperationHost& host, const Kind& kind, const jobs::Outcome& outcome,
     case jobs::Outcome::Kind::OutputFailed:
         host.ShowInformation(host.Text(kind.openFailed));
         return;
-    case jobs::Outcome::Kind::Failed: throw Told(host, *outcome.failure, in, out);
+    case jobs::Outcome::Kind::Failed:
+        if (!outcome.plugin.empty()) {  // nothing was written
+            const std::string text = Filled(host.Text(PluginFailed), {QuotedName(NameOf(in)), outcome.plugin,
+                                                                      host.Text(jobs::PluginWhyNote(outcome.failure->what()))});
+            const std::string said = Printable(outcome.pluginSaid);
+            host.ShowMessage(text, said.empty() ? std::string() : WithTwo(host.Text(PluginSaid), outcome.plugin, said));
+            return;
+        }
+        throw Told(host, *outcome.failure, in, out);
     }
 }
 
@@ -226,12 +263,13 @@ void OpenWithKeyFile(OperationHost& host, const Kind& kind, const jobs::JobSpec&
         return;
     default: host.ShowMessage(WithPath(host.Text(jobs::KeyFileProblemNote(problem)), name)); return;
     }
-    if (keys.identities.empty()) {
-        host.ShowMessage(WithPath(host.Text(NoteHardwareKeys), name));
-        return;
-    }
+    // A hardware key's secret key is its plugin's to use.
+    const auto programs = jobs::PluginPrograms({}, std::move(keys.plugins), PluginUiOf(host));
+    std::vector<age::KeyProgram*> running;
+    for (const auto& program : programs) running.push_back(program.get());
     jobs::RunPassword password;
     password.identities = &keys.identities;
+    password.programs = &running;
     const jobs::Outcome outcome = jobs::Run(what, checked, password, host.Cipher(), job);
     if (outcome.kind == jobs::Outcome::Kind::WrongPassword) {
         host.ShowMessage(WithPath(host.Text(NoteNoKeyOpens), name));
@@ -254,10 +292,10 @@ void OpenWithKeyFile(OperationHost& host, const Kind& kind, const jobs::JobSpec&
 void ProtectForPeople(OperationHost& host, const Kind& kind, jobs::JobSpec& what, jobs::Checked& checked,
                       WindowJob& job, const std::string& list)
 {
-    const jobs::People people = jobs::ReadPeople(list);
-    if (people.badLine || people.keys.empty()) {
+    jobs::People people = jobs::ReadPeople(list);
+    if (people.badLine || people.shown.empty()) {
         // The box lets no such list through; one that changed on the way is refused all the same.
-        host.ShowMessage(people.keys.empty() && !people.badLine
+        host.ShowMessage(!people.badLine
                              ? host.Text(PeopleNone)
                              : WithTwo(host.Text(PeopleBadLine), std::to_string(people.badLine),
                                        host.Text(people.why)));
@@ -270,12 +308,14 @@ void ProtectForPeople(OperationHost& host, const Kind& kind, jobs::JobSpec& what
         checked = jobs::Check(what, job);
         if (!Checked(host, kind, checked)) return;
     }
+    const auto programs = jobs::PluginPrograms(std::move(people.plugins), {}, PluginUiOf(host));
+    std::vector<age::KeyProgram*> running;
+    for (const auto& program : programs) running.push_back(program.get());
     jobs::RunPassword keys;
     keys.recipients = &people.keys;
-    std::string shown;
-    for (std::size_t i = 0; i < people.keys.size(); ++i) shown += (i ? ", " : "") + jobs::PersonShown(people, i);
+    keys.programs = &running;
     Report(host, kind, jobs::Run(what, checked, keys, host.Cipher(), job), what.input, what.output,
-           "\n" + WithPath(host.Text(ProtectedFor), shown));
+           "\n" + WithPath(host.Text(ProtectedFor), jobs::PeopleShown(people)));
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 #include "format/CodePage.h"
 
 namespace zanfo {
+namespace plugin {
+class PluginUi;
+}
 
 // All the Codify and Decodify operations need of a window. Texts are UTF-8;
 // file names are the file system's bytes.
@@ -47,6 +50,9 @@ public:
     // file for instead of a password ("For people's keys"), as the lines of
     // the window's list of people; nothing when a password was typed.
     virtual std::optional<std::string> PeoplesKeys() { return std::nullopt; }
+    // Where a hardware key's plugin speaks to the user (its messages, its
+    // questions, a PIN); none: the plugin is answered that nothing can be asked.
+    virtual plugin::PluginUi* Plugins() { return nullptr; }
     // The format Codify writes: the choice the password box shows for a file
     // about to be protected, as the user left it (the host remembers it).
     virtual jobs::Format CodifyFormat() { return jobs::Format::Classic; }

@@ -30,8 +30,6 @@ NoteId WhyNoKey(std::string_view word, const std::string& why)
 {
     if (StartsWithFolded(word, "AGE-SECRET-KEY-") || StartsWithFolded(word, "AGE-PLUGIN-")) return PeopleSecretKey;
     if (!StartsWithFolded(word, "age1")) return PeopleNoKey;
-    std::string pluginWhy;
-    if (age::PluginOfRecipient(word, pluginWhy)) return PeopleHardwareKey;
     static const std::pair<std::string_view, NoteId> reasons[] = {
         {"a character that no key holds", KeyWhyCharacter},
         {"upper and lower case mixed", KeyWhyMixedCase},
@@ -64,25 +62,32 @@ People ReadPeople(std::string_view text)
         const std::size_t space = line.find_last_of(kBlank);
         const std::string_view word = space == std::string_view::npos ? line : line.substr(space + 1);
         const std::string_view name = space == std::string_view::npos ? std::string_view{} : Trimmed(line.substr(0, space));
-        std::string why;
-        const std::optional<age::Recipient> key = age::ParseRecipient(word, why);
-        if (!key) {
+        std::string why, pluginWhy;
+        if (const std::optional<age::Recipient> key = age::ParseRecipient(word, why)) {
+            if (std::find(people.keys.begin(), people.keys.end(), *key) != people.keys.end()) continue;
+            people.keys.push_back(*key);
+        } else if (const std::optional<std::string> plugin = age::PluginOfRecipient(word, pluginWhy)) {
+            std::vector<std::string>& theirs = people.plugins[*plugin];
+            if (std::find(theirs.begin(), theirs.end(), word) != theirs.end()) continue;
+            theirs.emplace_back(word);
+        } else {
             people.badLine = number;
             people.why = WhyNoKey(word, why);
             return people;
         }
-        if (std::find(people.keys.begin(), people.keys.end(), *key) != people.keys.end()) continue;
-        people.keys.push_back(*key);
-        people.names.emplace_back(name);
+        // Every key is longer than its shortened form.
+        people.shown.push_back(!name.empty() ? std::string(name)
+                                             : std::string(word.substr(0, 8)) + "\xE2\x80\xA6" +
+                                                   std::string(word.substr(word.size() - 4)));
     }
     return people;
 }
 
-std::string PersonShown(const People& people, std::size_t index)
+std::string PeopleShown(const People& people)
 {
-    if (!people.names[index].empty()) return people.names[index];
-    const std::string key = age::RecipientText(people.keys[index]);
-    return key.substr(0, 8) + "\xE2\x80\xA6" + key.substr(key.size() - 4);
+    std::string all;
+    for (const std::string& person : people.shown) all += (all.empty() ? "" : ", ") + person;
+    return all;
 }
 
 }  // namespace zanfo::jobs

@@ -4,6 +4,7 @@
 // the key alone. Blank lines and lines that begin with # are passed over: a #
 // keeps someone in the list and out of this file.
 #include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,10 +15,13 @@
 namespace zanfo::jobs {
 
 struct People {
-    // One key for each person, in the list's order (a key given twice counts once),
-    // and the name given beside it (empty where none).
+    // People's own keys, and the public keys of hardware keys by the plugin
+    // that runs them, in the list's order (a key given twice counts once).
     std::vector<age::Recipient> keys;
-    std::vector<std::string> names;
+    std::map<std::string, std::vector<std::string>> plugins;
+    // Each person as a window names them, in the list's order: the name
+    // given, or the key shortened ("age1qyqs…3kls") where the line gave none.
+    std::vector<std::string> shown;
     // The first line that is no person: its number from 1, and why (a note
     // of its own); 0 when every line is one.
     std::size_t badLine = 0;
@@ -26,8 +30,7 @@ struct People {
 
 People ReadPeople(std::string_view text);
 
-// What a window calls one of them: the name, or the key shortened
-// ("age1qyqs…3kls") where the line gave none.
-std::string PersonShown(const People& people, std::size_t index);
+// The people, named one after the other ("Ana, Rui, age1qyqs…3kls").
+std::string PeopleShown(const People& people);
 
 }  // namespace zanfo::jobs

@@ -924,7 +924,6 @@ std::optional<std::string> AskPeople(HWND owner, LanguageStore& store)
     int statusHeight = 18;
     for (int note = KeyWhyCharacter; note <= KeyWhySmallOrder; ++note)
         statusHeight = std::max(statusHeight, WrappedHeight(font, dpi, std::string("Line 99: ") + NoteTexts[note], width - 24));
-    statusHeight = std::max(statusHeight, WrappedHeight(font, dpi, NoteTexts[PeopleHardwareKey] + std::string(" Line 99:"), width - 24));
     const int listTop = 12 + promptHeight + 6, statusTop = listTop + listHeight + 6,
               rowTop = statusTop + statusHeight + 6, buttonsTop = rowTop + 34;
     RECT frame{0, 0, S(width), S(buttonsTop + 26 + 12)};

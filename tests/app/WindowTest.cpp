@@ -691,3 +691,82 @@ TEST(Window, CodifyForPeoplesKeysTakesTheListOfPeopleAndKeepsIt)
               "Bea " + bea + "\nAna " + ana + "\n# the team\nRui " + rui + "\nMe " + mine + "\n");
     EXPECT_EQ(ini.value("Languages/KeyFile").toString().toStdString(), dir / "me.txt") << "offered to open files";
 }
+
+// A hardware key through its plugin, from the window: the tests' own plugin
+// stands for the token. Codify for it asks its PIN in the password box;
+// Decodify with a key file of its secret key shows its message (made
+// printable) and asks the PIN; a wrong PIN is said in the plugin's own words,
+// with nothing written.
+TEST(Window, AHardwareKeyProtectsAndOpensThroughItsPlugin)
+{
+    UserFolders folders;
+    TempDir dir;
+    std::filesystem::create_directory(dir / "bin");
+    std::filesystem::copy_file(ZANFO_TEST_PLUGIN, dir / "bin/age-plugin-zanfotest");
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    ::setenv("PATH", ((dir / "bin") + ":" + path).c_str(), 1);
+    ::setenv("ZANFO_TEST_TOKEN", (dir / "token").c_str(), 1);
+    ::setenv("ZANFO_TEST_PIN", "4711", 1);
+    std::string keys;
+    {
+        FILE* pipe = ::popen(((dir / "bin/age-plugin-zanfotest") + " --new " + (dir / "token")).c_str(), "r");
+        char buffer[256];
+        while (pipe && std::fgets(buffer, sizeof buffer, pipe)) keys += buffer;
+        if (pipe) ::pclose(pipe);
+    }
+    const std::string recipient = keys.substr(0, keys.find('\n'));
+    ASSERT_EQ(recipient.substr(0, 14), "age1zanfotest1") << keys;
+    WriteFile(dir / "token-key.txt", keys.substr(keys.find('\n') + 1));
+    ::chmod((dir / "token-key.txt").c_str(), 0600);
+    WriteFile(dir / "report", "for the token");
+    {
+        QSettings ini(QString::fromStdString(folders.Home() / ".config/Tarvi/Zanfo.ini"), QSettings::IniFormat);
+        ini.setValue("Languages/People", QString::fromStdString("My token " + recipient + "\n"));
+    }
+
+    Window w;
+    TFP& fp = w.fp;
+    fp.SetDialogRunner([&](QWidget*, const OpenDialog& dialog) {
+        return QString::fromStdString(dialog.Title == "Choose your key file" ? dir / "token-key.txt" : dir / "report.age");
+    });
+    std::vector<std::string> said;
+    const auto tell = [&](QWidget* d) {
+        auto* box = qobject_cast<QMessageBox*>(d);
+        ASSERT_NE(box, nullptr);
+        said.push_back((box->text() + "|" + box->informativeText()).toStdString());
+        box->button(QMessageBox::Ok)->click();
+    };
+    fp.InFileBox->setText(QString::fromStdString(dir / "report"));
+    fp.OutFileBox->setText(QString::fromStdString(dir / "report.xxx"));
+    {
+        ModalAnswers answers{[](QWidget* d) { d->findChild<QPushButton*>("ForPeoplesKeys")->click(); },
+                             [](QWidget* d) { d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click(); },
+                             Type("4711"), tell};
+        fp.B_C->click();
+        EXPECT_EQ(answers.Left(), 0u);
+    }
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("Protected for: My token."), std::string::npos) << said[0];
+    ASSERT_TRUE(std::filesystem::exists(dir / "report.age"));
+    std::filesystem::remove(dir / "report");
+
+    const auto open = [&](const QString& pin) {
+        said.clear();
+        fp.B_AbrirArquivo->click();
+        ModalAnswers answers{tell, Type(pin), tell};
+        fp.B_D->click();
+        EXPECT_EQ(answers.Left(), 0u);
+    };
+    open("0000");
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[0], "Touch the test token?[31m|From age-plugin-zanfotest, the program of a hardware key.")
+        << "the plugin's message, made printable, and whose it is";
+    EXPECT_EQ(said[1], "report.age: the plugin age-plugin-zanfotest failed: its keys could not open the file."
+                                            "|age-plugin-zanfotest said: wrong PIN");
+    EXPECT_FALSE(std::filesystem::exists(dir / "report"));
+    open("4711");
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(ReadFile(dir / "report"), "for the token");
+    ::setenv("PATH", path.c_str(), 1);
+    ::unsetenv("ZANFO_TEST_PIN");
+}

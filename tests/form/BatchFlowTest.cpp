@@ -14,6 +14,7 @@
 #include "form/BatchTexts.h"
 #include "form/Form.h"
 #include "format/age/Age.h"
+#include "format/age/Bech32.h"
 #include "format/age/Keys.h"
 #include "lang/LanguageTable.h"
 #include "lang/MessageTexts.h"
@@ -518,4 +519,36 @@ TEST(BatchFlow, ProtectsASelectionForPeoplesKeys)
         EXPECT_EQ(out.Bytes(), plain);
     }
     EXPECT_EQ(store.Read(LanguageKeyPath, "Format"), "classic") << "the password's format is not changed by it";
+}
+
+// Open with Zanfo… with a key file of a hardware key whose plugin is not
+// installed: each file for keys is named with the plugin and why, in the
+// summary's words, and nothing is written.
+TEST(BatchFlow, AHardwareKeysPluginThatFailsIsNamedWithWhy)
+{
+    TempDir dir;
+    const age::Identity someone = age::Identity::Generate();
+    {
+        const std::string plain = "for someone";
+        MemorySource in(plain);
+        MemorySink out;
+        age::EncryptFor({someone.PublicKey()}, in, out);
+        WriteFile(dir / "a.txt.age", out.Bytes());
+    }
+    const std::uint8_t id[20] = {3};
+    std::string key = age::ToBech32("age-plugin-zanfonothere-", id, sizeof id);
+    for (char& c : key) c = char(std::toupper(static_cast<unsigned char>(c)));
+    WriteFile(dir / "key", key + "\n");
+    ::chmod((dir / "key").c_str(), 0600);
+    MemoryStore store;
+    Scripted ui;
+    ui.keyFile = dir / "key";
+    EXPECT_EQ(form::RunBatchFlow(jobs::Direction::Decodify, {dir / "a.txt.age"}, store, ui, CodePage::Windows1252()), 1);
+#ifdef _WIN32
+    EXPECT_EQ(ui.details,
+              dir / "a.txt.age" + ": the plugin age-plugin-zanfonothere.exe failed: age's plugins are not run on Windows yet");
+#else
+    EXPECT_EQ(ui.details, dir / "a.txt.age" + ": the plugin age-plugin-zanfonothere failed: not found on the PATH");
+#endif
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.txt"));
 }

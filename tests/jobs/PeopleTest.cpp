@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "format/age/Bech32.h"
 #include "format/age/Keys.h"
 
@@ -14,19 +16,25 @@ std::string Text(const SecretBytes& bytes) { return std::string(reinterpret_cast
 }  // namespace
 
 // A list of people: names where given, keys alone, comments and blank lines
-// passed over, a key given twice counted once, any line ending.
+// passed over, a key given twice counted once, any line ending; a hardware
+// key's public key goes to its plugin.
 TEST(People, EachLineANameAndAKey)
 {
     const age::Identity ana = age::Identity::Generate(), rui = age::Identity::Generate();
     const std::string a = age::RecipientText(ana.PublicKey()), r = age::RecipientText(rui.PublicKey());
-    const jobs::People people = jobs::ReadPeople("  Ana  de Souza\t" + a + "\r\n\n# Bea " + r + "\n" + r + "\nAna again " + a);
+    const std::uint8_t id[31] = {1};
+    const std::string token = age::ToBech32("age1yubikey", id, sizeof id);
+    const jobs::People people = jobs::ReadPeople("  Ana  de Souza\t" + a + "\r\n\n# Bea " + r + "\n" + r +
+                                                 "\nAna again " + a + "\nMy key " + token + "\n" + token);
     EXPECT_EQ(people.badLine, 0u);
     ASSERT_EQ(people.keys.size(), 2u);
     EXPECT_EQ(people.keys[0], ana.PublicKey());
     EXPECT_EQ(people.keys[1], rui.PublicKey());
-    EXPECT_EQ(people.names, (std::vector<std::string>{"Ana  de Souza", ""}));
-    EXPECT_EQ(jobs::PersonShown(people, 0), "Ana  de Souza");
-    EXPECT_EQ(jobs::PersonShown(people, 1), r.substr(0, 8) + "\xE2\x80\xA6" + r.substr(58));
+    EXPECT_EQ(people.plugins, (std::map<std::string, std::vector<std::string>>{{"yubikey", {token}}}));
+    EXPECT_EQ(people.shown, (std::vector<std::string>{"Ana  de Souza", r.substr(0, 8) + "\xE2\x80\xA6" + r.substr(58),
+                                                      "My key"}));
+    EXPECT_EQ(jobs::PeopleShown(people), "Ana  de Souza, " + people.shown[1] + ", My key");
+    EXPECT_EQ(jobs::ReadPeople("a").badLine, 1u) << "a word shorter than a shortened key";
     EXPECT_TRUE(jobs::ReadPeople("").keys.empty());
     EXPECT_EQ(jobs::ReadPeople("\n# nobody yet\n").badLine, 0u);
 }
@@ -53,7 +61,6 @@ TEST(People, ALineThatIsNoKeySaysWhy)
         {"AGE-PLUGIN-YUBIKEY-1QQQQQQ", PeopleSecretKey},
         {"Ana", PeopleNoKey},
         {"Ana ana@example.org", PeopleNoKey},
-        {"Key " + age::ToBech32("age1yubikey", short31, sizeof short31), PeopleHardwareKey},
         {age::ToBech32("age", short31, sizeof short31), KeyWhyLength},
         {age::ToBech32("age", zero, sizeof zero), KeyWhySmallOrder},
         {"age1", KeyWhyNoChecksum},

@@ -1,0 +1,33 @@
+#pragma once
+// Hardware keys in a window's run: the programs of the plugins a list of
+// people or a key file names, and what a plugin's failure is called in the
+// window's words.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MessageId.h"
+#include "crypto/SecretBytes.h"
+#include "format/age/Plugin.h"
+
+namespace zanfo::plugin {
+class PluginUi;
+}
+
+namespace zanfo::jobs {
+
+// One program for each plugin named, with all of its keys given: the public
+// keys to protect for, the secret keys (wiped) to open with. `ui` outlives them.
+std::vector<std::unique_ptr<age::KeyProgram>> PluginPrograms(std::map<std::string, std::vector<std::string>> recipients,
+                                                             std::map<std::string, std::vector<SecretBytes>> identities,
+                                                             plugin::PluginUi& ui);
+
+// Where nothing can be asked: a plugin that needs the user (a PIN, a touch)
+// is answered so, and fails as its protocol has it.
+plugin::PluginUi& NoPluginUi();
+
+// Why a plugin failed (as the plugin layer says it, in English), as a note.
+NoteId PluginWhyNote(const std::string& why);
+
+}  // namespace zanfo::jobs
