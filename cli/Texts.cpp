@@ -207,8 +207,6 @@ const Words kWords[] = {
      "una clave del plugin %1: su clave pública la dice ese plugin",
      "uma chave do plugin %1: a sua chave pública é esse plugin que a diz"},
     {"not found on the PATH", "no está en el PATH", "não está no PATH"},
-    {"age's plugins are not run on Windows yet", "los plugins de age aún no se ejecutan en Windows",
-     "os plugins do age ainda não são executados no Windows"},
     {"it could not be started", "no se pudo iniciar", "não pôde ser iniciado"},
     {"it stopped before it was done", "se detuvo antes de terminar", "parou antes de terminar"},
     {"it wrote more than any plugin needs to", "escribió más de lo que cualquier plugin necesita",

@@ -167,7 +167,6 @@ enum NoteId : int {
     PluginSaid,
     PluginFrom,
     PluginWhyNotFound,
-    PluginWhyNotOnWindows,
     PluginWhyNotStarted,
     PluginWhyStopped,
     PluginWhyTooMuch,

@@ -66,9 +66,14 @@ std::string WithTwo(const std::string& text, const std::string& first, const std
 // A plugin's own words, made printable, at most a few lines.
 std::string Printable(const std::string& said)
 {
+    // (A Windows program ends its lines with CR LF: the CR goes.)
     std::string text;
-    for (const char c : said.substr(0, 1000))
+    const std::string words = said.substr(0, 1000);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const char c = words[i];
+        if (c == '\r' && i + 1 < words.size() && words[i + 1] == '\n') continue;
         text += c == '\n' ? '\n' : (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
+    }
     while (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
 }

@@ -40,7 +40,6 @@ NoteId PluginWhyNote(const std::string& why)
 {
     static const std::pair<std::string_view, NoteId> reasons[] = {
         {"not found on the PATH", PluginWhyNotFound},
-        {"age's plugins are not run on Windows yet", PluginWhyNotOnWindows},
         {"it could not be started", PluginWhyNotStarted},
         {"it stopped before it was done", PluginWhyStopped},
         {"it wrote more than any plugin needs to", PluginWhyTooMuch},

@@ -131,6 +131,7 @@ public:
         }
     }
     std::optional<std::string> PeoplesKeys() override { return people_; }
+    plugin::PluginUi* Plugins() override { return &plugins_; }
     bool AskYesNo(const std::string& question) override { return win::AskYesNo(nullptr, question); }
     std::optional<std::string> RunDialog(const form::OpenDialog& dialog) override
     {
@@ -148,6 +149,7 @@ private:
     bool protect_;
     LanguageStore& store_;
     std::optional<std::string> people_;
+    win::PluginDialogs plugins_{nullptr};
     win::Progress progress_;
     form::BatchLabel label_;
     std::string title_, input_;

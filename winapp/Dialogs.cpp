@@ -989,3 +989,60 @@ std::optional<std::string> AskPeople(HWND owner, LanguageStore& store)
 }
 
 }  // namespace zanfo::win
+
+namespace zanfo::win {
+namespace {
+
+std::string From(const std::string& program)
+{
+    std::string text = NoteTexts[PluginFrom];
+    if (const auto at = text.find("%1"); at != std::string::npos) text.replace(at, 2, program);
+    return text;
+}
+
+}  // namespace
+
+bool PluginDialogs::Message(const std::string& program, const std::string& text)
+{
+    ShowPlainMessageBox(owner_, text, From(program));
+    return true;
+}
+
+std::optional<bool> PluginDialogs::Confirm(const std::string& program, const std::string& text, const std::string& yes,
+                                           const std::string& no)
+{
+    const std::wstring content = Wide(text), footer = Wide(From(program)), first = Wide(yes), second = Wide(no);
+    const TASKDIALOG_BUTTON buttons[] = {{IDYES, first.c_str()}, {IDNO, second.c_str()}};
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof config;
+    config.hwndParent = owner_;
+    config.dwFlags = no.empty() ? TDF_ALLOW_DIALOG_CANCELLATION : 0;
+    config.pszWindowTitle = L"Zanfo";
+    config.pszContent = content.c_str();
+    config.pszFooter = footer.c_str();
+    config.pButtons = buttons;
+    config.cButtons = no.empty() ? 1 : 2;
+    config.nDefaultButton = IDYES;
+    int pressed = 0;
+    if (FAILED(::TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) return std::nullopt;
+    if (pressed == IDYES) return true;
+    if (pressed == IDNO) return false;
+    return std::nullopt;
+}
+
+bool PluginDialogs::Request(const std::string& program, const std::string& text, bool, SecretBytes& answer)
+{
+    // The box shows what is typed and is a password field to assistive
+    // technology: a PIN and a plain answer alike.
+    TypedPassword typed;
+    if (!AskPassword(owner_, text + "\n" + From(program), false, CodePage::Windows1252(), typed, nullptr,
+                     /*anyCharacter=*/true))
+        return false;
+    const std::string_view view = typed.View();
+    SecretBytes bytes(view.size());
+    std::copy(view.begin(), view.end(), bytes.data());
+    answer = std::move(bytes);
+    return true;
+}
+
+}  // namespace zanfo::win

@@ -11,6 +11,7 @@
 #include "form/Form.h"
 #include "jobs/Format.h"
 #include "lang/LanguageChoice.h"
+#include "plugin/Plugin.h"
 
 namespace zanfo::win {
 
@@ -59,6 +60,23 @@ bool AskPassword(HWND owner, const std::string& prompt, bool rateStrength, const
 // clipboard); OK takes a list that holds keys and no line that is none, and
 // keeps it. The list after OK; nothing after Cancel, Escape or closing.
 std::optional<std::string> AskPeople(HWND owner, LanguageStore& store);
+
+// A hardware key's plugin speaking to the user through the window's own
+// boxes: its message in the plain message box, its question with its own two
+// answers, a PIN or anything else in the password box; each box says which
+// program asks. Cancel answers that nothing was given.
+class PluginDialogs final : public plugin::PluginUi {
+public:
+    explicit PluginDialogs(HWND owner) : owner_(owner) {}
+    void SetOwner(HWND owner) { owner_ = owner; }
+    bool Message(const std::string& program, const std::string& text) override;
+    std::optional<bool> Confirm(const std::string& program, const std::string& text, const std::string& yes,
+                                const std::string& no) override;
+    bool Request(const std::string& program, const std::string& text, bool secret, SecretBytes& answer) override;
+
+private:
+    HWND owner_;
+};
 
 // A progress window for a long run: it shows after half a second, with the
 // file's name, a bar and Cancel, and keeps the window answering in between.

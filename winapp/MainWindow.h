@@ -96,6 +96,12 @@ private:
     jobs::Format CodifyFormat() override { return chosen_; }
     // The people the password box's "For people's keys…" chose, in the people box.
     std::optional<std::string> PeoplesKeys() override { return people_; }
+    // A hardware key's plugin asks in the window's boxes.
+    plugin::PluginUi* Plugins() override
+    {
+        plugins_.SetOwner(window_);
+        return &plugins_;
+    }
     void Deriving(const std::string& title, bool started) override;
     const CodePage& PasswordCodePage() override;
     TDCP_blockcipher& Cipher() override { return DCP_blowfish1; }
@@ -119,6 +125,7 @@ private:
     LanguageStore& store_;
     jobs::Format chosen_ = jobs::Format::Classic;  // the format Codify's box chose
     std::optional<std::string> people_;            // or the people it chose, for their keys
+    win::PluginDialogs plugins_{nullptr};
     Language language_ = Language::English;
     HWND window_ = nullptr, tips_ = nullptr;
     HWND lastFocus_ = nullptr;  // the control with the focus when the window was last left

@@ -544,11 +544,6 @@ TEST(BatchFlow, AHardwareKeysPluginThatFailsIsNamedWithWhy)
     Scripted ui;
     ui.keyFile = dir / "key";
     EXPECT_EQ(form::RunBatchFlow(jobs::Direction::Decodify, {dir / "a.txt.age"}, store, ui, CodePage::Windows1252()), 1);
-#ifdef _WIN32
-    EXPECT_EQ(ui.details,
-              dir / "a.txt.age" + ": the plugin age-plugin-zanfonothere.exe failed: age's plugins are not run on Windows yet");
-#else
     EXPECT_EQ(ui.details, dir / "a.txt.age" + ": the plugin age-plugin-zanfonothere failed: not found on the PATH");
-#endif
     EXPECT_FALSE(std::filesystem::exists(dir / "a.txt"));
 }

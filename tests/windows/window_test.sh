@@ -4,13 +4,15 @@
 # file is there byte for byte; a wrong password writes nothing; New File and
 # Codify File by keys write the bytes the Linux build writes; a language
 # stored in the registry is the one at start; the title is the Linux window's.
-# Usage: window_test.sh ZANFO.EXE LINUX-ZANFO-CLI
+# With the tests' plugin built for Windows, a hardware key through it.
+# Usage: window_test.sh ZANFO.EXE LINUX-ZANFO-CLI [AGE-PLUGIN-ZANFOTEST.EXE]
 set -euo pipefail
 if [ -z "${ZANFO_ON_XVFB:-}" ]; then
   ZANFO_ON_XVFB=1 exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1024x768x24" bash "$0" "$@"
 fi
 exe=$(realpath "$1")
 linux=$(realpath "$2")
+plugin=$([ -n "${3:-}" ] && realpath "$3" || true)
 here=$(cd "$(dirname "$0")" && pwd)
 export WINEPREFIX="${ZANFO_WINEPREFIX:-$here/../../build-windows/wine}" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
 dir=$(mktemp -d)
@@ -418,6 +420,45 @@ expect "the list of people is kept beside the language" \
   sh -c "wine reg query 'HKCU\\Tarvi\\Zanfo\\Languages' /v People 2>/dev/null | grep -q Colleague"
 stop
 wine reg delete 'HKCU\Tarvi\Zanfo\Languages' /v People /f >/dev/null 2>&1 || true
+
+if [ -n "$plugin" ]; then
+  echo "== A hardware key through its plugin: Codify for its public key, Decodify with its key file, its message and PIN in the window's boxes"
+  mkdir pbin
+  cp "$plugin" pbin/age-plugin-zanfotest.exe
+  export ZANFO_TEST_TOKEN WINEPATH
+  ZANFO_TEST_TOKEN=$(windows_path "$dir/token") WINEPATH=$(windows_path "$dir/pbin")
+  tokenkeys=$(wine pbin/age-plugin-zanfotest.exe --new "$ZANFO_TEST_TOKEN" | tr -d '\r')
+  printf '%s\n' "$(sed -n 2p <<<"$tokenkeys")" >token-key.txt
+  printf 'for the token' >tokened
+  start
+  new_file "$dir/tokened"
+  keys "$main" key ctrl+e
+  box=$(wait_for Zanfo)
+  keys "$box" key alt+k
+  wait_gone "$box"
+  people=$(wait_for Zanfo)
+  keys "$people" type --delay 10 "Token $(sed -n 1p <<<"$tokenkeys")"
+  keys "$people" key Tab Tab Tab Return
+  wait_gone "$people"
+  close_answer Zanfo
+  stop
+  tokened="$outputs/Zanfo/OutPut/tokened.age"
+  expect "the file for the token is written" wait_file "$tokened"
+  rm tokened
+  export ZANFO_TEST_PIN=4711
+  start "$(windows_path "$tokened")"
+  keys "$main" key ctrl+d
+  picker=$(wait_for "Choose your key file")
+  keys "$picker" type --delay 20 "$(windows_path "$dir/token-key.txt")"
+  keys "$picker" key Return
+  wait_gone "$picker"
+  close_answer Zanfo  # the plugin's message: touch the token
+  password 4711       # its PIN, then the box that says the file opened
+  stop
+  unset ZANFO_TEST_PIN WINEPATH
+  expect "it opens through the plugin, its PIN typed in the window" test "$(cat "$outputs/Zanfo/OutPut/tokened" 2>/dev/null)" = "for the token"
+  wine reg delete 'HKCU\Tarvi\Zanfo\Languages' /v People /f >/dev/null 2>&1 || true
+fi
 
 echo "== The language stored in the registry is the one at start"
 language 2
