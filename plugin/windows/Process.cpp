@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -74,6 +75,10 @@ struct Stream {
     std::condition_variable changed;
     std::deque<char> waiting;
     std::size_t room = 1 << 16;
+    // Beyond this many bytes kept, what comes is read and dropped (its
+    // standard error: the first part kept, the rest never blocks it).
+    std::size_t keepAtMost = SIZE_MAX;
+    std::size_t kept = 0;
     bool ended = false, stopping = false;
 
     static DWORD WINAPI Pump(void* self)
@@ -89,7 +94,9 @@ struct Stream {
             DWORD n = 0;
             if (!::ReadFile(s.pipe, buffer, sizeof buffer, &n, nullptr) || n == 0) break;
             std::lock_guard lock(s.mutex);
-            s.waiting.insert(s.waiting.end(), buffer, buffer + n);
+            const std::size_t keep = std::min<std::size_t>(n, s.keepAtMost - s.kept);
+            s.waiting.insert(s.waiting.end(), buffer, buffer + keep);
+            s.kept += keep;
             s.changed.notify_all();
         }
         std::lock_guard lock(s.mutex);
@@ -210,6 +217,7 @@ Process::Process(const std::string& path, const std::string& argument, const Lim
     if (!ran) fail();
     ::CloseHandle(started.hThread);
     p.process = started.hProcess;
+    p.errors.keepAtMost = limits.mostErrorText;
     if (!p.output.Start() || !p.errors.Start()) fail();
 }
 

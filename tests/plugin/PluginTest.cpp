@@ -2,10 +2,12 @@
 // own (age-plugin-zanfotest, beside this file): a file protected for a
 // token's key and opened with it, its messages and PIN through the user's
 // side, and every way a plugin can misbehave stopped with a clear failure.
+// On Windows (under Wine) the plugin is the same, built as a Windows program.
 #include "plugin/Plugin.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -48,15 +50,38 @@ public:
     }
 };
 
+#ifdef _WIN32
+constexpr const char* kProgram = "age-plugin-zanfotest.exe";
+constexpr char kPathSeparator = ';';
+void SetEnv(const char* name, const std::string& value) { ::_putenv_s(name, value.c_str()); }
+void UnsetEnv(const char* name) { ::_putenv_s(name, ""); }
+#define popen _popen
+#define pclose _pclose
+#else
+constexpr const char* kProgram = "age-plugin-zanfotest";
+constexpr char kPathSeparator = ':';
+void SetEnv(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
+void UnsetEnv(const char* name) { ::unsetenv(name); }
+#endif
+
 std::string Shell(const std::string& command)
 {
     std::string out;
+#ifdef _WIN32
+    // cmd /c takes off one pair of quotes around the whole line.
+    FILE* pipe = ::popen(("\"" + command + "\"").c_str(), "r");
+#else
     FILE* pipe = ::popen(command.c_str(), "r");
+#endif
     char buffer[256];
     while (pipe && std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
     if (pipe) ::pclose(pipe);
+    out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
     return out;
 }
+
+// The plugin's program in the test's folder on the PATH.
+std::string Program(const TempDir& dir) { return (dir / "bin") + "/" + kProgram; }
 
 SecretBytes Secret(const std::string& text)
 {
@@ -71,20 +96,20 @@ protected:
     void SetUp() override
     {
         fs::create_directory(dir / "bin");
-        fs::copy_file(ZANFO_TEST_PLUGIN, dir / "bin/age-plugin-zanfotest");
+        fs::copy_file(ZANFO_TEST_PLUGIN, Program(dir));
         path_ = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
-        ::setenv("PATH", ((dir / "bin") + ":" + path_).c_str(), 1);
-        ::setenv("ZANFO_TEST_TOKEN", (dir / "token").c_str(), 1);
-        ::unsetenv("ZANFO_TEST_PLUGIN_MODE");
-        ::unsetenv("ZANFO_TEST_PIN");
-        const std::string keys = Shell((dir / "bin/age-plugin-zanfotest") + " --new " + (dir / "token"));
+        SetEnv("PATH", (dir / "bin") + kPathSeparator + path_);
+        SetEnv("ZANFO_TEST_TOKEN", dir / "token");
+        UnsetEnv("ZANFO_TEST_PLUGIN_MODE");
+        UnsetEnv("ZANFO_TEST_PIN");
+        const std::string keys = Shell("\"" + Program(dir) + "\" --new \"" + (dir / "token") + "\"");
         recipient = keys.substr(0, keys.find('\n'));
         identity = keys.substr(keys.find('\n') + 1);
         identity.pop_back();
         ASSERT_TRUE(recipient.starts_with("age1zanfotest1")) << keys;
         ASSERT_TRUE(identity.starts_with("AGE-PLUGIN-ZANFOTEST-1")) << keys;
     }
-    void TearDown() override { ::setenv("PATH", path_.c_str(), 1); }
+    void TearDown() override { SetEnv("PATH", path_); }
 
     std::string Protect(const std::string& plain, plugin::Limits limits = {})
     {
@@ -148,7 +173,7 @@ TEST_F(PluginTest, AFileForAHardwareKeyOpensWithIt)
 TEST_F(PluginTest, APinIsAskedAndAWrongOneSaid)
 {
     const std::string file = Protect("secret");
-    ::setenv("ZANFO_TEST_PIN", "4711", 1);
+    SetEnv("ZANFO_TEST_PIN", "4711");
     std::string plain;
     ui.pin = "4711";
     EXPECT_EQ(Open(file, plain).failure, age::Failure::None);
@@ -172,7 +197,7 @@ TEST_F(PluginTest, AnotherTokensKeyDoesNotOpenIt)
 {
     const std::string file = Protect("secret");
     fs::remove(dir / "token");
-    Shell((dir / "bin/age-plugin-zanfotest") + " --new " + (dir / "token"));
+    Shell("\"" + Program(dir) + "\" --new \"" + (dir / "token") + "\"");
     std::string plain;
     const age::Outcome outcome = Open(file, plain);
     EXPECT_EQ(outcome.failure, age::Failure::NoMatch);
@@ -201,7 +226,7 @@ TEST_F(PluginTest, AMisbehavingPluginIsStopped)
         {"stderr", nullptr},
     };
     for (const Case& c : cases) {
-        ::setenv("ZANFO_TEST_PLUGIN_MODE", c.mode, 1);
+        SetEnv("ZANFO_TEST_PLUGIN_MODE", c.mode);
         for (const bool sealing : {true, false}) {
             const auto start = std::chrono::steady_clock::now();
             std::string plain;
@@ -229,7 +254,7 @@ TEST_F(PluginTest, AMisbehavingPluginIsStopped)
 TEST_F(PluginTest, AWrongFileKeyOpensNothing)
 {
     const std::string file = Protect("secret");
-    ::setenv("ZANFO_TEST_PLUGIN_MODE", "wrongkey", 1);
+    SetEnv("ZANFO_TEST_PLUGIN_MODE", "wrongkey");
     std::string plain;
     EXPECT_EQ(Open(file, plain).failure, age::Failure::Hmac);
     EXPECT_EQ(plain, "");
@@ -242,13 +267,18 @@ TEST_F(PluginTest, OnlyANameIsLookedUpAndOnlyOnThePath)
 {
     const fs::path here = fs::current_path();
     fs::current_path(dir / "bin");
-    for (const char* path : {".", "", "bin:.", ":"}) {
-        ::setenv("PATH", path, 1);
+    const std::string separator(1, kPathSeparator);
+    for (const std::string& path : {std::string("."), std::string(), "bin" + separator + ".", separator}) {
+        SetEnv("PATH", path);
         EXPECT_EQ(plugin::FindPlugin("zanfotest"), std::nullopt) << '"' << path << '"';
     }
     fs::current_path(here);
-    ::setenv("PATH", (dir / "bin").c_str(), 1);
-    EXPECT_EQ(plugin::FindPlugin("zanfotest"), dir / "bin/age-plugin-zanfotest");
+    SetEnv("PATH", dir / "bin");
+#ifdef _WIN32
+    EXPECT_EQ(plugin::FindPlugin("zanfotest"), (dir / "bin") + "\\" + kProgram);
+#else
+    EXPECT_EQ(plugin::FindPlugin("zanfotest"), Program(dir));
+#endif
 
     std::string why;
     const std::uint8_t data[4] = {1, 2, 3, 4};

@@ -4,7 +4,7 @@
 // 32 secret bytes in a file (ZANFO_TEST_TOKEN) stands for a hardware key;
 // both keys name it by its id (SHA-256 of its secret); sealing and opening
 // need the token. With ZANFO_TEST_PIN it asks for that PIN first; with
-// ZANFO_TEST_PLUGIN_MODE "die" or "hang" it misbehaves.
+// ZANFO_TEST_PLUGIN_MODE it misbehaves as the Python one does.
 //   age-plugin-zanfotest --new TOKEN   writes a new token, prints both keys
 #include <fcntl.h>
 #include <io.h>
@@ -127,6 +127,28 @@ void Misbehave()
         std::fputs("the test token fell out\n", stderr);
         std::exit(3);
     }
+    if (mode == "garbage") {
+        std::fputs("this is no stanza\n", stdout);
+        std::fflush(stdout);
+        ::Sleep(3600 * 1000);
+    }
+    if (mode == "flood")
+        for (;;) {
+            Send({"msg"}, Bytes(1000, 'x'));
+            Receive();
+        }
+    if (mode == "endless") {
+        const std::string line = "-> " + std::string(65536, 'x');
+        for (;;) {
+            std::fwrite(line.data(), 1, line.size(), stdout);
+            std::fflush(stdout);
+        }
+    }
+    if (mode == "stderr") {
+        const std::string lot(1000000, 'e');
+        std::fwrite(lot.data(), 1, lot.size(), stderr);
+        std::fflush(stderr);
+    }
 }
 
 bool AskPin()
@@ -172,6 +194,8 @@ void RecipientV1()
         Send({"done"});
         return;
     }
+    Send({"grease-" + std::to_string(randombytes_uniform(10000)), "x"}, Bytes{'g', 'r', 'e', 'a', 's', 'e'});
+    Receive();  // unsupported
     for (std::size_t k = 0; k < keys.size(); ++k) {
         Bytes nonce(16);
         randombytes_buf(nonce.data(), nonce.size());
@@ -227,6 +251,7 @@ void IdentityV1()
         const Bytes stream = Hmac(secret, "key", nonce);
         Bytes key(16);
         for (int i = 0; i < 16; ++i) key[i] = sealed[i] ^ stream[i];
+        if (Env("ZANFO_TEST_PLUGIN_MODE") == "wrongkey") randombytes_buf(key.data(), key.size());
         Send({"file-key", a[1]}, key);
         Receive();
         opened.push_back(a[1]);
@@ -241,6 +266,7 @@ int main(int argc, char** argv)
     if (sodium_init() < 0) return 5;
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 2 && args[0] == "--new") {
         Bytes secret(32);
