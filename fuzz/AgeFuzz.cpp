@@ -3,7 +3,8 @@
 // X25519 secret key (the header, the public-key stanzas, the armor and the
 // payload are all read; scrypt is not run on every input), read as the
 // text of a public and of a secret key (age's own, and a plugin's, whose
-// name must never be a path), and as a plugin's answer (its stanzas).
+// name must never be a path), as a plugin's answer (its stanzas), and as a
+// window's list of people (a name and a key a line).
 // Besides not crashing: a file that fails gives out nothing it had not
 // verified (so a payload failure is the only one with plain text out), and
 // the input protected and opened again is itself.
@@ -18,6 +19,7 @@
 #include "format/age/Header.h"
 #include "format/age/Keys.h"
 #include "format/age/Plugin.h"
+#include "jobs/People.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -68,6 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         } catch (const zanfo::age::Broken&) {
         }
+    }
+    {
+        // A list of people: each one counted once, with a name to show, or
+        // the first line that is none stopped with why.
+        const zanfo::jobs::People people = zanfo::jobs::ReadPeople(file);
+        std::size_t keys = people.keys.size();
+        for (const auto& [name, texts] : people.plugins) keys += texts.size();
+        if (keys != people.shown.size() || (people.badLine && people.why == zanfo::NoteCount)) std::abort();
+        for (const std::string& shown : people.shown)
+            if (shown.empty()) std::abort();
     }
     {
         // What is protected for the key opens with it again.
