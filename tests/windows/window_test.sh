@@ -419,6 +419,24 @@ expect "and with the user's own" sh -c "'$linux' decodify -q --key key.txt '$key
 expect "the list of people is kept beside the language" \
   sh -c "wine reg query 'HKCU\\Tarvi\\Zanfo\\Languages' /v People 2>/dev/null | grep -q Colleague"
 stop
+
+echo "== Protect with Zanfo… for people's keys: the list kept from the window, OK, and the files open with the key"
+mkdir forpeople
+printf 'one' >forpeople/a.txt
+printf 'two' >forpeople/b.txt
+wine "$exe" --protect -- "$(windows_path "$dir/forpeople/a.txt")" "$(windows_path "$dir/forpeople/b.txt")" &
+run=$!
+box=$(wait_for Zanfo 120)
+keys "$box" key alt+k
+wait_gone "$box"
+people=$(wait_for Zanfo)
+keys "$people" key Tab Tab Tab Return  # the list kept from the window's run, as it was
+wait_gone "$people"
+close_answer Zanfo  # the summary
+wait "$run" 2>/dev/null || true
+expect "each file of the selection opens with the colleague's key" \
+  sh -c "'$linux' decodify -q --key colleague.txt forpeople/a.txt.age -o a.back && '$linux' decodify -q --key colleague.txt forpeople/b.txt.age -o b.back && test \"\$(cat a.back b.back)\" = onetwo"
+expect "and the originals stay" test -e forpeople/a.txt -a -e forpeople/b.txt
 wine reg delete 'HKCU\Tarvi\Zanfo\Languages' /v People /f >/dev/null 2>&1 || true
 
 if [ -n "$plugin" ]; then
