@@ -171,11 +171,26 @@ TEST(CliAge, AnInterruptDuringTheKeyDerivationIsHeardAtOnce)
     TempDir dir;
     WriteFile(dir / "slow.age", "age-encryption.org/v1\n-> scrypt AAAAAAAAAAAAAAAAAAAAAA 22\n" + std::string(43, 'A') +
                                     "\n--- " + std::string(43, 'A') + "\n" + std::string(40, 'x'));
-    // Resident memory past 64 MiB: scrypt's buffer is being filled.
+    // Resident memory past 64 MiB: scrypt's buffer is being filled. Under a
+    // sanitizer, all of its 4 GiB: while the system is still handing
+    // the derivation its memory, the process's own maps wait on the same
+    // lock, and a sanitizer's allocator maps memory for a new size, so the interrupt's
+    // unwinding waited seconds for it (a plain build needs no map there).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr long kDerivingKiB = 4 * 1024 * 1024 - 16 * 1024;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    constexpr long kDerivingKiB = 4 * 1024 * 1024 - 16 * 1024;
+#else
+    constexpr long kDerivingKiB = 64 * 1024;
+#endif
+#else
+    constexpr long kDerivingKiB = 64 * 1024;
+#endif
     const auto deriving = [](pid_t pid) {
         std::ifstream status("/proc/" + std::to_string(pid) + "/status");
         for (std::string line; std::getline(status, line);)
-            if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6)) > 64 * 1024;
+            if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6)) > kDerivingKiB;
         return false;
     };
     for (const char* command : {"decodify", "check"}) {
@@ -183,7 +198,7 @@ TEST(CliAge, AnInterruptDuringTheKeyDerivationIsHeardAtOnce)
             std::vector<std::string> args{command, dir / "slow.age", "--password-stdin"};
             if (std::string(command) == "decodify") args.insert(args.end(), {"-o", dir / "out"});
             Cli cli(args, "any\n");
-            for (int i = 0; i < 2000 && !deriving(cli.Pid()); ++i)
+            for (int i = 0; i < 6000 && !deriving(cli.Pid()); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             ASSERT_TRUE(deriving(cli.Pid())) << command << ": the derivation never started";
             cli.Signal(sig);
