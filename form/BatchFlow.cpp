@@ -113,7 +113,7 @@ jobs::BatchResult OpenWithKeyFile(jobs::BatchPlan& plan, LanguageStore& store, B
     if (keyed.files.empty()) return result;
     const auto forKeys = [&] {
         for (const jobs::BatchFile& file : keyed.files)
-            result.failures.push_back({jobs::BatchFailure::Why::ForKeys, file.input, 0, {}});
+            result.failures.push_back({jobs::BatchFailure::Why::ForKeys, file.input, 0, {}, {}, {}});
         return result;
     };
     const std::optional<std::string> path = ui.RunDialog(KeyFileDialog(store, NoteTexts[NoteChooseKeyFile]));
