@@ -1,5 +1,6 @@
 #include "Runner.h"
 
+#include "jobs/Plugins.h"
 #include "jobs/ErrorNote.h"
 #include "Keys.h"
 
@@ -429,16 +430,8 @@ Report Runner::Process(const Job& job, TDCP_blockcipher& cipher, unsigned thread
     case K::Failed: break;
     }
     if (!outcome.plugin.empty()) {
-        // The plugin's own words on a line of their own, made printable, at most a few lines.
-        // (A Windows program ends its lines with CR LF: the CR goes.)
-        std::string said;
-        const std::string words = outcome.pluginSaid.substr(0, 1000);
-        for (std::size_t i = 0; i < words.size(); ++i) {
-            const char c = words[i];
-            if (c == '\r' && i + 1 < words.size() && words[i + 1] == '\n') continue;
-            said += c == '\n' ? '\n' : (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
-        }
-        while (!said.empty() && said.back() == '\n') said.pop_back();
+        // The plugin's own words on a line of their own.
+        const std::string said = jobs::PluginWords(outcome.pluginSaid);
         report.Fail(T("%1: the plugin %2 failed: %3%4", {Q(job.input), outcome.plugin, T(outcome.failure->what()),
                                                          check ? std::string() : Kept(job, outcome.outputExisted)}));
         if (!said.empty()) report.Say(T("%1 said: %2", {outcome.plugin, said}));

@@ -70,12 +70,10 @@ int ProtectForPeople(jobs::BatchPlan& plan, const std::vector<std::string>& path
     }
     if (format != jobs::Format::Age && !Prepare(plan, paths, plan.direction, jobs::Format::Age, ui)) return 1;
     plan.trashOriginals = false;
-    const auto programs = jobs::PluginPrograms(std::move(people.plugins), {}, PluginUiOf(ui));
-    std::vector<age::KeyProgram*> running;
-    for (const auto& program : programs) running.push_back(program.get());
+    const jobs::PluginPrograms programs = jobs::ProgramsOf(std::move(people.plugins), {}, PluginUiOf(ui));
     jobs::RunPassword keys;
     keys.recipients = &people.keys;
-    keys.programs = &running;
+    keys.programs = &programs.running;
     jobs::BatchResult result = jobs::RunBatch(plan, keys, cipher, ui);
     ui.RunOver();
     std::string protectedFor = NoteTexts[ProtectedFor];
@@ -139,12 +137,10 @@ jobs::BatchResult OpenWithKeyFile(jobs::BatchPlan& plan, LanguageStore& store, B
         return forKeys();
     }
     // A hardware key's secret key is its plugin's to use.
-    const auto programs = jobs::PluginPrograms({}, std::move(keys.plugins), PluginUiOf(ui));
-    std::vector<age::KeyProgram*> running;
-    for (const auto& program : programs) running.push_back(program.get());
+    const jobs::PluginPrograms programs = jobs::ProgramsOf({}, std::move(keys.plugins), PluginUiOf(ui));
     jobs::RunPassword password;
     password.identities = &keys.identities;
-    password.programs = &running;
+    password.programs = &programs.running;
     result = jobs::RunBatch(keyed, password, cipher, ui);
     ui.RunOver();
     if (result.done > 0) StoreKeyFile(store, *path);

@@ -63,21 +63,6 @@ std::string WithTwo(const std::string& text, const std::string& first, const std
     return Filled(text, {first, second});
 }
 
-// A plugin's own words, made printable, at most a few lines.
-std::string Printable(const std::string& said)
-{
-    // (A Windows program ends its lines with CR LF: the CR goes.)
-    std::string text;
-    const std::string words = said.substr(0, 1000);
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const char c = words[i];
-        if (c == '\r' && i + 1 < words.size() && words[i + 1] == '\n') continue;
-        text += c == '\n' ? '\n' : (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
-    }
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    return text;
-}
-
 plugin::PluginUi& PluginUiOf(OperationHost& host)
 {
     plugin::PluginUi* ui = host.Plugins();
@@ -221,7 +206,7 @@ void Report(OperationHost& host, const Kind& kind, const jobs::Outcome& outcome,
         if (!outcome.plugin.empty()) {  // nothing was written
             const std::string text = Filled(host.Text(PluginFailed), {QuotedName(NameOf(in)), outcome.plugin,
                                                                       host.Text(jobs::PluginWhyNote(outcome.failure->what()))});
-            const std::string said = Printable(outcome.pluginSaid);
+            const std::string said = jobs::PluginWords(outcome.pluginSaid);
             host.ShowMessage(text, said.empty() ? std::string() : WithTwo(host.Text(PluginSaid), outcome.plugin, said));
             return;
         }
@@ -269,12 +254,10 @@ void OpenWithKeyFile(OperationHost& host, const Kind& kind, const jobs::JobSpec&
     default: host.ShowMessage(WithPath(host.Text(jobs::KeyFileProblemNote(problem)), name)); return;
     }
     // A hardware key's secret key is its plugin's to use.
-    const auto programs = jobs::PluginPrograms({}, std::move(keys.plugins), PluginUiOf(host));
-    std::vector<age::KeyProgram*> running;
-    for (const auto& program : programs) running.push_back(program.get());
+    const jobs::PluginPrograms programs = jobs::ProgramsOf({}, std::move(keys.plugins), PluginUiOf(host));
     jobs::RunPassword password;
     password.identities = &keys.identities;
-    password.programs = &running;
+    password.programs = &programs.running;
     const jobs::Outcome outcome = jobs::Run(what, checked, password, host.Cipher(), job);
     if (outcome.kind == jobs::Outcome::Kind::WrongPassword) {
         host.ShowMessage(WithPath(host.Text(NoteNoKeyOpens), name));
@@ -313,12 +296,10 @@ void ProtectForPeople(OperationHost& host, const Kind& kind, jobs::JobSpec& what
         checked = jobs::Check(what, job);
         if (!Checked(host, kind, checked)) return;
     }
-    const auto programs = jobs::PluginPrograms(std::move(people.plugins), {}, PluginUiOf(host));
-    std::vector<age::KeyProgram*> running;
-    for (const auto& program : programs) running.push_back(program.get());
+    const jobs::PluginPrograms programs = jobs::ProgramsOf(std::move(people.plugins), {}, PluginUiOf(host));
     jobs::RunPassword keys;
     keys.recipients = &people.keys;
-    keys.programs = &running;
+    keys.programs = &programs.running;
     Report(host, kind, jobs::Run(what, checked, keys, host.Cipher(), job), what.input, what.output,
            "\n" + WithPath(host.Text(ProtectedFor), jobs::PeopleShown(people)));
 }

@@ -7,17 +7,31 @@
 
 namespace zanfo::jobs {
 
-std::vector<std::unique_ptr<age::KeyProgram>> PluginPrograms(std::map<std::string, std::vector<std::string>> recipients,
-                                                             std::map<std::string, std::vector<SecretBytes>> identities,
-                                                             plugin::PluginUi& ui)
+PluginPrograms ProgramsOf(std::map<std::string, std::vector<std::string>> recipients,
+                          std::map<std::string, std::vector<SecretBytes>> identities, plugin::PluginUi& ui)
 {
     std::map<std::string, std::pair<std::vector<std::string>, std::vector<SecretBytes>>> byPlugin;
     for (auto& [name, keys] : recipients) byPlugin[name].first = std::move(keys);
     for (auto& [name, keys] : identities) byPlugin[name].second = std::move(keys);
-    std::vector<std::unique_ptr<age::KeyProgram>> programs;
-    for (auto& [name, keys] : byPlugin)
-        programs.push_back(plugin::KeysOfPlugin(name, std::move(keys.first), std::move(keys.second), ui));
+    PluginPrograms programs;
+    for (auto& [name, keys] : byPlugin) {
+        programs.owned.push_back(plugin::KeysOfPlugin(name, std::move(keys.first), std::move(keys.second), ui));
+        programs.running.push_back(programs.owned.back().get());
+    }
     return programs;
+}
+
+std::string PluginWords(const std::string& said)
+{
+    std::string text;
+    const std::string words = said.substr(0, 1000);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const char c = words[i];
+        if (c == '\r' && i + 1 < words.size() && words[i + 1] == '\n') continue;
+        text += c == '\n' ? '\n' : (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
+    }
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
 }
 
 plugin::PluginUi& NoPluginUi()

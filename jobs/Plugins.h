@@ -19,13 +19,21 @@ namespace zanfo::jobs {
 
 // One program for each plugin named, with all of its keys given: the public
 // keys to protect for, the secret keys (wiped) to open with. `ui` outlives them.
-std::vector<std::unique_ptr<age::KeyProgram>> PluginPrograms(std::map<std::string, std::vector<std::string>> recipients,
-                                                             std::map<std::string, std::vector<SecretBytes>> identities,
-                                                             plugin::PluginUi& ui);
+struct PluginPrograms {
+    std::vector<std::unique_ptr<age::KeyProgram>> owned;
+    std::vector<age::KeyProgram*> running;  // the same, as a run takes them
+};
+PluginPrograms ProgramsOf(std::map<std::string, std::vector<std::string>> recipients,
+                          std::map<std::string, std::vector<SecretBytes>> identities, plugin::PluginUi& ui);
 
 // Where nothing can be asked: a plugin that needs the user (a PIN, a touch)
 // is answered so, and fails as its protocol has it.
 plugin::PluginUi& NoPluginUi();
+
+// A plugin's own words (its standard error) as they may be shown: printable
+// (a control character would speak to a terminal), the CR of a Windows line
+// end taken off, at most a few lines.
+std::string PluginWords(const std::string& said);
 
 // Why a plugin failed (as the plugin layer says it, in English), as a note.
 NoteId PluginWhyNote(const std::string& why);
